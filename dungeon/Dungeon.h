@@ -1,0 +1,132 @@
+// One level of the game: a grid of tiles and the level's operations.
+//
+// Tiles hold only ids: the creature standing on a square and up to nine
+// objects lying there. The creatures and objects themselves live in the
+// game-wide sets that Setup hands to every level. Tile (x, y) is
+// tiles[x + y * width], rows in order.
+//
+// The operations are spread over a family of files: DungeonGrid (the grid),
+// DungeonGenerate (layout and pictures), DungeonSight (rays), DungeonPath
+// (path finding), DungeonOccupants (who stands and lies where, population)
+// and DungeonRecord (the level's record in a saved game).
+#pragma once
+
+#include "core/List.h"
+#include "core/misc.h"
+#include "platform/interface/Point.h"
+#include "platform/support/Locker.h"
+#include "platform/support/SupportDefs.h"
+
+class BFile;
+class BView;
+class Creature;
+class CreatureInfoSet;
+class CreatureSet;
+class Graphics;
+class Object;
+class ObjectInfoSet;
+class ObjectSet;
+struct Room;
+template <class T> class FIFO;
+
+enum tile_flags : uint32 {
+    tile_rock = 0x1,
+    tile_room = 0x2,
+    tile_door = 0x10,
+    tile_seen = 0x20,
+    tile_lit = 0x40,
+    tile_stairs_up = 0x80,
+    tile_stairs_down = 0x100,
+    tile_door_open = 0x200,
+};
+
+// A plain 72-byte record, written to a saved game as it is held in memory.
+struct Tile {
+    char picture[24];
+    int32 flags;
+    uint32 creature;
+    uint32 items[9];
+    int8 num_items;
+    uint8 padding[3];
+
+    Tile();
+
+    bool AddItem(uint32 id);
+    bool RemoveItem(uint32 id);
+    // The id at index, 0 past the last used entry.
+    uint32 ItemAt(long index) const;
+    // Draws the square with everything on it; where is its top-left corner.
+    void Draw(BView* view, BPoint where);
+};
+static_assert(sizeof(Tile) == 72, "a tile is a 72-byte record");
+
+class Dungeon {
+public:
+    struct DungeonInfo {
+        Version version;
+        int32 width;
+        int32 height;
+        int32 level;
+    };
+    static_assert(sizeof(DungeonInfo) == 20);
+
+    Dungeon();
+    ~Dungeon();
+    Dungeon(const Dungeon&) = delete;
+    Dungeon& operator=(const Dungeon&) = delete;
+
+    void Setup(Graphics* graphics, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos,
+        CreatureSet* creatures, ObjectSet* objects);
+
+    // Null off the grid, on another level's position, or before there are tiles.
+    Tile* TileAt(Pos p);
+    int Width() const { return info.width; }
+    int Height() const { return info.height; }
+    int Level() const { return info.level; }
+    void ClearTileFlags(uint32 flags);
+
+    bool Lock();
+    void Unlock();
+    bool CheckLock();
+
+    // Layout, population, stairs and pictures; does nothing on a level that has tiles.
+    void Generate(Creature* player, int level, int width, int height);
+    bool CreateRoom(Room room, FIFO<Room>& queue);
+
+    // The level record: 0, or -1 (mark, info), -4001 (version), -4002 (short data).
+    int Save(BFile* file);
+    int Load(BFile* file);
+
+    void DoLOS(Pos origin, float radius, uint32 flags, direction facing);
+    bool CastRay(Pos from, Pos to, uint32 flags);
+
+    // Goal first, start absent; the list owns its positions. Null when none is found.
+    List<Pos>* FindPath(Pos from, Pos to, int limit);
+
+    bool MoveCreature(uint32 id, Pos from, Pos to);
+    Creature* FindCreature(uint32 id);
+    Object* FindObject(uint32 id);
+    void AddObject(Object* object, Pos where);
+    void AddObject(Object* object);
+    Object* CreateObject(const char* typeName);
+    void DeleteObject(Object* object);
+    void DeleteObject(uint32 id);
+    void DoAI();
+
+    // The population step of Generate, from the share of carved squares.
+    void Populate(float usage);
+
+    BLocker lock;
+    DungeonInfo info;
+    Tile* tiles;
+    Graphics* graphics;
+    CreatureInfoSet* creature_infos;
+    ObjectInfoSet* object_infos;
+    CreatureSet* creatures;
+    ObjectSet* objects;
+};
+
+// The level being played; written under the main window's lock only.
+extern Dungeon* current_dungeon;
+// The player's sight radius in squares.
+extern float vis_range;
