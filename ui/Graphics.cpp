@@ -1,0 +1,46 @@
+#include "ui/Graphics.h"
+
+#include "platform/interface/Bitmap.h"
+
+SortedList<BitmapHolder, BString> g_bitmaps;
+Graphics* g_graphics = nullptr;
+
+const char* gfx_suffix(int variant)
+{
+    static const char* const kSuffixes[] = {
+        ".up", ".up_right", ".right", ".down_right", ".down", ".down_left", ".left", ".up_left",
+        "", ".inventory", ".shadow",
+    };
+    if (variant < 0 || variant >= int(sizeof(kSuffixes) / sizeof(kSuffixes[0])))
+        return "";
+    return kSuffixes[variant];
+}
+
+BBitmap* Graphics::Bitmap(const char* name, gfx variant)
+{
+    BString file(name);
+    file.Append(gfx_suffix(variant));
+    return FindBitmap(static_cast<BString&&>(file));
+}
+
+BBitmap* FindBitmap(BString name)
+{
+    if (BitmapHolder* hit = g_bitmaps.FindItem(name))
+        return hit->bitmap;
+
+    BitmapHolder* holder = new BitmapHolder;
+    holder->name = name;
+    if (holder->Load() != 0) {
+        delete holder;
+        return nullptr;
+    }
+    g_bitmaps.AddItem(holder);
+    return holder->bitmap;
+}
+
+void Graphics::UnloadAll()
+{
+    for (int i = 0; i < g_bitmaps.NumItems(); i++)
+        delete g_bitmaps.ItemAt(i);
+    g_bitmaps.RemoveAll();
+}
