@@ -1,0 +1,59 @@
+// The application object: the program's looper on the main thread.
+//
+// Run() runs on the thread that calls it (the main thread): it handles the
+// application's messages and pumps the display back end, which must only be
+// driven from that thread. It returns when the application quits ('_QRQ'
+// posted to it, answered true by QuitRequested, or Quit()).
+//
+// Construction opens the display: the headless back end when the environment
+// has DREKMOR_HEADLESS=1 (or a test asked for it), SDL otherwise. Without a
+// display the program says "cannot open a display" with SDL's reason on
+// standard error and exits with status 1; without a usable font it says so and
+// exits with status 1 as well.
+#pragma once
+
+#include "platform/app/Looper.h"
+#include "platform/app/Messenger.h"
+#include "platform/storage/Entry.h"
+
+struct app_info {
+    thread_id thread = -1;
+    int32 team = -1;
+    entry_ref ref;  // the executable
+    uint32 flags = 0;
+    char signature[256] = {};
+};
+
+class BApplication : public BLooper {
+public:
+    explicit BApplication(const char* signature);
+    BApplication(const char* signature, status_t* error);
+    ~BApplication() override;
+
+    // The message loop on the calling thread; returns the loop thread's id.
+    thread_id Run() override;
+    void Quit() override;
+    bool QuitRequested() override;
+    void MessageReceived(BMessage* message) override;
+    virtual void ReadyToRun();
+    virtual void ArgvReceived(int32 argc, char** argv);
+
+    status_t InitCheck() const { return fInitStatus; }
+    const char* Signature() const { return fSignature; }
+    // The executable (from /proc/self/exe) and the application's signature.
+    status_t GetAppInfo(app_info* info) const;
+
+    // Windows of the program, in the order they were created.
+    int32 CountWindows() const;
+    class BWindow* WindowAt(int32 index) const;
+
+private:
+    void _Init(const char* signature, status_t* error);
+
+    char fSignature[256] = {};
+    status_t fInitStatus = B_NO_INIT;
+    bool fQuitting = false;
+};
+
+extern BApplication* be_app;
+extern BMessenger be_app_messenger;

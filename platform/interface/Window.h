@@ -1,0 +1,181 @@
+// A window: a looper with its own thread, a tree of views and a frame buffer.
+//
+// The window's content area has the size of its frame (right − left + 1 by
+// bottom − top + 1 pixels; the frame (50, 50)–(849, 649) gives 800 × 600). Views
+// draw in software into the window's RGBA frame buffer, always in the window's
+// thread. Invalidated rectangles are merged into one dirty rectangle and
+// painted by one update message per turn of the loop; the end of an update (or
+// BView::Sync) publishes the frame buffer to the display back end, which puts it
+// on screen from the main thread.
+//
+// Input arrives as messages from the back end. DispatchMessage turns them into
+// the typed view handlers: keys go to the window's shortcuts first, then to
+// the focus view; mouse messages go to the view under the pointer (or to the
+// view that took the button press); drops go to the view under the drop point.
+#pragma once
+
+#include "platform/app/Looper.h"
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/interface/Rect.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class BButton;
+class BMessage;
+class BView;
+
+namespace kit {
+class DisplayWindow;
+}
+
+class BWindow : public BLooper {
+public:
+    BWindow(BRect frame, const char* title, window_type type, uint32 flags,
+        uint32 workspace = B_CURRENT_WORKSPACE);
+    ~BWindow() override;
+
+    // Showing. A window starts hidden; Show starts its thread on first use.
+    virtual void Show();
+    virtual void Hide();
+    bool IsHidden() const;
+    void Minimize(bool minimize);
+    void Activate(bool active = true);
+    bool IsActive() const;
+
+    // The tree of views.
+    void AddChild(BView* child, BView* before = nullptr);
+    bool RemoveChild(BView* child);
+    int32 CountChildren() const;
+    BView* ChildAt(int32 index) const;
+    BView* FindView(const char* name) const;
+    BView* FindView(BPoint where) const;  // the deepest view under a window point
+    BView* CurrentFocus() const { return fFocus; }
+
+    // Shortcuts: the command key plus key (matched without regard to case),
+    // with exactly the extra modifiers given (B_SHIFT_KEY, B_OPTION_KEY,
+    // B_CONTROL_KEY). The message is posted to target (the window when null).
+    // They are matched before the focus view sees the key.
+    void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target = nullptr);
+    void RemoveShortcut(uint32 key, uint32 modifiers);
+    bool HasShortcut(uint32 key, uint32 modifiers) const;
+
+    // The button pressed by Enter. The controls call it; the conversion to a
+    // view happens where BButton is a complete type.
+    template <class Button = BButton> void SetDefaultButton(Button* button)
+    {
+        _SetDefaultButton(button, button);
+    }
+    BButton* DefaultButton() const { return fDefaultButton; }
+
+    // Messages.
+    void DispatchMessage(BMessage* message, BHandler* target) override;
+    void MessageReceived(BMessage* message) override;
+    bool QuitRequested() override;
+    void Quit() override;
+    // The zoom control; moves and resizes to (origin, width, height) by default.
+    virtual void Zoom(BPoint origin, float width, float height);
+    virtual void FrameMoved(BPoint newPosition);
+    virtual void FrameResized(float newWidth, float newHeight);
+    virtual void WindowActivated(bool active);
+
+    // Geometry: the frame is the content area in screen coordinates.
+    BRect Frame() const;
+    BRect Bounds() const;
+    void MoveTo(BPoint where);
+    void MoveTo(float x, float y) { MoveTo(BPoint(x, y)); }
+    void MoveBy(float dx, float dy);
+    void ResizeTo(float width, float height);
+    void ResizeBy(float dw, float dh);
+    void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+    void CenterOnScreen();
+
+    const char* Title() const;
+    void SetTitle(const char* title);
+    window_type Type() const { return fType; }
+    uint32 Flags() const { return fFlags; }
+    uint32 Workspaces() const { return fWorkspaces; }
+
+    // Updates: while disabled, invalidations are kept and painted on enable.
+    void DisableUpdates();
+    void EnableUpdates();
+    // Paints the dirty rectangle now, if there is one.
+    void UpdateIfNeeded();
+    bool NeedsUpdate() const;
+    // Publishes the frame buffer to the display back end.
+    void Flush() const;
+    void Sync() const;
+
+    // The frame buffer: width × height pixels of bytes blue, green, red, alpha.
+    // Only the window's thread (or a thread holding its lock) may touch it.
+    uint32* FrameBuffer() { return fPixels.data(); }
+    int32 FrameWidth() const { return fWidth; }
+    int32 FrameHeight() const { return fHeight; }
+
+    // The back end's side of the window (kit-internal).
+    kit::DisplayWindow* DisplayPeer() const { return fPeer.get(); }
+
+private:
+    friend class BView;
+    friend class _ViewPainter;
+
+    struct Shortcut {
+        uint32 key;
+        uint32 modifiers;
+        BMessage* message;
+        BHandler* target;
+    };
+
+    void _SetDefaultButton(BButton* button, BView* view);
+    void _SetFocus(BView* view);
+    void _ViewDetached(BView* view);
+    void _Invalidate(BRect windowRect);
+    void _Update();
+    void _DrawView(BView* view, BRect dirty);
+    void _HandleKeyDown(BMessage* message);
+    void _HandleKeyUp(BMessage* message);
+    void _HandleMouse(BMessage* message);
+    void _HandleDrop(BMessage* message);
+    bool _HandleShortcut(BMessage* message);
+    bool _HandleTab(uint32 mods);
+    bool _IsAttached(BHandler* handler) const;
+    void _ResizeFrameBuffer();
+
+    BView* fTop;  // covers the content area; the window's children are its children
+    BView* fFocus = nullptr;
+    BButton* fDefaultButton = nullptr;
+    BView* fDefaultButtonView = nullptr;
+    std::vector<Shortcut> fShortcuts;
+
+    window_type fType;
+    uint32 fFlags;
+    uint32 fWorkspaces;
+    char* fTitle = nullptr;
+    BRect fFrame;
+    std::atomic<bool> fHidden{true};
+    bool fStarted = false;
+    bool fActive = false;
+
+    int32 fWidth = 0;
+    int32 fHeight = 0;
+    std::vector<uint32> fPixels;
+
+    // Dirty rectangle in window coordinates; invalid when clean.
+    mutable std::mutex fDirtyLock;
+    BRect fDirty;
+    bool fUpdatePosted = false;
+    int32 fUpdatesDisabled = 0;
+    bool fInUpdate = false;
+    BRect fUpdateClip;
+
+    // Mouse tracking.
+    BView* fMouseView = nullptr;    // took the button press
+    BView* fHoverView = nullptr;    // under the pointer
+    BMessage* fCurrentMouse = nullptr;  // the mouse message being handled
+    uint32 fLastButtons = 0;
+    BPoint fLastWhere;
+
+    std::unique_ptr<kit::DisplayWindow> fPeer;
+};
