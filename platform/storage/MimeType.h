@@ -1,0 +1,64 @@
+// BMimeType: a file type and its registration in the freedesktop shared-MIME
+// database.
+//
+// The setters only record; Install() writes the registration: a package file
+// $XDG_DATA_HOME/mime/packages/<type with '/' as '-'>.xml (default
+// ~/.local/share) holding the type, its descriptions and its magic bytes. The
+// file is written only where it is missing, so a registration already there
+// (ours from an earlier run, or the user's own) is left alone. Then
+// update-mime-database is run on that database, without a shell and without
+// waiting, if it is installed. Nothing of this is ever fatal: every step
+// answers a status and leaves the program as it was.
+#pragma once
+
+#include "platform/storage/StorageDefs.h"
+#include "platform/support/SupportDefs.h"
+
+#include <string>
+#include <vector>
+
+class BMimeType {
+public:
+    BMimeType();
+    explicit BMimeType(const char* type);
+    ~BMimeType();
+
+    // B_BAD_VALUE for a string that is not "media/subtype" of the usual
+    // characters (letters, digits, ".+-_").
+    status_t SetTo(const char* type);
+    void Unset();
+    status_t InitCheck() const { return fStatus; }
+    const char* Type() const { return fType.c_str(); }
+    static bool IsValid(const char* type);
+
+    status_t SetShortDescription(const char* description);
+    status_t SetLongDescription(const char* description);
+    status_t GetShortDescription(char* description) const;   // B_MIME_TYPE_LENGTH bytes
+    status_t GetLongDescription(char* description) const;    // B_MIME_TYPE_LENGTH bytes
+    // Files whose bytes at `offset` are `bytes` are of this type.
+    status_t AddMagic(const void* bytes, size_t length, int32 offset = 0,
+                      int32 priority = 50);
+
+    // Writes the package file if it is missing (see above). B_OK also when it
+    // was there already.
+    status_t Install();
+    // Whether the package file exists.
+    bool IsInstalled() const;
+    // The package file's path for this type.
+    std::string PackagePath() const;
+    // The package file's contents as Install() would write them.
+    std::string PackageXml() const;
+
+private:
+    struct Magic {
+        std::string bytes;
+        int32 offset;
+        int32 priority;
+    };
+
+    std::string fType;
+    std::string fShort;
+    std::string fLong;
+    std::vector<Magic> fMagic;
+    status_t fStatus = B_NO_INIT;
+};
