@@ -1,46 +1,198 @@
 // Who stands and lies where on a level, the monsters' turn and population.
+//
+// Tiles hold ids only; the creatures and objects live in the game-wide sets
+// handed to Setup. These operations keep both sides in step. Population
+// draws kinds and squares at random until the counts are met; the draws are
+// bounded so that a registry without kinds, kinds that never accept the level
+// or a level without room stop it instead of spinning forever.
 #include "dungeon/Dungeon.h"
 
-void Dungeon::Populate(float)
+#include "addons/CreatureAddon.h"
+#include "addons/ObjectAddon.h"
+#include "creatures/Creature.h"
+#include "creatures/Object.h"
+#include "game/GameMessage.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Refusals in a row after which population gives up on a registry. The
+// shipped kinds accept close to half of all draws.
+constexpr int32 kMaxRefusals = 100000;
+
+} // namespace
+
+bool Dungeon::MoveCreature(uint32 id, Pos from, Pos to)
 {
+    Creature* creature = creatures ? creatures->Find(id) : nullptr;
+    Tile* source = TileAt(from);
+    Tile* target = TileAt(to);
+    if (!creature || !source || !target || from == to)
+        return false;
+    if (source->creature != id)
+        return false;
+    creature->TurnToFace(to);
+    if ((target->flags & tile_rock) != 0
+        || (target->flags & (tile_door | tile_door_open)) == tile_door)
+        return false;
+    if (target->creature != 0) {
+        Creature* occupant = creatures->Find(target->creature);
+        if (occupant && occupant != creature)
+            creature->Attack(occupant);
+        return false;
+    }
+    source->creature = 0;
+    target->creature = id;
+    creature->pos = to;
+    return true;
 }
 
-bool Dungeon::MoveCreature(uint32, Pos, Pos)
+Creature* Dungeon::FindCreature(uint32 id)
 {
-    return false;
+    return creatures ? creatures->Find(id) : nullptr;
 }
 
-Creature* Dungeon::FindCreature(uint32)
+Object* Dungeon::FindObject(uint32 id)
 {
-    return nullptr;
+    return objects ? objects->Find(id) : nullptr;
 }
 
-Object* Dungeon::FindObject(uint32)
+void Dungeon::AddObject(Object* object, Pos where)
 {
-    return nullptr;
+    if (!object)
+        return;
+    Tile* tile = TileAt(where);
+    if (!tile || !objects) {
+        delete object;
+        return;
+    }
+    objects->Add(object);
+    tile->AddItem(object->id);
 }
 
-void Dungeon::AddObject(Object*, Pos)
+void Dungeon::AddObject(Object* object)
 {
+    if (!object)
+        return;
+    if (!objects) {
+        delete object;
+        return;
+    }
+    objects->Add(object);
 }
 
-void Dungeon::AddObject(Object*)
+Object* Dungeon::CreateObject(const char* typeName)
 {
+    ObjectInfo* info = object_infos ? object_infos->FindObject(typeName) : nullptr;
+    if (!info || !objects)
+        return nullptr;
+    Object* object = info->Create();
+    if (!object)
+        return nullptr;
+    // The kind is the key of a saved object; a kind that forgot it still has a name.
+    if (!object->kind)
+        object->kind = info->name;
+    AddObject(object);
+    return object;
 }
 
-Object* Dungeon::CreateObject(const char*)
+void Dungeon::DeleteObject(Object* object)
 {
-    return nullptr;
+    if (object && objects && objects->Remove(object))
+        delete object;
 }
 
-void Dungeon::DeleteObject(Object*)
+void Dungeon::DeleteObject(uint32 id)
 {
-}
-
-void Dungeon::DeleteObject(uint32)
-{
+    DeleteObject(FindObject(id));
 }
 
 void Dungeon::DoAI()
 {
+    if (creatures)
+        creatures->DoAI(info.level);
+}
+
+void Dungeon::Populate(float usage)
+{
+    if (!tiles)
+        return;
+    const int32 area = info.width * info.height;
+    char line[96];
+
+    int32 count = int32(usage * 800.0f);
+    int32 kinds = creature_infos ? creature_infos->NumCreatures() : 0;
+    // Squares a creature may still take: carved and empty.
+    int32 free = 0;
+    for (int32 i = 0; i < area; i++)
+        if ((tiles[i].flags & tile_rock) == 0 && tiles[i].creature == 0)
+            free++;
+    int32 placed = 0;
+    int32 refusals = 0;
+    while (placed < count && creatures) {
+        if (kinds <= 0 || refusals >= kMaxRefusals || free <= 0) {
+            snprintf(line, sizeof(line), "no more creatures fit on level %d (%d of %d placed)",
+                int(info.level), int(placed), int(count));
+            game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
+            break;
+        }
+        CreatureInfo* kind = creature_infos->CreatureAt(int(random() % kinds));
+        if (!kind || !kind->ShouldPlace(info.level)) {
+            refusals++;
+            continue;
+        }
+        refusals = 0;
+        int32 x, y;
+        do {
+            y = int32(random() % info.height);
+            x = int32(random() % info.width);
+        } while ((tiles[x + y * info.width].flags & tile_rock) != 0
+            || tiles[x + y * info.width].creature != 0);
+        placed++;
+        Creature* creature = kind->Create();
+        if (!creature)
+            continue;
+        creature->pos = Pos(x, y, info.level);
+        creatures->Add(creature, true);
+        tiles[x + y * info.width].creature = creature->id;
+        free--;
+    }
+    snprintf(line, sizeof(line), "number of creatures: %d", int(count));
+    game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
+
+    count = int32(usage * 400.0f);
+    kinds = object_infos ? object_infos->NumObjects() : 0;
+    bool floor = false;
+    for (int32 i = 0; i < area && !floor; i++)
+        floor = (tiles[i].flags & (tile_rock | tile_door)) == 0;
+    placed = 0;
+    refusals = 0;
+    while (placed < count && objects) {
+        if (kinds <= 0 || refusals >= kMaxRefusals || !floor) {
+            snprintf(line, sizeof(line), "no more items fit on level %d (%d of %d placed)",
+                int(info.level), int(placed), int(count));
+            game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
+            break;
+        }
+        ObjectInfo* kind = object_infos->ObjectAt(int(random() % kinds));
+        if (!kind || !kind->ShouldPlace(info.level)) {
+            refusals++;
+            continue;
+        }
+        refusals = 0;
+        int32 x, y;
+        do {
+            y = int32(random() % info.height);
+            x = int32(random() % info.width);
+        } while ((tiles[x + y * info.width].flags & (tile_rock | tile_door)) != 0);
+        placed++;
+        Object* object = kind->Create();
+        if (object && !object->kind)
+            object->kind = kind->name;
+        AddObject(object, Pos(x, y, info.level));
+    }
+    snprintf(line, sizeof(line), "number of items: %d", int(count));
+    game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
 }

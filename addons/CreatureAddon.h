@@ -1,0 +1,86 @@
+// The creature side of the plug-in interface, and its registry.
+//
+// A creature plug-in is a shared library in the "add-ons" folder beside the
+// program that exports CreateBuilder. The builder lists the plug-in's kinds as
+// a null-ended array of CreatureInfo pointers; the registry loads every such
+// library it finds, checks the builder's version and registers the kinds in
+// folder order, then plug-in order. Kinds are found again by type name, which
+// is the key of a saved creature.
+#pragma once
+
+#include "core/List.h"
+#include "platform/support/SupportDefs.h"
+
+class Creature;
+class CreatureBuilder;
+
+// The interface version a creature builder must answer.
+inline constexpr uint32 CREATURE_ADDON_VERSION = 0x101;
+// Bit of CreatureInfo::flags: the kind is offered as a player class.
+inline constexpr uint32 CREATURE_PLAYER_CLASS = 0x1;
+
+// One creature kind. Never deleted by the program: it lives in its builder.
+class CreatureInfo {
+public:
+    CreatureInfo();
+
+    // A new creature of this kind, owned by the caller; the base makes none.
+    virtual Creature* Create();
+    // Whether population may place one on that level; the base answers false.
+    virtual bool ShouldPlace(int level);
+
+    const char* name;
+    uint32 flags;
+    uint32 reserved;
+};
+
+// A holder of no kinds: where a new builder's infos point.
+extern CreatureInfo* fake_info[1];
+
+class CreatureBuilder {
+public:
+    explicit CreatureBuilder(const char* name);
+
+    virtual uint32 AddonVersion() = 0;
+    // The first listed kind of that exact name creates one; null when none has it.
+    virtual Creature* Create(const char* typeName);
+    // Declared last so the listed operations keep their places; the registry
+    // deletes builders while their library is still loaded.
+    virtual ~CreatureBuilder() = default;
+
+    int NumCreatures() const;
+    // No range check: callers stay below NumCreatures().
+    CreatureInfo* CreatureAt(int index) const { return infos[index]; }
+
+    const char* name;
+    CreatureInfo** infos;
+};
+
+extern "C" {
+// The program's own entry point: a plug-in without one contributes nothing.
+CreatureBuilder* CreateBuilder();
+}
+
+class CreatureInfoSet {
+public:
+    CreatureInfoSet();
+    ~CreatureInfoSet();
+    CreatureInfoSet(const CreatureInfoSet&) = delete;
+    CreatureInfoSet& operator=(const CreatureInfoSet&) = delete;
+
+    // Registers the plug-ins of "add-ons" beside the running executable.
+    void LoadAddons();
+    // The same for any folder; prints the same lines.
+    void LoadAddons(const char* folder);
+    void UnloadAddons();
+
+    int NumCreatures() const { return infos.NumItems(); }
+    // Null outside 0 to NumCreatures() - 1.
+    CreatureInfo* CreatureAt(int index) const { return infos[index]; }
+    CreatureInfo* FindCreature(const char* typeName) const;
+
+    List<CreatureInfo> infos;
+    List<CreatureBuilder> builders;
+    // Image ids, kept in the pointer slots.
+    List<long> images;
+};

@@ -1,0 +1,71 @@
+// The object side of the plug-in interface, and its registry.
+//
+// An object plug-in exports CreateObjectBuilder; its builder lists item kinds
+// as a null-ended array of ObjectInfo pointers. Unlike creature builders, the
+// version an object builder reports is the base's and cannot be changed.
+#pragma once
+
+#include "core/List.h"
+#include "platform/support/SupportDefs.h"
+
+class Object;
+class ObjectBuilder;
+
+inline constexpr uint32 OBJECT_ADDON_VERSION = 0x101;
+
+// One item kind. Never deleted by the program: it lives in its builder.
+class ObjectInfo {
+public:
+    ObjectInfo();
+
+    // A new object of this kind, owned by the caller; the base makes none.
+    virtual Object* Create();
+    // Whether population may place one on that level; the base answers true.
+    virtual bool ShouldPlace(int level);
+
+    const char* name;
+    uint32 reserved[3];
+};
+
+extern ObjectInfo* fake_object_info[1];
+
+class ObjectBuilder {
+public:
+    explicit ObjectBuilder(const char* name);
+
+    virtual Object* Create(const char* typeName);
+    // Declared last so Create keeps its place; see CreatureBuilder.
+    virtual ~ObjectBuilder() = default;
+
+    uint32 AddonVersion() const { return OBJECT_ADDON_VERSION; }
+    int NumObjects() const;
+    ObjectInfo* ObjectAt(int index) const { return infos[index]; }
+
+    const char* name;
+    ObjectInfo** infos;
+};
+
+extern "C" {
+// The program's own entry point; prints "default CreateObjectBuilder" and makes none.
+ObjectBuilder* CreateObjectBuilder();
+}
+
+class ObjectInfoSet {
+public:
+    ObjectInfoSet();
+    ~ObjectInfoSet();
+    ObjectInfoSet(const ObjectInfoSet&) = delete;
+    ObjectInfoSet& operator=(const ObjectInfoSet&) = delete;
+
+    void LoadAddons();
+    void LoadAddons(const char* folder);
+    void UnloadAddons();
+
+    int NumObjects() const { return infos.NumItems(); }
+    ObjectInfo* ObjectAt(int index) const { return infos[index]; }
+    ObjectInfo* FindObject(const char* typeName) const;
+
+    List<ObjectInfo> infos;
+    List<ObjectBuilder> builders;
+    List<long> images;
+};

@@ -1,0 +1,129 @@
+// Skills, blows, creatures and the game-wide set that owns them.
+//
+// A creature acts on the level in current_dungeon and knows objects and other
+// creatures only by id. Kinds derive from Creature in plug-ins; the base holds
+// what they share: stats, skills, carried and worn ids, the path being
+// walked, taking damage and dying, and the creature's record.
+#pragma once
+
+#include "core/IdSet.h"
+#include "core/List.h"
+#include "core/misc.h"
+#include "platform/support/SupportDefs.h"
+
+class BFile;
+class Creature;
+class CreatureInfoSet;
+class Object;
+
+// One blow: what the victim loses and who dealt it.
+struct damage {
+    int32 amount;
+    int32 extra;
+    Creature* source;
+
+    damage() : amount(0), extra(0), source(nullptr) {}
+};
+
+class Skill {
+public:
+    Skill(const char* name, int value);
+
+    // Rolls below 100; a roll of 96 or more may raise the value by one first.
+    bool Test();
+    bool operator==(const char* other) const;
+
+    // The 68-byte record: the name field, then the value. 0, or -1 on a short transfer.
+    status_t Save(BFile* file) const;
+    status_t Load(BFile* file);
+
+    char name[64];
+    int32 value;
+};
+
+// A creature's skills in the order they were added; the set owns them.
+class SkillSet : public List<Skill> {
+public:
+    SkillSet();
+    ~SkillSet();
+
+    void Add(Skill* skill);
+    Skill* Find(const char* name) const;
+    Skill* SkillAt(int index) const { return (*this)[index]; }
+
+    // A count, then one skill record each. 0, or -1 on failure.
+    status_t Save(BFile* file) const;
+    status_t Load(BFile* file);
+};
+
+class Creature {
+public:
+    struct Stat {
+        int32 max;
+        int32 current;
+    };
+
+    // kind null: the kind is the creature's own name until a descriptor sets it.
+    Creature(const char* name, const char* kind);
+    virtual ~Creature();
+    Creature(const Creature&) = delete;
+    Creature& operator=(const Creature&) = delete;
+
+    virtual void AI();
+    // May end in Death and the creature's destruction: do not touch it afterwards.
+    virtual void Damage(damage d);
+    virtual void Death();
+    virtual void Attack(Creature* target);
+    virtual status_t Load(BFile* file);
+    virtual status_t Save(BFile* file);
+
+    bool TestSkill(const char* skillName);
+    bool DropObject(uint32 objectId);
+    bool MoveTo(Pos to);
+    bool FindPath(Pos goal);
+    void FollowPath();
+    bool HasPath() const { return path != nullptr; }
+    void TurnToFace(Pos target);
+    Object* FindEquiped(uint32 slotBits);
+
+    IdSet inventory;
+    IdSet equipment;
+    SkillSet skills;
+    char name[64];
+    const char* kind;
+    uint32 id;
+    char picture[64];
+    Pos pos;
+    Stat intelligence;
+    Stat strength;
+    Stat hitpoints;
+    int32 facing;
+    // Goal first, next step last; owns its positions.
+    List<Pos>* path;
+};
+
+class CreatureSet {
+public:
+    CreatureSet();
+    // Destroys the creatures still held, after saying how many there are.
+    ~CreatureSet();
+    CreatureSet(const CreatureSet&) = delete;
+    CreatureSet& operator=(const CreatureSet&) = delete;
+
+    // newId: the creature gets next_id; otherwise it keeps its own id.
+    void Add(Creature* creature, bool newId);
+    void Remove(Creature* creature);
+    Creature* Find(uint32 id) const;
+    // The turn of every creature standing on level, in list order.
+    void DoAI(int level);
+    void Clear();
+
+    int32 NumCreatures() const { return creatures.NumItems(); }
+    Creature* CreatureAt(int32 index) const { return creatures[index]; }
+
+    status_t Save(BFile* file);
+    status_t Load(BFile* file, CreatureInfoSet* infos);
+
+    uint32 next_id;
+    List<Creature> creatures;
+};

@@ -1,0 +1,59 @@
+// Items and the game-wide set that owns them.
+//
+// Every item is an Object of a kind a plug-in derives. The ObjectSet owns all
+// of them and gives each an id unique for the whole game; tiles and creatures
+// hold only these ids. The set's record is one of the records of a saved game:
+// next_id, then for each object its kind name in a 64-byte field and the
+// object's own record, then a 64-byte field whose first byte is 0.
+#pragma once
+
+#include "core/List.h"
+#include "platform/support/SupportDefs.h"
+
+class BFile;
+class Creature;
+class ObjectInfoSet;
+
+class Object {
+public:
+    explicit Object(const char* description);
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // target is acted on; user may be absent. The base does nothing.
+    virtual void Use(Creature* target, Creature* user);
+    // The base record: id, then the 64-byte picture. 0, or -1 on a short transfer.
+    virtual status_t Load(BFile* file);
+    virtual status_t Save(BFile* file);
+
+    uint32 id;
+    char picture[64];
+    const char* description;
+    const char* kind;
+    uint32 slots;
+    const char* skill;
+};
+
+class ObjectSet {
+public:
+    ObjectSet();
+    ~ObjectSet();
+    ObjectSet(const ObjectSet&) = delete;
+    ObjectSet& operator=(const ObjectSet&) = delete;
+
+    void Add(Object* object);
+    Object* Find(uint32 id) const;
+    // Takes the object out without destroying it; false when the set lacks it.
+    bool Remove(Object* object);
+    void Clear();
+
+    int32 NumObjects() const { return objects.NumItems(); }
+    Object* ObjectAt(int32 index) const { return objects[index]; }
+
+    status_t Save(BFile* file);
+    status_t Load(BFile* file, ObjectInfoSet* infos);
+
+    uint32 next_id;
+    List<Object> objects;
+};

@@ -1,0 +1,199 @@
+#include "stock_beasts/Beasts.h"
+
+#include "core/misc.h"
+#include "creatures/Object.h"
+#include "dungeon/Dungeon.h"
+#include "game/GameMessage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace stock_beasts {
+
+namespace {
+
+constexpr rgb_color kAngerColor = {255, 200, 0, 255};
+constexpr uint32 kWeaponSlot = 0x40;
+
+void set_stat(Creature::Stat& stat, int value)
+{
+    stat.max = value;
+    stat.current = value;
+}
+
+void send(Creature* who, const char* line)
+{
+    game_message(who->pos, line, TextMode::plain, std_txt);
+}
+
+void miss(Creature* attacker, Creature* target)
+{
+    char line[160];
+    snprintf(line, sizeof(line), "%s misses %s.", attacker->name, target->name);
+    send(attacker, line);
+}
+
+// Orcs spare orcs and rats spare rats: by name, so a namesake player is spared too.
+bool same_kind(Creature* attacker, Creature* target)
+{
+    return strcmp(attacker->name, target->name) == 0;
+}
+
+} // namespace
+
+void deal_blow(Creature* attacker, Creature* target, int amount, const char* format)
+{
+    char line[160];
+    snprintf(line, sizeof(line), format, attacker->name, target->name, amount);
+    send(attacker, line);
+    damage blow;
+    blow.amount = amount;
+    blow.extra = 0;
+    blow.source = attacker;
+    target->Damage(blow);
+}
+
+void random_step(Creature* creature)
+{
+    int x = creature->pos.x + int(random() % 3) - 1;
+    int y = creature->pos.y + int(random() % 3) - 1;
+    if (current_dungeon)
+        current_dungeon->MoveCreature(creature->id, creature->pos, Pos(x, y, creature->pos.level));
+}
+
+Player::Player() : Creature("Player", nullptr)
+{
+    strcpy(picture, "add-ons/gfx/warrior/warrior");
+    set_stat(intelligence, 3 + int(random() % 3));
+    set_stat(strength, 3 + int(random() % 3));
+    set_stat(hitpoints, 20 + int(random() % 20));
+    skills.Add(new Skill("Hand to hand", 50));
+    skills.Add(new Skill("1H Sword", 50));
+}
+
+void Player::Attack(Creature* target)
+{
+    if (!target)
+        return;
+    if (Object* weapon = FindEquiped(kWeaponSlot)) {
+        if (TestSkill(weapon->skill))
+            weapon->Use(target, this);
+        else
+            miss(this, target);
+        return;
+    }
+    if (!TestSkill("Hand to hand")) {
+        miss(this, target);
+        return;
+    }
+    // A strength of 0 or less (only a damaged save gives it) still lands a blow of 1.
+    int amount = strength.current > 0 ? 1 + int(random() % strength.current) : 1;
+    deal_blow(this, target, amount, "%s punches %s for %d dmg.");
+}
+
+Orc::Orc() : Creature("orc", nullptr)
+{
+    strcpy(picture, "add-ons/gfx/orc/orc");
+    set_stat(intelligence, 4);
+    set_stat(strength, 7);
+    set_stat(hitpoints, 6);
+    skills.Add(new Skill("Sword", 40));
+    if (random() % 5 == 0 && current_dungeon) {
+        if (Object* potion = current_dungeon->CreateObject("potion_health"))
+            inventory.Add(potion->id);
+    }
+}
+
+void Orc::AI()
+{
+    Dungeon* level = current_dungeon;
+    if (!level)
+        return;
+    Creature* player = level->FindCreature(1);
+    if (player && _dist(pos, player->pos) < 8.0f && level->CastRay(pos, player->pos, 0)) {
+        if (FindPath(player->pos))
+            FollowPath();
+        return;
+    }
+    if (HasPath())
+        FollowPath();
+    else
+        random_step(this);
+}
+
+void Orc::Death()
+{
+    Creature::Death();
+}
+
+void Orc::Attack(Creature* target)
+{
+    if (!target || same_kind(this, target))
+        return;
+    if (TestSkill("Sword"))
+        deal_blow(this, target, 3 + int(random() % 4), "%s hits %s for %d dmg.");
+    else
+        miss(this, target);
+}
+
+Rat::Rat() : Creature("rat", nullptr), target(0), angry(false)
+{
+    strcpy(picture, "add-ons/gfx/white_rat/white_rat");
+    set_stat(intelligence, 2);
+    set_stat(strength, 4);
+    set_stat(hitpoints, 4);
+    skills.Add(new Skill("Claw", 50));
+}
+
+void Rat::AI()
+{
+    Dungeon* level = current_dungeon;
+    if (!level)
+        return;
+    if (!angry) {
+        random_step(this);
+        return;
+    }
+    Creature* hunted = level->FindCreature(target);
+    if (hunted && level->CastRay(pos, hunted->pos, 0)) {
+        if (FindPath(hunted->pos))
+            FollowPath();
+        return;
+    }
+    if (HasPath())
+        FollowPath();
+    else
+        random_step(this);
+}
+
+void Rat::Damage(damage d)
+{
+    const char* attacker = d.source ? d.source->name : "";
+    if (!angry) {
+        char line[160];
+        snprintf(line, sizeof(line), "rat turns to attack %s!", attacker);
+        game_message(pos, line, TextMode::bold, kAngerColor);
+    }
+    angry = true;
+    if (d.source)
+        target = d.source->id;
+    Creature::Damage(d);
+}
+
+void Rat::Death()
+{
+    Creature::Death();
+}
+
+void Rat::Attack(Creature* victim)
+{
+    if (!victim || same_kind(this, victim))
+        return;
+    if (TestSkill("Claw"))
+        deal_blow(this, victim, 1 + int(random() % 3), "%s claws %s for %d dmg.");
+    else
+        miss(this, victim);
+}
+
+} // namespace stock_beasts

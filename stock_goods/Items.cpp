@@ -1,0 +1,90 @@
+#include "stock_goods/Goods.h"
+
+#include "core/misc.h"
+#include "creatures/Creature.h"
+#include "game/GameMessage.h"
+#include "platform/storage/File.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace stock_goods {
+
+namespace {
+
+constexpr rgb_color kPotionColor = {128, 128, 255, 255};
+constexpr rgb_color kSlashColor = {255, 0, 0, 255};
+
+} // namespace
+
+BloodyMess::BloodyMess() : Object("a bloody mess")
+{
+    strcpy(picture, "add-ons/gfx/bloody_mess/bloody_mess");
+}
+
+HealthPotion::HealthPotion() : Object("a health potion"), empty(false)
+{
+    strcpy(picture, "add-ons/gfx/blue_potion/blue_potion");
+}
+
+void HealthPotion::Use(Creature* target, Creature*)
+{
+    if (empty || !target)
+        return;
+    int heal = 5 + int(random() % 10);
+    target->hitpoints.current += heal;
+    if (target->hitpoints.current > target->hitpoints.max)
+        target->hitpoints.current = target->hitpoints.max;
+    char line[160];
+    snprintf(line, sizeof(line), "*clunk* *clunk* - %s gains %d hitpoints", target->name, heal);
+    game_message(target->pos, line, TextMode::bold, kPotionColor);
+    empty = true;
+    strcpy(picture, "add-ons/gfx/empty_potion/empty_potion");
+}
+
+status_t HealthPotion::Save(BFile* file)
+{
+    uint8 flag = empty ? 1 : 0;
+    if (!file || file->Write(&flag, 1) != 1)
+        return -1;
+    return Object::Save(file);
+}
+
+status_t HealthPotion::Load(BFile* file)
+{
+    uint8 flag = 0;
+    if (!file || file->Read(&flag, 1) != 1)
+        return -1;
+    empty = flag != 0;
+    return Object::Load(file);
+}
+
+Sword::Sword() : Object("a sword")
+{
+    strcpy(picture, "add-ons/gfx/sword/sword");
+    slots = 0x40;
+    skill = "1H Sword";
+}
+
+void Sword::Use(Creature* target, Creature* user)
+{
+    if (!user) {
+        game_message(Pos(0, 0, 0), "Invalid source argument to Sword::Use()", TextMode::plain,
+            std_txt);
+        return;
+    }
+    if (!target)
+        return;
+    int amount = int(random() % 5) + user->strength.current;
+    damage blow;
+    blow.amount = amount;
+    blow.extra = 0;
+    blow.source = user;
+    char line[160];
+    snprintf(line, sizeof(line), "%s slashes %s for %d dmg", user->name, target->name, amount);
+    game_message(Pos(0, 0, 0), line, TextMode::bold, kSlashColor);
+    target->Damage(blow);
+}
+
+} // namespace stock_goods
