@@ -1,0 +1,60 @@
+// The drawers of the picture set, one per picture family. Each answers a
+// finished canvas; main.cpp names them and writes the files.
+#pragma once
+
+#include "tools/pictures/Canvas.h"
+
+namespace pictures {
+
+constexpr int kTile = 32;
+
+// The shared palette: warm torch-lit earth and stone, cool remembered dark.
+namespace palette {
+constexpr Rgba kDirtDark = hex(0x3b2c20);
+constexpr Rgba kDirt = hex(0x5e4732);
+constexpr Rgba kDirtLight = hex(0x7a6145);
+constexpr Rgba kStoneDark = hex(0x4a4640);
+constexpr Rgba kStone = hex(0x77706a);
+constexpr Rgba kStoneLight = hex(0x9c948a);
+constexpr Rgba kMortar = hex(0x221d19);
+constexpr Rgba kWood = hex(0x7a4b28);
+constexpr Rgba kWoodDark = hex(0x4d2e17);
+constexpr Rgba kIron = hex(0x45464d);
+constexpr Rgba kSteel = hex(0xb9c2cc);
+constexpr Rgba kGold = hex(0xd9a93f);
+constexpr Rgba kBlood = hex(0x9c1212);
+constexpr Rgba kInk = hex(0x120d0a); // outlines
+} // namespace palette
+
+// Height-field lighting: the normal of a bumpy surface h (in pixels of
+// height per pixel), so every texture takes the one light.
+Normal height_normal(const std::function<float(Vec)>& h, Vec p, float strength = 1);
+
+// Ground tiles (opaque, 32 × 32).
+Canvas rock_wall_compact();
+Canvas rock_wall_front();
+Canvas dirt_floor();
+Canvas door_closed();
+Canvas door_open();
+Canvas stairs_up();
+Canvas stairs_down();
+Canvas blackness();
+Canvas blood_splash(); // with alpha, flashed over a tile
+
+// Creatures, with alpha; facing 0 (up) … 7 (up-left) clockwise, 8 for none.
+enum class Creature { warrior, orc, white_rat };
+Canvas creature(Creature kind, int facing);
+
+// Items, with alpha: lying on the floor, and as the 32 × 32 slot icon.
+enum class Item { sword, blue_potion, empty_potion, bloody_mess };
+Canvas item_on_floor(Item item);
+Canvas item_icon(Item item);
+
+// The window and its panels.
+Canvas murkel_layout();      // 800 × 600
+Canvas player_background();  // 484 × 159
+Canvas inventory_background();   // 409 × 144
+Canvas information_background(); // 409 × 144
+Canvas ground_background();  // 263 × 159
+
+} // namespace pictures
