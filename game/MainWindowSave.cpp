@@ -1,0 +1,426 @@
+// Saving and loading the whole game.
+//
+// Both sides go through memory. Saving spools every record into one buffer
+// and hands it to the file in a single write, so a slow or failing disk is
+// noticed once and the record writers never see it. Loading reads the whole
+// file first and builds a complete second game from it (fresh sets, fresh
+// levels) while the running one stays untouched; only when the header and
+// every record have been read and checked does the new game replace the old.
+// A damaged file therefore costs nothing but the line "Error reading file".
+//
+// The creature kinds' constructors run while the creature set is read. No
+// level is current meanwhile, so they cannot put anything (an orc's potion)
+// into the running game.
+#include "game/MainWindowSave.h"
+
+#include "addons/CreatureAddon.h"
+#include "addons/ObjectAddon.h"
+#include "dungeon/Dungeon.h"
+#include "game/DungeonView.h"
+#include "game/GameMessage.h"
+#include "game/MainWindow.h"
+#include "platform/app/Message.h"
+#include "platform/storage/Directory.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/File.h"
+#include "platform/storage/NodeInfo.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+const char kMagic[16] = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a', 'v', 'e', '.',
+                         '0', '2'};
+
+// A file held in memory, for the record writers and readers, which all take
+// a BFile.
+class MemoryFile : public BFile {
+public:
+    MemoryFile() { SetPathAndStatus(nullptr, B_OK); }
+    explicit MemoryFile(std::vector<uint8>&& bytes) : fData(std::move(bytes))
+    {
+        SetPathAndStatus(nullptr, B_OK);
+    }
+    ~MemoryFile() override {}
+
+    ssize_t Read(void* buffer, size_t size) override
+    {
+        ssize_t n = ReadAt(fPosition, buffer, size);
+        if (n > 0)
+            fPosition += n;
+        return n;
+    }
+    ssize_t Write(const void* buffer, size_t size) override
+    {
+        ssize_t n = WriteAt(fPosition, buffer, size);
+        if (n > 0)
+            fPosition += n;
+        return n;
+    }
+    ssize_t ReadAt(off_t position, void* buffer, size_t size) override
+    {
+        if (position < 0)
+            return B_BAD_VALUE;
+        if ((size_t)position >= fData.size())
+            return 0;
+        size_t n = std::min(size, fData.size() - (size_t)position);
+        memcpy(buffer, fData.data() + position, n);
+        return (ssize_t)n;
+    }
+    ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
+    {
+        if (position < 0)
+            return B_BAD_VALUE;
+        size_t end = (size_t)position + size;
+        if (end > fData.size()) {
+            if (end > fData.capacity())
+                fData.reserve(std::max(end, fData.capacity() * 2));
+            fData.resize(end);
+        }
+        memcpy(fData.data() + position, buffer, size);
+        return (ssize_t)size;
+    }
+    off_t Seek(off_t position, uint32 mode) override
+    {
+        off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? (off_t)fData.size() : 0;
+        if (base + position < 0)
+            return B_BAD_VALUE;
+        fPosition = base + position;
+        return fPosition;
+    }
+    off_t Position() const override { return fPosition; }
+    status_t SetSize(off_t size) override
+    {
+        if (size < 0)
+            return B_BAD_VALUE;
+        fData.resize((size_t)size);
+        return B_OK;
+    }
+    status_t GetSize(off_t* size) const override
+    {
+        *size = (off_t)fData.size();
+        return B_OK;
+    }
+
+    const uint8* Data() const { return fData.data(); }
+    size_t Size() const { return fData.size(); }
+    void Reserve(size_t bytes) { fData.reserve(bytes); }
+    size_t Remaining() const
+    {
+        return (size_t)fPosition < fData.size() ? fData.size() - (size_t)fPosition : 0;
+    }
+
+private:
+    std::vector<uint8> fData;
+    off_t fPosition = 0;
+};
+
+void log_line(const char* text)
+{
+    game_message(Pos(0, 0, 0), text, TextMode::plain, std_txt);
+}
+
+// Reads a whole stream, whatever its kind; false on a read error.
+bool read_all(BFile* file, std::vector<uint8>* bytes)
+{
+    off_t size = 0;
+    if (file->GetSize(&size) == B_OK && size > 0)
+        bytes->reserve((size_t)size);
+    const size_t chunk = 1 << 20;
+    for (;;) {
+        size_t at = bytes->size();
+        bytes->resize(at + chunk);
+        ssize_t n = file->Read(bytes->data() + at, chunk);
+        if (n < 0) {
+            bytes->resize(at);
+            return false;
+        }
+        bytes->resize(at + (size_t)n);
+        if (n == 0)
+            return true;
+    }
+}
+
+// The level record's fixed part, looked at before the level allocates its
+// tiles, so a damaged size can neither exhaust memory nor overrun the file.
+bool level_record_fits(const MemoryFile& file, int32 levelNumber)
+{
+    if (file.Remaining() < 24)
+        return false;
+    int32 head[6];
+    memcpy(head, file.Data() + file.Position(), sizeof(head));
+    int64 width = head[3];
+    int64 height = head[4];
+    if (width <= 0 || height <= 0 || head[5] != levelNumber)
+        return false;
+    return width * height * (int64)sizeof(Tile) <= (int64)file.Remaining() - 24;
+}
+
+bool tiles_sound(Dungeon& level, const std::unordered_set<uint32>& creatureIds)
+{
+    int64 count = (int64)level.Width() * level.Height();
+    for (int64 i = 0; i < count; i++) {
+        const Tile& tile = level.tiles[i];
+        if (tile.num_items < 0 || tile.num_items > 9)
+            return false;
+        if (memchr(tile.picture, 0, sizeof(tile.picture)) == nullptr)
+            return false;
+        if (tile.creature != 0 && creatureIds.count(tile.creature) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Names and pictures are C strings everywhere they are used.
+bool sets_sound(const CreatureSet& creatures, const ObjectSet& objects)
+{
+    for (int32 i = 0; i < creatures.NumCreatures(); i++) {
+        const Creature* c = creatures.CreatureAt(i);
+        if (memchr(c->name, 0, sizeof(c->name)) == nullptr
+            || memchr(c->picture, 0, sizeof(c->picture)) == nullptr)
+            return false;
+    }
+    for (int32 i = 0; i < objects.NumObjects(); i++) {
+        const Object* o = objects.ObjectAt(i);
+        if (memchr(o->picture, 0, sizeof(o->picture)) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// Hands the contents of one set to another, whose own are destroyed.
+void move_set(CreatureSet& from, CreatureSet& to)
+{
+    to.Clear();
+    for (int32 i = 0; i < from.NumCreatures(); i++)
+        to.creatures += from.CreatureAt(i);
+    to.next_id = from.next_id;
+    from.creatures.Clear(false);
+}
+
+void move_set(ObjectSet& from, ObjectSet& to)
+{
+    to.Clear();
+    for (int32 i = 0; i < from.NumObjects(); i++)
+        to.objects += from.ObjectAt(i);
+    to.next_id = from.next_id;
+    from.objects.Clear(false);
+}
+
+} // namespace
+
+save_header make_save_header(int32 levelCount, int32 currentLevel)
+{
+    save_header header;
+    memset(&header, 0, sizeof(header));
+    memcpy(header.magic, kMagic, sizeof(kMagic));
+    header.level_count = levelCount;
+    header.current_level = currentLevel;
+    return header;
+}
+
+bool check_save_header(const save_header& header)
+{
+    static const char zeros[16] = {};
+    if (memcmp(header.magic, kMagic, sizeof(kMagic)) != 0
+        || memcmp(header.magic + 16, zeros, 16) != 0)
+        return false;
+    if (header.level_count < 1 || header.level_count > kMaxLevels)
+        return false;
+    return header.current_level >= 0 && header.current_level < header.level_count;
+}
+
+namespace {
+
+// Every line of a save but the last; true when every byte reached the file.
+bool write_records(MainWindow* window, BFile* file)
+{
+    printf("attempting save...\n");
+    fflush(stdout);
+
+    MemoryFile spool;
+    // A 128 x 128 level is 1.2 MB; the sets are small beside the levels.
+    spool.Reserve(sizeof(save_header) + (size_t)window->level_count * 1179672 + (4 << 20));
+    bool ok = true;
+
+    log_line("Initiating save, writing header");
+    save_header header = make_save_header(window->level_count, window->current_level);
+    ok = spool.Write(&header, sizeof(header)) == (ssize_t)sizeof(header);
+
+    log_line("Saving creatures..");
+    ok = ok && window->creatures.Save(&spool) == B_OK;
+    log_line("Saving objects..");
+    ok = ok && window->objects.Save(&spool) == B_OK;
+    for (int32 i = 0; i < window->level_count; i++) {
+        char line[64];
+        snprintf(line, sizeof(line), "Saving dungeon level %d", (int)(i + 1));
+        log_line(line);
+        ok = ok && window->levels[i].Save(&spool) == 0;
+    }
+
+    return ok && file->Write(spool.Data(), spool.Size()) == (ssize_t)spool.Size();
+}
+
+} // namespace
+
+bool write_game(MainWindow* window, BFile* file)
+{
+    if (file == nullptr || file->InitCheck() != B_OK) {
+        printf("attempting save...\n");
+        fflush(stdout);
+        log_line("Save fail, couldn't create file");
+        return false;
+    }
+    bool ok = write_records(window, file);
+    log_line(ok ? "Save complete" : "Save fail, couldn't write file");
+    return ok;
+}
+
+void MainWindow::Save(BFile* file)
+{
+    write_game(this, file);
+}
+
+void MainWindow::Load(BFile* file)
+{
+    if (file == nullptr || file->InitCheck() != B_OK) {
+        log_line("Load fail, couldn't open file");
+        return;
+    }
+    log_line("Initiating load");
+
+    std::vector<uint8> bytes;
+    if (!read_all(file, &bytes)) {
+        log_line("Error reading file");
+        return;
+    }
+    MemoryFile input(std::move(bytes));
+
+    save_header header;
+    if (input.Read(&header, sizeof(header)) != (ssize_t)sizeof(header)
+        || !check_save_header(header)) {
+        log_line("Error reading file");
+        return;
+    }
+
+    CreatureSet freshCreatures;
+    ObjectSet freshObjects;
+    Dungeon* freshLevels = nullptr;
+    int32 count = header.level_count;
+    int32 current = header.current_level;
+
+    Dungeon* running = current_dungeon;
+    current_dungeon = nullptr;
+    bool ok = true;
+
+    log_line("Loading creatures..");
+    ok = freshCreatures.Load(&input, creature_infos) == B_OK;
+    if (ok) {
+        log_line("Loading objects..");
+        ok = freshObjects.Load(&input, object_infos) == B_OK;
+    }
+    if (ok) {
+        printf("numlev %ld currlev: %ld\n", (long)count, (long)current);
+        fflush(stdout);
+        std::unordered_set<uint32> creatureIds;
+        for (int32 i = 0; i < freshCreatures.NumCreatures(); i++)
+            creatureIds.insert(freshCreatures.CreatureAt(i)->id);
+        freshLevels = new Dungeon[count];
+        for (int32 i = 0; ok && i < count; i++) {
+            char line[64];
+            snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
+            log_line(line);
+            freshLevels[i].Setup(graphics, creature_infos, object_infos, &freshCreatures,
+                                 &freshObjects);
+            ok = level_record_fits(input, i + 1) && freshLevels[i].Load(&input) == 0
+                && tiles_sound(freshLevels[i], creatureIds);
+        }
+    }
+    if (ok)
+        ok = sets_sound(freshCreatures, freshObjects);
+    if (ok) {
+        // The player stands where its record says, on the current level.
+        Creature* player = freshCreatures.Find(1);
+        Tile* tile = player != nullptr ? freshLevels[current].TileAt(player->pos) : nullptr;
+        ok = tile != nullptr && player->pos.level == current + 1 && tile->creature == 1;
+    }
+
+    if (!ok) {
+        delete[] freshLevels;
+        freshObjects.Clear();
+        freshCreatures.Clear();
+        current_dungeon = running;
+        log_line("Error reading file");
+        return;
+    }
+
+    // The new game takes the window's sets, so the levels point there too.
+    move_set(freshObjects, objects);
+    move_set(freshCreatures, creatures);
+    for (int32 i = 0; i < count; i++)
+        freshLevels[i].Setup(graphics, creature_infos, object_infos, &creatures, &objects);
+    delete[] levels;
+    levels = freshLevels;
+    level_count = count;
+    current_level = current;
+    current_dungeon = &levels[current];
+
+    log_line("Load complete");
+    if (dungeon_view != nullptr) {
+        dungeon_view->ScrollToPlayer();
+        dungeon_view->UpdateMap();
+        dungeon_view->Invalidate();
+    }
+    // The panels still show the old game's items; refresh them now.
+    PostMessage(MSG_UPDATE);
+}
+
+void save_game_as(MainWindow* window, BMessage* message)
+{
+    entry_ref ref;
+    const char* name = nullptr;
+    if (message->FindRef("directory", &ref) != B_OK || message->FindString("name", &name) != B_OK
+        || name == nullptr || name[0] == '\0')
+        return;
+    BDirectory dir(&ref);
+    if (dir.InitCheck() != B_OK) {
+        log_line("Save fail, couldn't create file");
+        return;
+    }
+
+    // The old file stays until the new one is complete and on disk.
+    std::string target = dir.Resolve(name);
+    std::string part = dir.Resolve((std::string(".") + name + ".part").c_str());
+    BFile file;
+    if (dir.CreateFile(part.c_str(), &file, false) != B_OK) {
+        log_line("Save fail, couldn't create file");
+        return;
+    }
+    bool ok = write_records(window, &file);
+    if (ok) {
+        BNodeInfo info(&file);
+        info.SetType(kSaveFileType);
+        ok = file.Sync() == B_OK;
+    }
+    file.Unset();
+    BEntry partEntry(part.c_str());
+    if (ok)
+        ok = partEntry.Rename(target.c_str(), true) == B_OK;
+    if (!ok)
+        partEntry.Remove();
+    log_line(ok ? "Save complete" : "Save fail, couldn't write file");
+}
+
+void load_game_from(MainWindow* window, BMessage* message)
+{
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) != B_OK)
+        return;
+    BEntry entry(&ref, true);
+    BFile file(&entry, B_READ_ONLY);
+    window->Load(&file);
+}

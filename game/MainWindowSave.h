@@ -1,0 +1,38 @@
+// The saved game as a whole: its header and the two panel answers.
+//
+// A save file is the 296-byte header, then the creature set, the object set
+// and one record per level, back to back. Writing goes to a new file beside
+// the target that replaces it only once it is complete and on disk; reading
+// builds a whole fresh game beside the running one and swaps it in only when
+// every record has been read and checked.
+#pragma once
+
+#include "platform/support/SupportDefs.h"
+
+class BFile;
+class BMessage;
+class MainWindow;
+
+inline constexpr const char* kSaveFileType = "application/x-vnd.q_varlo.Drekmor.save";
+inline constexpr int32 kMaxLevels = 19;
+
+struct save_header {
+    char magic[32];
+    int32 level_count;
+    int32 current_level;
+    uint8 reserved[256];
+};
+static_assert(sizeof(save_header) == 296, "the header is 296 bytes");
+
+save_header make_save_header(int32 levelCount, int32 currentLevel);
+// The magic, a level count of 1 to kMaxLevels and a current index inside it.
+bool check_save_header(const save_header& header);
+
+// Writes the whole game; true when every byte reached the file. Sends the
+// progress lines, and "Save complete" or the failure line at the end.
+bool write_game(MainWindow* window, BFile* file);
+
+// 'rgSV': into a file beside the target, flushed, then renamed over it.
+void save_game_as(MainWindow* window, BMessage* message);
+// 'rgLO': the first of "refs".
+void load_game_from(MainWindow* window, BMessage* message);
