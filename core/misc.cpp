@@ -1,6 +1,7 @@
 #include "core/misc.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 Pos Pos::operator+(direction d) const
@@ -57,6 +58,12 @@ float _fabs(float v)
 
 int _round(float v)
 {
+    // Beyond the int range (or NaN) the conversion is undefined; such a point
+    // is off every grid, so saturate.
+    if (!(v > -2147483648.0f))
+        return INT32_MIN;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
     int t = int(v);
     return (v - float(t) >= 0.5f) ? t + 1 : t;
 }

@@ -1,0 +1,208 @@
+// A top-down red-black tree with a header node and one shared sentinel.
+//
+// The header sits above the root (the root is its right child) and holds a
+// value that comes before every real one. Every empty child is the sentinel;
+// a search first copies its key into the sentinel, so every walk ends, either
+// on the matching node or on the sentinel. Balance is restored on the way
+// down, so insertion needs no parent links.
+//
+// Nodes come from a pool owned by the tree: the path search builds a tree of
+// a few hundred nodes on every call, and one allocation per node would cost
+// more than the search itself. FreeTree hands nodes back to the pool; the
+// tree's destructor releases the pool. T must be a plain value.
+#pragma once
+
+#include <new>
+#include <type_traits>
+
+#include "platform/support/SupportDefs.h"
+
+template <class T>
+struct BinaryNode {
+    enum node_color : int32 { red = 0, black = 1 };
+
+    T element;
+    BinaryNode* left;
+    BinaryNode* right;
+    int32 color;
+};
+
+template <class T>
+BinaryNode<T>* RotateWithLeftChild(BinaryNode<T>* k)
+{
+    BinaryNode<T>* j = k->left;
+    k->left = j->right;
+    j->right = k;
+    return j;
+}
+
+template <class T>
+BinaryNode<T>* RotateWithRightChild(BinaryNode<T>* k)
+{
+    BinaryNode<T>* j = k->right;
+    k->right = j->left;
+    j->left = k;
+    return j;
+}
+
+// Rotates the child of p on x's side with its own child on x's side.
+template <class T>
+BinaryNode<T>* Rotate(const T& x, BinaryNode<T>* p)
+{
+    if (x < p->element) {
+        BinaryNode<T>* c = p->left;
+        return p->left = (x < c->element) ? RotateWithLeftChild(c) : RotateWithRightChild(c);
+    }
+    BinaryNode<T>* c = p->right;
+    return p->right = (x < c->element) ? RotateWithLeftChild(c) : RotateWithRightChild(c);
+}
+
+template <class T>
+class RedBlackTree {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+        "the node pool holds plain values only");
+
+public:
+    typedef BinaryNode<T> Node;
+
+    explicit RedBlackTree(const T& sentinelValue)
+        : current(nullptr), parent(nullptr), grandparent(nullptr), great_grandparent(nullptr),
+          spare(nullptr), blocks(nullptr), first_used(0), next_block_size(64)
+    {
+        sentinel = NewNode(T(), nullptr, nullptr);
+        sentinel->left = sentinel->right = sentinel;
+        header = NewNode(sentinelValue, sentinel, sentinel);
+    }
+
+    ~RedBlackTree()
+    {
+        while (blocks) {
+            Block* next = blocks->next;
+            ::operator delete(blocks);
+            blocks = next;
+        }
+    }
+
+    RedBlackTree(const RedBlackTree&) = delete;
+    RedBlackTree& operator=(const RedBlackTree&) = delete;
+
+    // Adds x unless a node for the same square is there already.
+    bool Insert(const T& x)
+    {
+        current = parent = grandparent = header;
+        sentinel->element = x;
+        while (!(current->element == x)) {
+            great_grandparent = grandparent;
+            grandparent = parent;
+            parent = current;
+            current = (x < current->element) ? current->left : current->right;
+            if (current->left->color == Node::red && current->right->color == Node::red)
+                HandleReorient(x);
+        }
+        if (current != sentinel)
+            return false;
+        current = NewNode(x, sentinel, sentinel);
+        if (x < parent->element)
+            parent->left = current;
+        else
+            parent->right = current;
+        HandleReorient(x);
+        return true;
+    }
+
+    // The node for x's square, or sentinel. Only a key with the stored
+    // value's order (its dist) finds it.
+    Node* Find(const T& x)
+    {
+        sentinel->element = x;
+        current = header->right;
+        while (!(current->element == x))
+            current = (x < current->element) ? current->left : current->right;
+        return current;
+    }
+
+    // Gives back t and everything below it, down to the sentinel.
+    void FreeTree(Node* t)
+    {
+        if (!t || t == sentinel)
+            return;
+        FreeTree(t->left);
+        FreeTree(t->right);
+        DestroyNode(t);
+    }
+
+    void DestroyNode(Node* node)
+    {
+        if (!node)
+            return;
+        if (node == header)
+            header = nullptr;
+        if (node == sentinel)
+            sentinel = nullptr;
+        node->left = spare;
+        spare = node;
+    }
+
+    Node* sentinel;
+    Node* header;
+    Node* current;
+    Node* parent;
+    Node* grandparent;
+    Node* great_grandparent;
+
+private:
+    void HandleReorient(const T& x)
+    {
+        current->color = Node::red;
+        current->left->color = Node::black;
+        current->right->color = Node::black;
+        if (parent->color == Node::red) {
+            grandparent->color = Node::red;
+            if ((x < grandparent->element) != (x < parent->element))
+                parent = Rotate(x, grandparent);
+            current = Rotate(x, great_grandparent);
+            current->color = Node::black;
+        }
+        header->right->color = Node::black;
+    }
+
+    struct Block {
+        Block* next;
+        int32 count;
+        Node nodes[1];
+    };
+
+    Node* NewNode(const T& value, Node* left, Node* right)
+    {
+        Node* node = spare;
+        if (node)
+            spare = node->left;
+        else {
+            if (!blocks || first_used == blocks->count)
+                AddBlock();
+            node = &blocks->nodes[first_used++];
+        }
+        node->element = value;
+        node->left = left;
+        node->right = right;
+        node->color = Node::black;
+        return node;
+    }
+
+    void AddBlock()
+    {
+        int32 count = next_block_size;
+        next_block_size *= 2;
+        size_t bytes = sizeof(Block) + sizeof(Node) * size_t(count - 1);
+        Block* block = static_cast<Block*>(::operator new(bytes));
+        block->next = blocks;
+        block->count = count;
+        blocks = block;
+        first_used = 0;
+    }
+
+    Node* spare;
+    Block* blocks;
+    int32 first_used;
+    int32 next_block_size;
+};

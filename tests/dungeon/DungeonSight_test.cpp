@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "dungeon/Dungeon.h"
+#include "tests/dungeon/TextMap.h"
+
+namespace {
+
+// The shape a sweep should leave around (cx, cy): centred rows of the given widths.
+std::vector<std::string> Disc(int size, int cx, int cy, const std::vector<int>& widths)
+{
+    std::vector<std::string> rows(size_t(size), std::string(size_t(size), '.'));
+    int top = cy - int(widths.size()) / 2;
+    for (size_t i = 0; i < widths.size(); i++)
+        for (int x = cx - widths[i] / 2; x <= cx + widths[i] / 2; x++)
+            rows[size_t(top) + i][size_t(x)] = 'x';
+    return rows;
+}
+
+std::vector<char> Snapshot(const Dungeon& level)
+{
+    const char* bytes = reinterpret_cast<const char*>(level.tiles);
+    return std::vector<char>(bytes, bytes + sizeof(Tile) * size_t(level.info.width * level.info.height));
+}
+
+TEST(DungeonSight, FullCircleShapes)
+{
+    struct Case {
+        float radius;
+        std::vector<int> widths;
+        int squares;
+    } cases[] = {
+        {2.7f, {3, 5, 7, 7, 7, 5, 3}, 37},
+        {3.7f, {3, 7, 7, 9, 9, 9, 7, 7, 3}, 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        Dungeon level;
+        LoadOpen(level, 15, 15);
+        level.DoLOS(Pos(7, 7, 1), c.radius, tile_lit | tile_seen, none);
+        EXPECT_EQ(Marks(level, tile_lit), Disc(15, 7, 7, c.widths));
+        EXPECT_EQ(CountMarks(level, tile_lit), c.squares);
+        EXPECT_EQ(CountMarks(level, tile_seen), c.squares);
+    }
+}
+
+TEST(DungeonSight, WallsStopSightAndAreMarked)
+{
+    std::vector<std::string> map = {
+        "###########",
+        "#.........#",
+        "#.........#",
+        "#.........#",
+        "#....#....#",
+        "#.........#",
+        "#.........#",
+        "#.........#",
+        "###########",
+    };
+    Dungeon level;
+    LoadMap(level, map);
+    level.DoLOS(Pos(3, 4, 1), 2.7f, tile_lit, none);
+    // The whole disc is seen, the pillar and the border walls in it too,
+    // except the one square straight behind the pillar.
+    std::vector<std::string> expected = map;
+    std::vector<std::string> disc = Disc(11, 3, 4, {3, 5, 7, 7, 7, 5, 3});
+    for (size_t y = 0; y < map.size(); y++)
+        for (size_t x = 0; x < map[y].size(); x++)
+            if (disc[y][x] == 'x')
+                expected[y][x] = 'x';
+    expected[4][6] = '.';
+    EXPECT_EQ(Marks(level, tile_lit), expected);
+}
+
+TEST(DungeonSight, FanLooksOneWay)
+{
+    Dungeon level;
+    LoadOpen(level, 15, 15);
+    level.DoLOS(Pos(7, 7, 1), 3.7f, tile_lit, right);
+    Dungeon circle;
+    LoadOpen(circle, 15, 15);
+    circle.DoLOS(Pos(7, 7, 1), 3.7f, tile_lit, none);
+    int marked = 0;
+    for (int y = 0; y < 15; y++)
+        for (int x = 0; x < 15; x++) {
+            if (!(level.TileAt(Pos(x, y, 1))->flags & tile_lit))
+                continue;
+            marked++;
+            EXPECT_TRUE(circle.TileAt(Pos(x, y, 1))->flags & tile_lit) << x << "," << y;
+            EXPECT_TRUE(x > 7 || (x == 7 && y == 7)) << x << "," << y;
+        }
+    // The straight-ahead square at full range and those 60 degrees off it.
+    EXPECT_TRUE(level.TileAt(Pos(11, 7, 1))->flags & tile_lit);
+    EXPECT_TRUE(level.TileAt(Pos(9, 4, 1))->flags & tile_lit);
+    EXPECT_TRUE(level.TileAt(Pos(9, 10, 1))->flags & tile_lit);
+    EXPECT_GT(marked, 15);
+}
+
+TEST(DungeonSight, SweepFromOffTheLevelMarksNothing)
+{
+    const Pos origins[] = {Pos(5, 5, 2), Pos(-1, 5, 1), Pos(5, 10, 1), Pos(10, 0, 1)};
+    for (const Pos& origin : origins) {
+        Dungeon level;
+        LoadOpen(level, 10, 10);
+        level.DoLOS(origin, 2.7f, tile_lit, none);
+        EXPECT_EQ(CountMarks(level, tile_lit), 0) << origin.x << "," << origin.y;
+    }
+    Dungeon empty;
+    empty.DoLOS(Pos(0, 0, 0), 2.7f, tile_lit, none);
+}
+
+TEST(DungeonSight, RayEndingOffTheGridMarksNothing)
+{
+    Dungeon level;
+    LoadOpen(level, 10, 10);
+    EXPECT_FALSE(level.CastRay(Pos(2, 5, 1), Pos(-1, 5, 1), tile_lit));
+    EXPECT_FALSE(level.CastRay(Pos(2, 5, 1), Pos(5, 10, 1), tile_lit));
+    EXPECT_FALSE(level.CastRay(Pos(2, 5, 1), Pos(4, 5, 2), tile_lit));
+    EXPECT_EQ(CountMarks(level, tile_lit), 0);
+
+    // Near the edge the sweep is cut short: the ray toward (-1, 10) would cross (0, 10).
+    Dungeon edge;
+    LoadOpen(edge, 20, 20);
+    edge.DoLOS(Pos(1, 10, 1), 2.7f, tile_lit, none);
+    EXPECT_FALSE(edge.TileAt(Pos(0, 10, 1))->flags & tile_lit);
+    Dungeon middle;
+    LoadOpen(middle, 20, 20);
+    middle.DoLOS(Pos(10, 10, 1), 2.7f, tile_lit, none);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 11; x++)
+            if (edge.TileAt(Pos(x, y, 1))->flags & tile_lit) {
+                EXPECT_TRUE(middle.TileAt(Pos(x + 9, y, 1))->flags & tile_lit) << x << "," << y;
+            }
+    EXPECT_TRUE(edge.TileAt(Pos(3, 10, 1))->flags & tile_lit);
+}
+
+TEST(DungeonSight, RayToItselfMarksNothing)
+{
+    Dungeon level;
+    LoadOpen(level, 5, 5);
+    EXPECT_TRUE(level.CastRay(Pos(2, 2, 1), Pos(2, 2, 1), tile_lit));
+    EXPECT_EQ(CountMarks(level, tile_lit), 0);
+}
+
+TEST(DungeonSight, Doors)
+{
+    struct Case {
+        const char* row;
+        Pos to;
+        bool reached;
+        const char* marks;
+    } cases[] = {
+        {"..+..", Pos(4, 0, 1), false, ".xx.."}, // the closed door is seen, not what is behind
+        {"..+..", Pos(2, 0, 1), true, ".xx.."},  // the door itself is the target
+        {"../..", Pos(4, 0, 1), true, ".xxxx"},  // an open door does not stop sight
+        {"..#..", Pos(4, 0, 1), false, ".xx.."},
+        {"..#..", Pos(2, 0, 1), true, ".xx.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Dungeon level;
+        LoadMap(level, {c.row});
+        EXPECT_EQ(level.CastRay(Pos(0, 0, 1), c.to, tile_lit), c.reached);
+        std::string marks;
+        for (int x = 0; x < 5; x++)
+            marks += (level.TileAt(Pos(x, 0, 1))->flags & tile_lit) ? 'x' : '.';
+        EXPECT_EQ(marks, c.marks);
+    }
+}
+
+// The horizontal case steps sideways on e >= adx, the vertical one only on e > ady.
+TEST(DungeonSight, BresenhamSquares)
+{
+    struct Case {
+        Pos to;
+        std::vector<Pos> path;
+    } cases[] = {
+        {Pos(2, 1, 1), {Pos(1, 1, 1), Pos(2, 1, 1)}},
+        {Pos(1, 2, 1), {Pos(0, 1, 1), Pos(1, 2, 1)}},
+        {Pos(3, 3, 1), {Pos(1, 1, 1), Pos(2, 2, 1), Pos(3, 3, 1)}},
+        {Pos(4, 1, 1), {Pos(1, 0, 1), Pos(2, 1, 1), Pos(3, 1, 1), Pos(4, 1, 1)}},
+        {Pos(1, 4, 1), {Pos(0, 1, 1), Pos(0, 2, 1), Pos(1, 3, 1), Pos(1, 4, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.x << "," << c.to.y);
+        Dungeon level;
+        LoadOpen(level, 5, 5);
+        EXPECT_TRUE(level.CastRay(Pos(0, 0, 1), c.to, tile_lit));
+        for (const Pos& p : c.path)
+            EXPECT_TRUE(level.TileAt(p)->flags & tile_lit) << p.x << "," << p.y;
+        EXPECT_EQ(CountMarks(level, tile_lit), int(c.path.size()));
+
+        // Walking back mirrors the rule, not the squares: the reverse walk is its own.
+        Dungeon back;
+        LoadOpen(back, 5, 5);
+        EXPECT_TRUE(back.CastRay(c.to, Pos(0, 0, 1), tile_lit));
+        EXPECT_TRUE(back.TileAt(Pos(0, 0, 1))->flags & tile_lit);
+    }
+}
+
+TEST(DungeonSight, ZeroFlagsChangeNothing)
+{
+    Dungeon level;
+    LoadMap(level, {
+        ".....",
+        "..#..",
+        ".+...",
+        ".....",
+    });
+    std::vector<char> before = Snapshot(level);
+    EXPECT_FALSE(level.CastRay(Pos(0, 0, 1), Pos(4, 2, 1), 0));
+    EXPECT_FALSE(level.CastRay(Pos(3, 2, 1), Pos(0, 2, 1), 0));
+    EXPECT_TRUE(level.CastRay(Pos(0, 0, 1), Pos(4, 0, 1), 0));
+    level.DoLOS(Pos(2, 2, 1), 3.7f, 0, none);
+    level.DoLOS(Pos(2, 2, 1), 3.7f, 0, up_left);
+    EXPECT_EQ(Snapshot(level), before);
+}
+
+} // namespace
