@@ -1,0 +1,64 @@
+// A labelled one-line text field.
+//
+// The label sits on the left, the editable box on the right of the divider.
+// Text is UTF-8: typing inserts whole characters at the caret, Backspace and
+// Delete remove one whole character, the arrow keys, Home and End move the
+// caret by characters. A length limit (SetMaxBytes) always cuts on a
+// character boundary, so the text never ends in half a character. Enter is not
+// consumed: it sends the field's message, if any, and goes on to the window,
+// whose default button it presses.
+#pragma once
+
+#include "platform/interface/Control.h"
+
+class BTextControl : public BControl {
+public:
+    BTextControl(BRect frame, const char* name, const char* label, const char* text,
+        BMessage* message, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
+        uint32 flags = B_WILL_DRAW | B_NAVIGABLE);
+    ~BTextControl() override;
+
+    // The text, always valid until the next change.
+    const char* Text() const { return fText.String(); }
+    int32 TextLength() const { return fText.Length(); }
+    // Replaces the text (cut to the limit) and puts the caret at its end.
+    virtual void SetText(const char* text);
+
+    // At most `max` bytes of text (the default is no limit but a sane one).
+    void SetMaxBytes(int32 max);
+    int32 MaxBytes() const { return fMaxBytes; }
+
+    // The x coordinate where the text box starts.
+    void SetDivider(float position);
+    float Divider() const { return fDivider; }
+
+    // The caret, as a byte offset at a character boundary.
+    int32 CaretOffset() const { return fCaret; }
+    void SetCaretOffset(int32 offset);
+
+    void AttachedToWindow() override;
+    void Draw(BRect updateRect) override;
+    void MouseDown(BPoint where) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    void MakeFocus(bool focus = true) override;
+
+private:
+    BRect TextBox() const;
+    float TextLeft() const;
+    void Insert(const char* bytes, int32 length);
+    void KeepCaretVisible();
+
+    BString fText;
+    int32 fMaxBytes;
+    int32 fCaret = 0;
+    float fDivider;
+    float fScroll = 0;  // how far the text is shifted left to show the caret
+    bool fModified = false;
+};
+
+// The longest prefix of `text` of at most `maxBytes` bytes that ends on a
+// UTF-8 character boundary (a whole multi-byte sequence or nothing of it).
+int32 utf8_cut_length(const char* text, int32 maxBytes);
+// Offset of the character before `offset` / after it, in `text` of `length`.
+int32 utf8_previous(const char* text, int32 offset);
+int32 utf8_next(const char* text, int32 length, int32 offset);
