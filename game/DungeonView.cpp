@@ -1,0 +1,252 @@
+// Drawing, scrolling and zooming of the dungeon view.
+//
+// Every square is drawn back to front: the ground (plain when in sight, the
+// ".shadow" picture when only remembered), then on squares in sight the items
+// in tile order and the creature in the picture of its facing. Squares never
+// explored show "gfx/blackness"; positions outside the level are painted
+// black so nothing stale stays there. Pictures come from the cache on every
+// draw; a picture it cannot supply is skipped and the other layers still show.
+#include "game/DungeonView.h"
+
+#include "creatures/Creature.h"
+#include "creatures/Object.h"
+#include "dungeon/Dungeon.h"
+#include "game/GameMessage.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/Window.h"
+#include "platform/kernel/OS.h"
+#include "ui/Graphics.h"
+#include "ui/MapView.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kSquare = 32;
+constexpr rgb_color kBlack = {0, 0, 0, 255};
+
+Graphics* picture_cache()
+{
+    static Graphics fallback;
+    if (current_dungeon != nullptr && current_dungeon->graphics != nullptr)
+        return current_dungeon->graphics;
+    return g_graphics != nullptr ? g_graphics : &fallback;
+}
+
+// Picture names live in fixed fields that a saved game fills: never read past
+// the field, whatever its bytes are.
+template <size_t N> BBitmap* field_picture(const char (&field)[N], gfx variant)
+{
+    char name[N + 1];
+    memcpy(name, field, N);
+    name[N] = '\0';
+    return picture_cache()->Bitmap(name, variant);
+}
+
+void draw_picture(BView* view, BBitmap* bitmap, BPoint where)
+{
+    if (bitmap != nullptr)
+        view->DrawBitmapAsync(bitmap, where);
+}
+
+} // namespace
+
+void Tile::Draw(BView* view, BPoint where)
+{
+    view->SetDrawingMode(B_OP_COPY);
+    if (!(flags & tile_seen)) {
+        draw_picture(view, picture_cache()->Bitmap("gfx/blackness", gfx_normal), where);
+        return;
+    }
+    const bool inSight = (flags & tile_lit) != 0;
+    draw_picture(view, field_picture(picture, inSight ? gfx_normal : gfx_shadow), where);
+
+    // Items and creatures blend over the ground by their own alpha.
+    view->SetDrawingMode(B_OP_ALPHA);
+    Dungeon* level = current_dungeon;
+    if (!inSight || level == nullptr)
+        return;
+
+    for (long i = 0; i < 9; i++) {
+        uint32 id = ItemAt(i);
+        if (id == 0)
+            break;
+        if (Object* object = level->FindObject(id))
+            draw_picture(view, field_picture(object->picture, gfx_normal), where);
+    }
+    if (creature != 0) {
+        if (Creature* occupant = level->FindCreature(creature))
+            draw_picture(view, field_picture(occupant->picture, gfx(occupant->facing)), where);
+    }
+}
+
+DungeonView::DungeonView(BRect frame, MapView* mapView)
+    : BView(frame, "dungeon_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
+      map(mapView),
+      left(0),
+      top(0),
+      zoom(4)
+{
+    SetViewColor(B_TRANSPARENT_COLOR);
+}
+
+DungeonView::~DungeonView() {}
+
+void DungeonView::AttachedToWindow()
+{
+    MakeFocus(true);
+    BWindow* window = Window();
+    if (window != nullptr && !window->HasShortcut('r', B_SHIFT_KEY))
+        window->AddShortcut('r', B_SHIFT_KEY, new BMessage(MSG_RELOAD_GRAPHICS), this);
+}
+
+int DungeonView::Width()
+{
+    BRect bounds = Bounds();
+    return int((bounds.right - bounds.left) / kSquare);
+}
+
+int DungeonView::Height()
+{
+    BRect bounds = Bounds();
+    return int((bounds.bottom - bounds.top) / kSquare);
+}
+
+void DungeonView::Draw(BRect update)
+{
+    Dungeon* level = current_dungeon;
+    if (level == nullptr) {
+        SetHighColor(kBlack);
+        FillRect(update);
+        return;
+    }
+    SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+
+    // One row and one column before the first needed are drawn too.
+    const int r0 = int(update.top) / kSquare - 1;
+    const int c0 = int(update.left) / kSquare - 1;
+    for (int r = r0; kSquare * r <= update.bottom; r++) {
+        for (int c = c0; kSquare * c <= update.right; c++) {
+            BPoint where(kSquare * c, kSquare * r);
+            if (Tile* tile = level->TileAt(Pos(c + left, r + top, level->Level()))) {
+                tile->Draw(this, where);
+            } else {
+                SetDrawingMode(B_OP_COPY);
+                SetHighColor(kBlack);
+                FillRect(BRect(where.x, where.y, where.x + kSquare - 1, where.y + kSquare - 1));
+            }
+        }
+    }
+    Sync();
+}
+
+void DungeonView::Scroll(direction d)
+{
+    Dungeon* level = current_dungeon;
+    if (level == nullptr)
+        return;
+    switch (d) {
+    case up:
+        if (top > 0)
+            top--;
+        break;
+    case right:
+        if (left < level->Width() - Width())
+            left++;
+        break;
+    case down:
+        if (top < level->Height() - Height())
+            top++;
+        break;
+    case ::left:
+        if (left > 0)
+            left--;
+        break;
+    case none:
+        ScrollToPlayer();
+        break;
+    default:
+        break;
+    }
+    UpdateMap();
+    Invalidate();
+}
+
+void DungeonView::ScrollTo(int x, int y)
+{
+    Dungeon* level = current_dungeon;
+    if (level == nullptr)
+        return;
+    const int32 oldLeft = left;
+    const int32 oldTop = top;
+
+    // The upper clamp comes last, so a level narrower than the view gets a
+    // negative left.
+    left = x < 0 ? 0 : x;
+    if (Width() + left >= level->Width())
+        left = level->Width() - Width() - 1;
+    top = y < 0 ? 0 : y;
+    if (Height() + top >= level->Height())
+        top = level->Height() - Height() - 1;
+
+    if (left == oldLeft && top == oldTop)
+        return;
+    UpdateMap();
+    if (BWindow* window = Window())
+        window->PostMessage(MSG_REDRAW);
+}
+
+void DungeonView::ScrollToPlayer()
+{
+    Creature* player = current_dungeon != nullptr ? current_dungeon->FindCreature(1) : nullptr;
+    if (player == nullptr) {
+        printf("DungeonView::ScrollToPlayer() - player not found\n");
+        return;
+    }
+    ScrollTo(player->pos.x - Width() / 2, player->pos.y - Height() / 2);
+}
+
+void DungeonView::Zoom(int step)
+{
+    const int32 old = zoom;
+    if (step == 1 && zoom <= 15)
+        zoom *= 2;
+    else if (step == -1 && zoom > 1)
+        zoom /= 2;
+    if (zoom == old)
+        return;
+    UpdateMap();
+    Invalidate();
+}
+
+void DungeonView::UpdateMap()
+{
+    if (map == nullptr)
+        return;
+    const int level = current_dungeon != nullptr ? current_dungeon->Level() : 0;
+    map->UpdateMap(Pos(left + Width() / 2, top + Height() / 2, level), zoom);
+}
+
+void DungeonView::ModifyLight(float delta)
+{
+    vis_range += delta;
+    PlayerMove(none);
+}
+
+void DungeonView::Animation(const char* name, Pos where)
+{
+    BBitmap* bitmap = name != nullptr ? picture_cache()->Bitmap(name, gfx_normal) : nullptr;
+    SetDrawingMode(B_OP_ALPHA);
+    SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+    const float x = kSquare * (float(where.x) - float(left));
+    const float y = kSquare * (float(where.y) - float(top));
+    if (bitmap != nullptr) {
+        DrawBitmap(bitmap, BPoint(x, y));
+        Sync();
+    }
+    // Nothing of the window is handled meanwhile, so the flash stays visible.
+    snooze(100000);
+    Invalidate(BRect(x, y, x + kSquare, y + kSquare));
+}

@@ -1,0 +1,28 @@
+// The message log: the 150 newest lines, each in its own font and colour,
+// drawn from the bottom of the panel upward with the newest line at the
+// bottom. There is no scroll bar; older lines leave at the top and are
+// forgotten after 150. Lines arrive as 'rgMS' messages from the main window.
+#pragma once
+
+#include "platform/interface/Font.h"
+#include "platform/interface/GraphicsDefs.h"
+#include "platform/interface/View.h"
+
+class InfoView : public BView {
+public:
+    static constexpr int kLineCount = 150;
+
+    InfoView(BRect frame);
+    ~InfoView() override;
+
+    void MessageReceived(BMessage* message) override;
+    void Draw(BRect update) override;
+
+    // Adds text (copied whole) as the newest line; null adds nothing.
+    void AddText(const char* text, BFont font, rgb_color color);
+
+    // Entry 0 is the newest line. A null text is an empty entry.
+    char* lines[kLineCount];
+    BFont fonts[kLineCount];
+    rgb_color colors[kLineCount];
+};

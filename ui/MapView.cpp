@@ -1,0 +1,136 @@
+#include "ui/MapView.h"
+
+#include "creatures/Creature.h"
+#include "dungeon/Dungeon.h"
+#include "platform/interface/Bitmap.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Square colours in the bitmap's byte order: blue, green, red, fourth.
+constexpr rgb_color kUnseen = {0x40, 0x40, 0x40, 0x00};
+constexpr rgb_color kRock = {0xFF, 0xFF, 0xFF, 0x00};
+constexpr rgb_color kDoor = {0xFF, 0x00, 0x00, 0x00};
+constexpr rgb_color kGround = {0x80, 0x80, 0x80, 0x00};
+constexpr rgb_color kPlayer = {0x00, 0x00, 0xFF, 0x00};
+constexpr uint8 kBackgroundByte = 0x40;
+
+const rgb_color& SquareColor(const Tile& tile)
+{
+    if (!(tile.flags & tile_seen))
+        return kUnseen;
+    if (tile.flags & tile_rock)
+        return kRock;
+    if (tile.flags & tile_door)
+        return kDoor;
+    return kGround;
+}
+
+} // namespace
+
+MapView::MapView(BRect frame)
+    : BView(frame, "map_view", B_FOLLOW_TOP + B_FOLLOW_RIGHT, B_WILL_DRAW)
+{
+    SetViewColor(B_TRANSPARENT_COLOR);
+    bitmap = new BBitmap(Bounds(), B_RGB32);
+}
+
+MapView::~MapView()
+{
+    delete bitmap;
+}
+
+void DrawSquareInBitmap(BBitmap* bitmap, Pos square, rgb_color color, int size)
+{
+    if (bitmap == nullptr || !bitmap->IsValid() || size <= 0)
+        return;
+    uint32 word;
+    memcpy(&word, &color, sizeof word);
+
+    // The square is clipped to the bitmap on every side.
+    int64 x0 = int64(size) * square.x;
+    int64 y0 = int64(size) * square.y;
+    int64 x1 = x0 + size;
+    int64 y1 = y0 + size;
+    if (x0 < 0)
+        x0 = 0;
+    if (y0 < 0)
+        y0 = 0;
+    if (x1 > bitmap->Width())
+        x1 = bitmap->Width();
+    if (y1 > bitmap->Height())
+        y1 = bitmap->Height();
+    if (x0 >= x1 || y0 >= y1)
+        return;
+
+    uint8* bits = static_cast<uint8*>(bitmap->Bits());
+    const int32 bpr = bitmap->BytesPerRow();
+    for (int64 y = y0; y < y1; y++) {
+        uint32* row = reinterpret_cast<uint32*>(bits + y * bpr);
+        for (int64 x = x0; x < x1; x++)
+            row[x] = word;
+    }
+}
+
+void MapView::UpdateMap(Pos center, int size)
+{
+    if (!bitmap->IsValid())
+        return;
+    memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
+
+    Dungeon* level = current_dungeon;
+    if (level == nullptr || size <= 0)
+        return;
+    Creature* player = level->FindCreature(1);
+    if (player == nullptr)
+        return;
+
+    const BRect bounds = bitmap->Bounds();
+    const int cols = int((bounds.right - bounds.left) / size);
+    const int rows = int((bounds.bottom - bounds.top) / size);
+
+    // From here on center is the level position of the top-left square.
+    center.x -= cols / 2;
+    center.y -= rows / 2;
+
+    for (int j = 0; size * (j + 1) < bounds.bottom; j++) {
+        for (int i = 0; size * (i + 1) < bounds.right; i++) {
+            Tile* tile = level->TileAt(Pos(center.x + i, center.y + j, level->Level()));
+            if (tile != nullptr)
+                DrawSquareInBitmap(bitmap, Pos(i, j, 0), SquareColor(*tile), size);
+        }
+    }
+
+    // The player may fall in the square just past the last tile column or row,
+    // which the bitmap's edge cuts off.
+    BRect shown(center.x, center.y, center.x + cols, center.y + rows);
+    if (shown.Contains(BPoint(player->pos.x, player->pos.y)))
+        DrawSquareInBitmap(bitmap, Pos(player->pos.x - center.x, player->pos.y - center.y, 0),
+            kPlayer, size);
+
+    Invalidate();
+}
+
+void MapView::Draw(BRect update)
+{
+    Dungeon* level = current_dungeon;
+    if (level == nullptr) {
+        SetHighColor(0, 0, 0, 255);
+        FillRect(update);
+        return;
+    }
+
+    // The bitmap has no alpha channel, so copy and alpha give the same picture.
+    SetDrawingMode(B_OP_COPY);
+    DrawBitmap(bitmap, BPoint(0, 0));
+
+    SetDrawingMode(B_OP_ALPHA);
+    SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+    SetHighColor(255, 255, 255, 255);
+    SetFont(be_plain_font, B_FONT_ALL);
+    char caption[32];
+    snprintf(caption, sizeof caption, "Level %d", int(level->Level()));
+    DrawString(caption, BPoint(3, Bounds().bottom - 5));
+}
