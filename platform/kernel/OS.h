@@ -38,12 +38,11 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
 // Lets a thread made by spawn_thread start. B_BAD_THREAD_ID for an unknown one.
 status_t resume_thread(thread_id thread);
 // Waits for a kit thread to end; `exitValue` (if given) gets its result.
-// Answers B_OK, B_BAD_THREAD_ID for a thread the kit did not start (or one
-// already waited for), or B_WOULD_BLOCK when a thread waits for itself. A
-// thread that is not resumed yet is resumed first, as on the old platform.
+// Answers B_OK (also, at once, for a thread that has ended already),
+// B_BAD_THREAD_ID for a thread the kit did not start, or B_WOULD_BLOCK when a
+// thread waits for itself. A thread that is not resumed yet is resumed first,
+// as on the old platform.
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
-// Names the calling thread's status and ends it; only for kit threads.
-[[noreturn]] void exit_thread(status_t status);
 // Renames a thread (kit threads; shown to debuggers as well).
 status_t rename_thread(thread_id thread, const char* name);
 

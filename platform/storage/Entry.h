@@ -8,6 +8,8 @@
 
 #include "platform/support/SupportDefs.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 
 class BDirectory;

@@ -95,6 +95,8 @@ enum : type_code {
     B_RGB_COLOR_TYPE = 'RGBC',
     B_MESSAGE_TYPE = 'MSGG',
     B_MIME_STRING_TYPE = 'MIMS',
+    B_MESSENGER_TYPE = 'MSNG',
+    B_UINT32_TYPE = 'ULNG',
 };
 
 #ifndef B_UNUSED
