@@ -37,6 +37,12 @@ public:
 // A holder of no kinds: where a new builder's infos point.
 extern CreatureInfo* fake_info[1];
 
+// Kinds live in their builders: a list of them never destroys its items.
+template <>
+inline void List<CreatureInfo>::DestroyItems()
+{
+}
+
 class CreatureBuilder {
 public:
     explicit CreatureBuilder(const char* name);

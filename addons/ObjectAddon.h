@@ -29,6 +29,12 @@ public:
 
 extern ObjectInfo* fake_object_info[1];
 
+// Kinds live in their builders: a list of them never destroys its items.
+template <>
+inline void List<ObjectInfo>::DestroyItems()
+{
+}
+
 class ObjectBuilder {
 public:
     explicit ObjectBuilder(const char* name);

@@ -1,0 +1,229 @@
+#include "World.h"
+
+#include <algorithm>
+
+namespace {
+
+class Bumper : public Creature {
+public:
+    Bumper() : Creature("bumper", nullptr) { hitpoints = {5, 5}; }
+    void Attack(Creature* target) override { attacked.push_back(target); }
+    std::vector<Creature*> attacked;
+};
+
+class OccupantsTest : public World {
+protected:
+    Bumper* PlaceBumper(int x, int y)
+    {
+        Bumper* bumper = new Bumper();
+        bumper->pos = Pos(x, y, 1);
+        creatures->Add(bumper, true);
+        level.TileAt(bumper->pos)->creature = bumper->id;
+        return bumper;
+    }
+};
+
+TEST_F(OccupantsTest, MoveOntoFloorAndBack)
+{
+    Bumper* bumper = PlaceBumper(4, 4);
+    ASSERT_TRUE(level.MoveCreature(bumper->id, Pos(4, 4, 1), Pos(5, 5, 1)));
+    EXPECT_EQ(level.TileAt(Pos(4, 4, 1))->creature, 0u);
+    EXPECT_EQ(level.TileAt(Pos(5, 5, 1))->creature, bumper->id);
+    EXPECT_EQ(bumper->pos, Pos(5, 5, 1));
+    EXPECT_EQ(bumper->facing, int32(down_right));
+    ASSERT_TRUE(level.MoveCreature(bumper->id, Pos(5, 5, 1), Pos(4, 4, 1)));
+    EXPECT_EQ(bumper->pos, Pos(4, 4, 1));
+    EXPECT_EQ(level.TileAt(Pos(4, 4, 1))->creature, bumper->id);
+    EXPECT_EQ(level.TileAt(Pos(5, 5, 1))->creature, 0u);
+}
+
+TEST_F(OccupantsTest, RefusedMoves)
+{
+    Bumper* bumper = PlaceBumper(1, 4);
+    Bumper* other = PlaceBumper(8, 8);
+    level.TileAt(Pos(1, 3, 1))->flags = tile_door | tile_room;
+    level.TileAt(Pos(2, 4, 1))->flags = tile_door | tile_room | tile_door_open;
+    struct Case {
+        const char* what;
+        uint32 id;
+        Pos to;
+        int32 facing;  // afterwards; the creature starts facing down
+    } const cases[] = {
+        {"rock", bumper->id, Pos(0, 4, 1), left},
+        {"closed door", bumper->id, Pos(1, 3, 1), up},
+        {"own square", bumper->id, Pos(1, 4, 1), down},
+        {"another level", bumper->id, Pos(2, 4, 2), down},
+        {"off the grid", bumper->id, Pos(-1, 4, 1), down},
+        {"not on the from square", other->id, Pos(2, 5, 1), down},
+        {"nobody", 4242, Pos(2, 5, 1), down},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bumper->facing = down;
+        EXPECT_FALSE(level.MoveCreature(c.id, Pos(1, 4, 1), c.to));
+        EXPECT_EQ(bumper->pos, Pos(1, 4, 1));
+        EXPECT_EQ(level.TileAt(Pos(1, 4, 1))->creature, bumper->id);
+        EXPECT_EQ(bumper->facing, c.facing);
+    }
+    EXPECT_EQ(other->facing, int32(up));
+    EXPECT_EQ(other->pos, Pos(8, 8, 1));
+    EXPECT_TRUE(level.MoveCreature(bumper->id, Pos(1, 4, 1), Pos(2, 4, 1)));  // open door
+}
+
+TEST_F(OccupantsTest, MovingOntoSomebodyAttacksOnce)
+{
+    Bumper* mover = PlaceBumper(4, 4);
+    Bumper* occupant = PlaceBumper(5, 4);
+    EXPECT_FALSE(level.MoveCreature(mover->id, mover->pos, occupant->pos));
+    ASSERT_EQ(mover->attacked.size(), 1u);
+    EXPECT_EQ(mover->attacked[0], occupant);
+    EXPECT_EQ(level.TileAt(Pos(4, 4, 1))->creature, mover->id);
+    EXPECT_EQ(level.TileAt(Pos(5, 4, 1))->creature, occupant->id);
+    EXPECT_EQ(mover->facing, int32(right));
+
+    // A stale id on the target square is nobody: no attack, no move.
+    level.TileAt(Pos(4, 5, 1))->creature = 999;
+    EXPECT_FALSE(level.MoveCreature(mover->id, mover->pos, Pos(4, 5, 1)));
+    EXPECT_EQ(mover->attacked.size(), 1u);
+}
+
+TEST_F(OccupantsTest, ObjectsComeAndGo)
+{
+    Object* sword = objectInfos->FindObject("sword_basic")->Create();
+    level.AddObject(sword, Pos(3, 3, 1));
+    EXPECT_EQ(sword->id, 1u);
+    EXPECT_EQ(level.TileAt(Pos(3, 3, 1))->ItemAt(0), 1u);
+    EXPECT_EQ(level.FindObject(1), sword);
+
+    // Off this level the object is destroyed at once (the sanitizers see to that).
+    level.AddObject(objectInfos->FindObject("sword_basic")->Create(), Pos(3, 3, 2));
+    level.AddObject(objectInfos->FindObject("sword_basic")->Create(), Pos(30, 3, 1));
+    level.AddObject(nullptr, Pos(3, 3, 1));
+    level.AddObject(nullptr);
+    EXPECT_EQ(objects->NumObjects(), 1);
+
+    Tile* tile = level.TileAt(Pos(3, 3, 1));
+    for (int i = 1; i < 9; i++)
+        tile->AddItem(100 + i);
+    Object* extra = objectInfos->FindObject("potion_health")->Create();
+    level.AddObject(extra, Pos(3, 3, 1));
+    EXPECT_EQ(extra->id, 2u);
+    EXPECT_EQ(level.FindObject(2), extra);
+    EXPECT_EQ(tile->num_items, 9);
+    EXPECT_EQ(tile->ItemAt(8), 108u);
+
+    EXPECT_EQ(level.CreateObject("wand_of_nothing"), nullptr);
+    EXPECT_EQ(objects->NumObjects(), 2);
+    Object* mess = level.CreateObject("bloody_mess");
+    ASSERT_NE(mess, nullptr);
+    EXPECT_EQ(mess->id, 3u);
+    EXPECT_STREQ(mess->kind, "bloody_mess");
+
+    level.DeleteObject(uint32(2));
+    EXPECT_EQ(level.FindObject(2), nullptr);
+    level.DeleteObject(uint32(2));
+    level.DeleteObject(static_cast<Object*>(nullptr));
+    EXPECT_EQ(objects->NumObjects(), 2);
+}
+
+TEST_F(OccupantsTest, FindersWithoutSets)
+{
+    Dungeon bare;
+    EXPECT_EQ(bare.FindCreature(1), nullptr);
+    EXPECT_EQ(bare.FindObject(1), nullptr);
+    EXPECT_EQ(bare.CreateObject("sword_basic"), nullptr);
+    EXPECT_FALSE(bare.MoveCreature(1, Pos(0, 0, 0), Pos(1, 0, 0)));
+    bare.DoAI();
+}
+
+using PopulationTest = World;
+
+// A level of the game's size with exactly 4096 carved squares.
+void carve_quarter(Dungeon& level)
+{
+    carve_open_level(level, 128, 128, 1);
+    int carved = 0;
+    for (int i = 0; i < 128 * 128; i++) {
+        bool open = (i % 128) >= 10 && (i % 128) < 74 && (i / 128) >= 10 && (i / 128) < 74;
+        level.tiles[i].flags = open ? tile_room : tile_rock;
+        carved += open;
+    }
+    ASSERT_EQ(carved, 4096);
+}
+
+TEST_F(PopulationTest, CountsComeFromUsage)
+{
+    carve_quarter(level);
+    srandom(11);
+    level.Populate(0.25f);
+    std::vector<std::string> texts = collector->Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "number of creatures: 200"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "number of items: 100"), texts.end());
+
+    EXPECT_EQ(creatures->NumCreatures(), 200);
+    EXPECT_EQ(objects->NumObjects() >= 100, true);  // orcs may carry potions
+    int standing = 0;
+    int lying = 0;
+    for (int i = 0; i < 128 * 128; i++) {
+        const Tile& tile = level.tiles[i];
+        if (tile.creature) {
+            standing++;
+            EXPECT_EQ(tile.flags & tile_rock, 0);
+            Creature* creature = creatures->Find(tile.creature);
+            ASSERT_NE(creature, nullptr);
+            EXPECT_EQ(creature->pos, Pos(i % 128, i / 128, 1));
+            EXPECT_STRNE(creature->kind, "Warrior");
+        }
+        for (int k = 0; k < tile.num_items; k++) {
+            lying++;
+            EXPECT_STRNE(objects->Find(tile.items[k])->kind, "bloody_mess");
+        }
+    }
+    EXPECT_EQ(standing, 200);
+    EXPECT_EQ(lying, 100);
+}
+
+TEST_F(PopulationTest, WithoutKindsPopulationStopsAndSaysSo)
+{
+    carve_quarter(level);
+    CreatureInfoSet noCreatures;
+    ObjectInfoSet noObjects;
+    level.Setup(nullptr, &noCreatures, &noObjects, creatures, objects);
+    level.Populate(0.25f);
+    std::vector<std::string> texts = collector->Texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "no more creatures fit on level 1 (0 of 200 placed)");
+    EXPECT_EQ(texts[1], "number of creatures: 200");
+    EXPECT_EQ(texts[2], "no more items fit on level 1 (0 of 100 placed)");
+    EXPECT_EQ(texts[3], "number of items: 100");
+    EXPECT_EQ(creatures->NumCreatures(), 0);
+}
+
+class Refuser : public CreatureInfo {
+public:
+    Refuser() { name = "refuser"; }
+    bool ShouldPlace(int) override { return false; }
+};
+
+TEST_F(PopulationTest, KindsThatNeverAcceptStopToo)
+{
+    carve_quarter(level);
+    Refuser refuser;
+    CreatureInfoSet refusing;
+    refusing.infos += &refuser;
+    level.Setup(nullptr, &refusing, objectInfos, creatures, objects);
+    level.Populate(0.01f);
+    EXPECT_EQ(collector->Texts()[0], "no more creatures fit on level 1 (0 of 8 placed)");
+    refusing.infos.Clear(false);
+}
+
+TEST_F(PopulationTest, ASmallLevelFillsUpInsteadOfLoopingForever)
+{
+    carve_open_level(level, 6, 6, 1);  // 16 squares open
+    level.Populate(1.0f);              // asks for 800 creatures
+    EXPECT_EQ(creatures->NumCreatures(), 16);
+    std::vector<std::string> texts = collector->Texts();
+    EXPECT_EQ(texts[0], "no more creatures fit on level 1 (16 of 800 placed)");
+}
+
+} // namespace
