@@ -1,5 +1,6 @@
 #include "platform/interface/Button.h"
 
+#include "platform/interface/Menu.h"
 #include "platform/interface/Window.h"
 
 #include <cmath>
@@ -119,6 +120,15 @@ void BButton::MouseUp(BPoint where)
 
 void BButton::KeyDown(const char* bytes, int32 numBytes)
 {
+    // The window hands Enter to its default button first; an open pop-up list
+    // has the focus then and Enter is meant to choose in it.
+    if (numBytes == 1 && bytes[0] == B_ENTER && Window() && Window()->CurrentFocus() != this) {
+        BMenu* menu = dynamic_cast<BMenu*>(Window()->CurrentFocus());
+        if (menu && menu->IsOpen()) {
+            menu->KeyDown(bytes, numBytes);
+            return;
+        }
+    }
     if (numBytes == 1 && (bytes[0] == B_ENTER || bytes[0] == B_SPACE) && IsEnabled()) {
         Invoke();
         return;

@@ -30,6 +30,9 @@ BMenu::~BMenu()
 {
     if (Window())
         RemoveSelf();
+    // A window torn down while the list is open deletes it as its child.
+    if (fField)
+        fField->fMenu = nullptr;
     for (BMenuItem* item : fItems) {
         item->fMenu = nullptr;
         delete item;

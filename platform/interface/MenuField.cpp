@@ -42,13 +42,17 @@ void BMenuField::Init(BMenu* menu)
 
 BMenuField::~BMenuField()
 {
-    fMenu->Close();
-    fMenu->fField = nullptr;
-    delete fMenu;
+    if (fMenu) {
+        fMenu->Close();
+        fMenu->fField = nullptr;
+        delete fMenu;
+    }
 }
 
 const char* BMenuField::ChoiceLabel() const
 {
+    if (!fMenu)
+        return "";
     if (fMenu->IsLabelFromMarked())
         if (BMenuItem* marked = fMenu->FindMarked())
             return marked->Label();
@@ -63,7 +67,7 @@ void BMenuField::SetDivider(float position)
 
 void BMenuField::SetEnabled(bool enabled)
 {
-    if (!enabled)
+    if (!enabled && fMenu)
         fMenu->Close();
     BControl::SetEnabled(enabled);
 }
@@ -85,7 +89,8 @@ void BMenuField::AttachedToWindow()
 
 void BMenuField::DetachedFromWindow()
 {
-    fMenu->Close();
+    if (fMenu)
+        fMenu->Close();
     fTracking = false;
     fHover = false;
     BControl::DetachedFromWindow();
@@ -93,6 +98,8 @@ void BMenuField::DetachedFromWindow()
 
 void BMenuField::Draw(BRect)
 {
+    if (!fMenu)
+        return;
     bool enabled = IsEnabled() && fMenu->IsEnabled();
     BRect box = MenuBox();
     float baseline = baseline_in(this, box);
@@ -116,7 +123,7 @@ void BMenuField::Draw(BRect)
 
 void BMenuField::OpenMenu()
 {
-    if (!Window() || !IsEnabled() || !fMenu->IsEnabled() || fMenu->IsOpen())
+    if (!fMenu || !Window() || !IsEnabled() || !fMenu->IsEnabled() || fMenu->IsOpen())
         return;
     fMenu->Open(Window(), ConvertToWindow(MenuBox()));
     Invalidate();
@@ -124,7 +131,7 @@ void BMenuField::OpenMenu()
 
 void BMenuField::MouseDown(BPoint where)
 {
-    if (!IsEnabled() || !MenuBox().Contains(where))
+    if (!fMenu || !IsEnabled() || !MenuBox().Contains(where))
         return;
     OpenMenu();
     fTracking = fMenu->IsOpen();
@@ -140,7 +147,7 @@ void BMenuField::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMe
         fHover = hover;
         Invalidate();
     }
-    if (fTracking && fMenu->IsOpen())
+    if (fTracking && fMenu && fMenu->IsOpen())
         fMenu->TrackPointer(ConvertToWindow(where));
 }
 
@@ -149,7 +156,7 @@ void BMenuField::MouseUp(BPoint where)
     if (!fTracking)
         return;
     fTracking = false;
-    if (!fMenu->IsOpen())
+    if (!fMenu || !fMenu->IsOpen())
         return;
     bool click = system_time() - fOpenedAt < kClickTime && std::fabs(where.x - fPressedAt.x) < 4
         && std::fabs(where.y - fPressedAt.y) < 4;
@@ -160,7 +167,7 @@ void BMenuField::MouseUp(BPoint where)
 
 void BMenuField::KeyDown(const char* bytes, int32 numBytes)
 {
-    if (numBytes == 1 && IsEnabled() && fMenu->IsEnabled()) {
+    if (numBytes == 1 && fMenu && IsEnabled() && fMenu->IsEnabled()) {
         uint8 key = uint8(bytes[0]);
         if (key == B_UP_ARROW || key == B_DOWN_ARROW) {
             int32 step = key == B_UP_ARROW ? -1 : 1;

@@ -48,6 +48,8 @@ public:
     void OpenMenu();
 
 private:
+    friend class BMenu;
+
     void Init(BMenu* menu);
 
     BMenu* fMenu;

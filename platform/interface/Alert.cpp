@@ -1,0 +1,402 @@
+#include "platform/interface/Alert.h"
+
+#include "platform/app/Message.h"
+#include "platform/display/Display.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/Control.h"
+#include "platform/kernel/OS.h"
+#include "platform/support/String.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace kit::look;
+
+namespace {
+
+enum : uint32 {
+    kButtonPressed = '_ALB',
+};
+
+constexpr float kWidth = 360;
+constexpr float kMargin = 14;
+constexpr float kIconSize = 32;
+constexpr float kTextLeft = kMargin + kIconSize + 14;
+constexpr float kButtonHeight = 28;
+constexpr float kButtonGap = 8;
+
+// Breaks `text` into lines no wider than `width` (words first, characters
+// when a single word is too long); "\n" starts a new line.
+std::vector<std::string> wrap(const BFont& font, const char* text, float width)
+{
+    std::vector<std::string> lines;
+    std::string para;
+    auto flush_paragraph = [&](const std::string& p) {
+        std::string line;
+        size_t i = 0;
+        while (i <= p.size()) {
+            size_t end = p.find(' ', i);
+            if (end == std::string::npos)
+                end = p.size();
+            std::string word = p.substr(i, end - i);
+            std::string candidate = line.empty() ? word : line + " " + word;
+            if (font.StringWidth(candidate.c_str()) <= width) {
+                line = candidate;
+            } else {
+                if (!line.empty())
+                    lines.push_back(line);
+                line.clear();
+                // A word wider than the line is cut between characters.
+                while (font.StringWidth(word.c_str()) > width && word.size() > 1) {
+                    size_t cut = word.size();
+                    while (cut > 1 && font.StringWidth(word.c_str(), int32(cut)) > width) {
+                        cut--;
+                        while (cut > 1 && (uint8(word[cut]) & 0xC0) == 0x80)
+                            cut--;
+                    }
+                    lines.push_back(word.substr(0, cut));
+                    word = word.substr(cut);
+                }
+                line = word;
+            }
+            i = end + 1;
+        }
+        lines.push_back(line);
+    };
+    for (const char* p = text ? text : ""; ; p++) {
+        if (*p == '\n' || *p == '\0') {
+            flush_paragraph(para);
+            para.clear();
+            if (*p == '\0')
+                break;
+        } else {
+            para += *p;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// Where Go waits: the alert's thread fills it in and wakes the caller.
+struct BAlert::Waiter {
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    int32 result = -1;
+};
+
+// The alert's background: the icon and the wrapped text.
+class BAlert::Content : public BView {
+public:
+    Content(BRect frame, const char* text, alert_type type)
+        : BView(frame, "alert content", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fText(text),
+          fType(type)
+    {
+        SetViewColor(kPanel);
+    }
+
+    void Lay(float width)
+    {
+        BFont font;
+        GetFont(&font);
+        fLines = wrap(font, fText.String(), width - TextLeft() - kMargin);
+        font_height fh;
+        font.GetHeight(&fh);
+        fLineHeight = std::ceil(fh.ascent + fh.descent + fh.leading) + 3;
+        fAscent = std::ceil(fh.ascent);
+    }
+
+    float TextLeft() const { return fType == B_EMPTY_ALERT ? kMargin : kTextLeft; }
+
+    float TextBottom() const
+    {
+        float text = kMargin + 2 + fLines.size() * fLineHeight;
+        float icon = fType == B_EMPTY_ALERT ? 0 : kMargin + kIconSize;
+        return std::max(text, icon);
+    }
+
+    void Draw(BRect) override
+    {
+        if (fType != B_EMPTY_ALERT)
+            DrawIcon(BRect(kMargin, kMargin, kMargin + kIconSize - 1, kMargin + kIconSize - 1));
+        SetHighColor(kText);
+        SetDrawingMode(B_OP_OVER);
+        float y = kMargin + 2 + fAscent;
+        for (const std::string& line : fLines) {
+            DrawString(line.c_str(), BPoint(TextLeft(), y));
+            y += fLineHeight;
+        }
+        SetDrawingMode(B_OP_COPY);
+    }
+
+    const char* Text() const { return fText.String(); }
+
+private:
+    void DrawIcon(BRect r)
+    {
+        rgb_color disc = kAccent;
+        if (fType == B_WARNING_ALERT)
+            disc = rgb_color{222, 150, 20, 255};
+        else if (fType == B_STOP_ALERT)
+            disc = rgb_color{204, 52, 44, 255};
+        else if (fType == B_IDEA_ALERT)
+            disc = rgb_color{60, 160, 90, 255};
+        SetHighColor(disc);
+        FillEllipse(r);
+        SetHighColor(255, 255, 255);
+        float cx = std::floor(r.left + r.Width() / 2);
+        bool info = fType == B_INFO_ALERT || fType == B_IDEA_ALERT;
+        if (info) {
+            // "i": a dot above a stem.
+            FillEllipse(BRect(cx - 2, r.top + 6, cx + 2, r.top + 10));
+            FillRect(BRect(cx - 2, r.top + 13, cx + 1, r.bottom - 6));
+        } else {
+            // "!": a stem above a dot.
+            FillRect(BRect(cx - 2, r.top + 6, cx + 1, r.bottom - 13));
+            FillEllipse(BRect(cx - 2, r.bottom - 10, cx + 2, r.bottom - 6));
+        }
+    }
+
+    BString fText;
+    alert_type fType;
+    std::vector<std::string> fLines;
+    float fLineHeight = 16;
+    float fAscent = 12;
+};
+
+BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
+    const char* button2, button_width width, alert_type type)
+    : BAlert(title, text, button0, button1, button2, width, B_EVEN_SPACING, type)
+{
+}
+
+BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
+    const char* button2, button_width width, button_spacing spacing, alert_type type)
+    : BWindow(BRect(0, 0, kWidth - 1, 99), title ? title : "", B_MODAL_WINDOW,
+          B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_CLOSABLE
+              | B_ASYNCHRONOUS_CONTROLS),
+      fType(type)
+{
+    const char* labels[3] = {button0, button1, button2};
+    Init(text, labels, width, spacing);
+}
+
+BAlert::~BAlert()
+{
+    // An alert that goes away unanswered still releases whoever waits.
+    if (fWaiter) {
+        std::lock_guard<std::mutex> hold(fWaiter->lock);
+        fWaiter->done = true;
+        fWaiter->answered.notify_all();
+    }
+    delete fInvoker;
+}
+
+void BAlert::Init(const char* text, const char* const* labels, button_width width,
+    button_spacing spacing)
+{
+    // Buttons are taken in order up to the first missing label; an alert has
+    // at least one.
+    const char* names[3] = {};
+    for (int32 i = 0; i < 3 && labels[i]; i++)
+        names[fButtonCount++] = labels[i];
+    if (fButtonCount == 0)
+        names[fButtonCount++] = "OK";
+
+    fContent = new Content(Bounds(), text, fType);
+    AddChild(fContent);
+
+    BFont font;
+    float widths[3];
+    float widest = 0;
+    for (int32 i = 0; i < fButtonCount; i++) {
+        float label = std::ceil(font.StringWidth(names[i])) + 24;
+        widths[i] = width == B_WIDTH_FROM_LABEL ? label : std::max(75.0f, label);
+        widest = std::max(widest, widths[i]);
+    }
+    if (width == B_WIDTH_FROM_WIDEST)
+        for (int32 i = 0; i < fButtonCount; i++)
+            widths[i] = widest;
+
+    float total = 0;
+    for (int32 i = 0; i < fButtonCount; i++)
+        total += widths[i] + (i ? kButtonGap : 0);
+    if (spacing == B_OFFSET_SPACING && fButtonCount > 1)
+        total += 2 * kButtonGap;
+    float windowWidth = std::max(kWidth, total + 2 * kMargin + kTextLeft - kMargin);
+
+    fContent->ResizeTo(windowWidth - 1, 99);
+    fContent->Lay(windowWidth);
+    float buttonTop = std::ceil(fContent->TextBottom()) + 16;
+    float windowHeight = buttonTop + kButtonHeight + kMargin;
+    ResizeTo(windowWidth - 1, windowHeight - 1);
+    fContent->ResizeTo(windowWidth - 1, windowHeight - 1);
+
+    // Right-aligned, the last (default) button rightmost; with offset spacing
+    // the first button stands apart on the left.
+    float x = windowWidth - kMargin;
+    for (int32 i = fButtonCount - 1; i >= 0; i--) {
+        BRect frame(x - widths[i], buttonTop, x - 1, buttonTop + kButtonHeight - 1);
+        if (spacing == B_OFFSET_SPACING && i == 0 && fButtonCount > 1)
+            frame.OffsetTo(kMargin, buttonTop);
+        BMessage* message = new BMessage(kButtonPressed);
+        message->AddInt32("which", i);
+        fButtons[i] = new BButton(frame, "", names[i], message);
+        fButtons[i]->SetTarget(this);
+        fContent->AddChild(fButtons[i]);
+        x -= widths[i] + kButtonGap;
+    }
+    fButtons[fButtonCount - 1]->MakeDefault(true);
+}
+
+BButton* BAlert::ButtonAt(int32 index) const
+{
+    return index >= 0 && index < fButtonCount ? fButtons[index] : nullptr;
+}
+
+void BAlert::SetShortcut(int32 index, char key)
+{
+    if (index >= 0 && index < fButtonCount)
+        fShortcuts[index] = key;
+}
+
+char BAlert::Shortcut(int32 index) const
+{
+    return index >= 0 && index < fButtonCount ? fShortcuts[index] : 0;
+}
+
+const char* BAlert::Text() const
+{
+    return fContent->Text();
+}
+
+void BAlert::PlaceForCaller()
+{
+    // Over the window whose thread asks, else in the middle of the screen.
+    BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
+    if (caller && caller != this && !caller->IsHidden()) {
+        BRect over = caller->Frame();
+        BRect mine = Frame();
+        MoveTo(std::floor(over.left + (over.Width() - mine.Width()) / 2),
+            std::floor(over.top + (over.Height() - mine.Height()) / 3));
+    } else {
+        CenterOnScreen();
+    }
+}
+
+int32 BAlert::Go()
+{
+    Waiter waiter;
+    fWaiter = &waiter;
+    PlaceForCaller();
+    Show();
+
+    // The main thread drives the display; any other thread simply waits.
+    bool pump = find_thread(nullptr) == thread_id(getpid()) && !kit::display()->IsHeadless();
+    std::unique_lock<std::mutex> hold(waiter.lock);
+    while (!waiter.done) {
+        if (pump) {
+            hold.unlock();
+            kit::display()->Pump(20000);
+            hold.lock();
+        } else {
+            waiter.answered.wait(hold);
+        }
+    }
+    return waiter.result;
+}
+
+status_t BAlert::Go(BInvoker* invoker)
+{
+    delete fInvoker;
+    fInvoker = invoker;
+    PlaceForCaller();
+    Show();
+    return B_OK;
+}
+
+void BAlert::Answer(int32 index)
+{
+    if (fAnswered || index < 0 || index >= fButtonCount)
+        return;
+    fAnswered = true;
+    if (fInvoker) {
+        BMessage copy(fInvoker->Message() ? *fInvoker->Message() : BMessage());
+        copy.AddInt32("which", index);
+        if (fInvoker->Message())
+            fInvoker->Invoke(&copy);
+    }
+    Hide();
+    if (Waiter* waiter = fWaiter) {
+        fWaiter = nullptr;
+        std::lock_guard<std::mutex> hold(waiter->lock);
+        waiter->result = index;
+        waiter->done = true;
+        waiter->answered.notify_all();
+        // From here on the waiter may be gone: it is not touched again.
+    }
+    kit::display()->Wake();
+    Quit();
+}
+
+void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
+{
+    if (message->what == B_KEY_DOWN && !fAnswered) {
+        const char* bytes = nullptr;
+        int32 mods = 0;
+        message->FindInt32("modifiers", &mods);
+        if (message->FindString("bytes", &bytes) == B_OK && bytes && bytes[0] && !bytes[1]
+            && (mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
+            char c = bytes[0];
+            for (int32 i = 0; i < fButtonCount; i++) {
+                if (fShortcuts[i] && fShortcuts[i] == c) {
+                    Answer(i);
+                    return;
+                }
+            }
+            if (c == B_ENTER) {
+                // The default button, unless the focus is on another button.
+                int32 which = fButtonCount - 1;
+                for (int32 i = 0; i < fButtonCount; i++)
+                    if (CurrentFocus() == fButtons[i])
+                        which = i;
+                Answer(which);
+                return;
+            }
+            if (c == B_ESCAPE && fButtonCount == 1) {
+                Answer(0);
+                return;
+            }
+        }
+    }
+    BWindow::DispatchMessage(message, handler);
+}
+
+void BAlert::MessageReceived(BMessage* message)
+{
+    if (message->what == kButtonPressed) {
+        int32 which = -1;
+        message->FindInt32("which", &which);
+        Answer(which);
+        return;
+    }
+    BWindow::MessageReceived(message);
+}
+
+bool BAlert::QuitRequested()
+{
+    // The close box (where the window system shows one) answers like Escape
+    // when there is only one button. Otherwise the alert may go unanswered
+    // (the application is quitting): its waiter is released with -1.
+    if (fButtonCount == 1 && !fAnswered) {
+        Answer(0);
+        return false;
+    }
+    return true;
+}
