@@ -47,6 +47,10 @@ public:
     int32 CountWindows() const;
     class BWindow* WindowAt(int32 index) const;
 
+protected:
+    // Wakes the loop on the main thread when a message arrives.
+    void MessageQueued() override;
+
 private:
     void _Init(const char* signature, status_t* error);
 
@@ -56,4 +60,3 @@ private:
 };
 
 extern BApplication* be_app;
-extern BMessenger be_app_messenger;

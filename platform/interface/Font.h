@@ -33,7 +33,7 @@ class BFont {
 public:
     BFont();  // a copy of be_plain_font
     BFont(const BFont* font);
-    BFont(const BFont& font) = default;
+    constexpr BFont(const BFont& font) = default;
     BFont& operator=(const BFont& font) = default;
 
     void SetSize(float size);  // clamped to 4..256 pixels
@@ -55,7 +55,7 @@ public:
 
 private:
     friend class _FontAccess;
-    BFont(font_kind kind, float size) : fKind(kind), fSize(size) {}
+    constexpr BFont(font_kind kind, float size) : fKind(kind), fSize(size) {}
 
     font_kind fKind = B_PLAIN_FONT_KIND;
     float fSize = B_DEFAULT_FONT_SIZE;

@@ -191,6 +191,7 @@ private:
     void _InvalidateFrameInParent();
     BView* _ViewAt(BPoint where);  // where in this view's coordinates
     void _SetWindowOrigin();
+    void _PaintBackground();  // view colour and view bitmap, during an update
 
     BRect fFrame;
     uint32 fResizingMode;

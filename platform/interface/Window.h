@@ -126,6 +126,7 @@ private:
         uint32 modifiers;
         BMessage* message;
         BHandler* target;
+        bool toApplication;
     };
 
     void _SetDefaultButton(BButton* button, BView* view);
@@ -154,7 +155,7 @@ private:
     uint32 fWorkspaces;
     char* fTitle = nullptr;
     BRect fFrame;
-    std::atomic<bool> fHidden{true};
+    std::atomic<int32> fShowLevel{1};  // shown while at most 0
     bool fStarted = false;
     bool fActive = false;
 
@@ -169,6 +170,7 @@ private:
     int32 fUpdatesDisabled = 0;
     bool fInUpdate = false;
     BRect fUpdateClip;
+    mutable BRect fChanged;  // drawn since the last publish
 
     // Mouse tracking.
     BView* fMouseView = nullptr;    // took the button press

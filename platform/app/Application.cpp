@@ -1,0 +1,165 @@
+#include "platform/app/Application.h"
+
+#include "platform/app/Message.h"
+#include "platform/display/Display.h"
+#include "platform/interface/Font.h"
+#include "platform/interface/Window.h"
+#include "platform/interface/WindowList.h"
+#include "platform/kernel/AppPath.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+BApplication* be_app = nullptr;
+
+namespace {
+
+// How long the loop sleeps in the display when nothing happens; any message
+// or frame wakes it at once.
+constexpr bigtime_t kIdleWait = 100000;
+
+} // namespace
+
+BApplication::BApplication(const char* signature) : BLooper("application")
+{
+    _Init(signature, nullptr);
+}
+
+BApplication::BApplication(const char* signature, status_t* error) : BLooper("application")
+{
+    _Init(signature, error);
+}
+
+void BApplication::_Init(const char* signature, status_t* error)
+{
+    snprintf(fSignature, sizeof(fSignature), "%s", signature ? signature : "");
+    be_app = this;
+    be_app_messenger = BMessenger(this);
+
+    std::string reason;
+    if (!kit::open_display(&reason)) {
+        fInitStatus = B_ERROR;
+        if (error) {
+            *error = fInitStatus;
+            return;
+        }
+        fprintf(stderr, "cannot open a display: %s\n", reason.c_str());
+        exit(1);
+    }
+    char why[512] = {};
+    if (!check_system_fonts(why, sizeof(why))) {
+        fInitStatus = B_ERROR;
+        if (error) {
+            *error = fInitStatus;
+            return;
+        }
+        fprintf(stderr, "no usable font: %s\n", why);
+        exit(1);
+    }
+    fInitStatus = B_OK;
+    if (error)
+        *error = B_OK;
+}
+
+BApplication::~BApplication()
+{
+    // Windows still open end before the application does.
+    for (BMessenger& m : kit::window_messengers()) {
+        BLooper* looper = nullptr;
+        if (!m.LockTarget())
+            continue;
+        m.Target(&looper);
+        if (looper)
+            looper->Quit();
+    }
+    kit::display()->Pump(0);
+    if (be_app == this) {
+        be_app = nullptr;
+        be_app_messenger.Unset();
+    }
+}
+
+thread_id BApplication::Run()
+{
+    AttachToCurrentThread();
+    ReadyToRun();
+    kit::Display* display = kit::display();
+    while (HandlePendingMessages(0))
+        display->Pump(kIdleWait);
+    return find_thread(nullptr);
+}
+
+void BApplication::Quit()
+{
+    BLooper::Quit();
+}
+
+bool BApplication::QuitRequested()
+{
+    // Every window is asked, in the order they were made; one that refuses
+    // keeps the application running.
+    for (BMessenger& m : kit::window_messengers()) {
+        BLooper* looper = nullptr;
+        if (!m.LockTarget())
+            continue;
+        m.Target(&looper);
+        BWindow* window = dynamic_cast<BWindow*>(looper);
+        if (!window) {
+            if (looper)
+                looper->Unlock();
+            continue;
+        }
+        if (!window->QuitRequested()) {
+            window->Unlock();
+            return false;
+        }
+        window->Quit();
+    }
+    return true;
+}
+
+void BApplication::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}
+
+void BApplication::ReadyToRun() {}
+
+void BApplication::ArgvReceived(int32, char**) {}
+
+void BApplication::MessageQueued()
+{
+    kit::display()->Wake();
+}
+
+status_t BApplication::GetAppInfo(app_info* info) const
+{
+    if (!info)
+        return B_BAD_VALUE;
+    char path[4096];
+    status_t status = get_app_path(path, sizeof(path));
+    if (status != B_OK)
+        return status;
+    status = get_ref_for_path(path, &info->ref);
+    if (status != B_OK)
+        return status;
+    info->thread = Thread();
+    info->team = int32(getpid());
+    info->flags = 0;
+    snprintf(info->signature, sizeof(info->signature), "%s", fSignature);
+    return B_OK;
+}
+
+int32 BApplication::CountWindows() const
+{
+    return kit::count_windows();
+}
+
+BWindow* BApplication::WindowAt(int32 index) const
+{
+    return kit::window_at(index);
+}

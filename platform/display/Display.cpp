@@ -1,0 +1,275 @@
+// The parts of the display shared by both back ends: the window records, the
+// choice of back end, and the drag under way.
+#include "platform/display/Display.h"
+
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/Window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+std::mutex& choice_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unique_ptr<Display>& current()
+{
+    static std::unique_ptr<Display> display;
+    return display;
+}
+
+bool gHeadlessRequested = false;
+
+std::atomic<int32> gNextWindowId{1};
+
+bool env_headless()
+{
+    const char* value = getenv("DREKMOR_HEADLESS");
+    return value && strcmp(value, "1") == 0;
+}
+
+} // namespace
+
+DisplayWindow::DisplayWindow(BWindow* window, BRect frame, const char* title)
+    : title(title ? title : ""),
+      screenFrame(frame),
+      fMessenger(window),
+      fId(gNextWindowId.fetch_add(1))
+{
+    display()->Register(this);
+}
+
+DisplayWindow::~DisplayWindow()
+{
+    display()->Unregister(this);
+}
+
+void DisplayWindow::Publish(const uint32* pixels, int32 w, int32 h, BRect changed)
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (w != width || h != height || !published) {
+            width = w;
+            height = h;
+            frame.assign(pixels, pixels + size_t(w) * size_t(h));
+            changed = BRect(0, 0, float(w - 1), float(h - 1));
+        } else {
+            changed = changed & BRect(0, 0, float(w - 1), float(h - 1));
+            if (!changed.IsValid())
+                return;
+            int32 x0 = int32(changed.left), x1 = int32(changed.right);
+            int32 y0 = int32(changed.top), y1 = int32(changed.bottom);
+            for (int32 y = y0; y <= y1; y++) {
+                size_t at = size_t(y) * size_t(w) + size_t(x0);
+                memcpy(frame.data() + at, pixels + at, size_t(x1 - x0 + 1) * 4);
+            }
+        }
+        published = true;
+        pendingChange = pendingChange.IsValid() ? (pendingChange | changed) : changed;
+    }
+    display()->Changed(this);
+}
+
+void DisplayWindow::SetShown(bool value)
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (shown == value)
+            return;
+        shown = value;
+        stateChanged = true;
+    }
+    display()->Changed(this);
+}
+
+void DisplayWindow::SetTitle(const char* value)
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        title = value ? value : "";
+        stateChanged = true;
+    }
+    display()->Changed(this);
+}
+
+void DisplayWindow::SetFrame(BRect value)
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (screenFrame == value)
+            return;
+        screenFrame = value;
+        stateChanged = true;
+    }
+    display()->Changed(this);
+}
+
+bool DisplayWindow::IsShown() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return shown;
+}
+
+BRect DisplayWindow::Frame() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return screenFrame;
+}
+
+std::string DisplayWindow::Title() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return title;
+}
+
+bool DisplayWindow::CopyFrame(std::vector<uint32>* pixels, int32* w, int32* h) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!published)
+        return false;
+    *pixels = frame;
+    *w = width;
+    *h = height;
+    return true;
+}
+
+uint32 DisplayWindow::PixelAt(int32 x, int32 y) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!published || x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    return frame[size_t(y) * size_t(width) + size_t(x)];
+}
+
+status_t DisplayWindow::Post(BMessage* message, const BMessenger& replyTo) const
+{
+    return fMessenger.SendMessage(message, replyTo);
+}
+
+Display::~Display() = default;
+
+void Display::Register(DisplayWindow* window)
+{
+    std::lock_guard<std::mutex> lock(fRegistryLock);
+    fWindows.push_back(window);
+}
+
+void Display::Unregister(DisplayWindow* window)
+{
+    {
+        std::lock_guard<std::mutex> lock(fRegistryLock);
+        fWindows.erase(std::remove(fWindows.begin(), fWindows.end(), window), fWindows.end());
+    }
+    Wake();
+}
+
+void Display::Changed(DisplayWindow*)
+{
+    Wake();
+}
+
+void Display::Wake() {}
+
+void Display::Pump(bigtime_t) {}
+
+DisplayWindow* Display::FindLocked(int32 id)
+{
+    for (DisplayWindow* w : fWindows) {
+        if (w->Id() == id)
+            return w;
+    }
+    return nullptr;
+}
+
+void Display::StartDrag(std::unique_ptr<DragState> drag)
+{
+    std::lock_guard<std::mutex> lock(fDragLock);
+    // A new drag replaces one whose release was never seen.
+    fDrag = std::move(drag);
+}
+
+bool Display::IsDragging() const
+{
+    std::lock_guard<std::mutex> lock(fDragLock);
+    return fDrag != nullptr;
+}
+
+bool Display::EndDrag(DisplayWindow* target, BPoint where)
+{
+    std::unique_ptr<DragState> drag;
+    {
+        std::lock_guard<std::mutex> lock(fDragLock);
+        drag = std::move(fDrag);
+    }
+    if (!drag)
+        return false;
+    if (target) {
+        BRect frame = target->Frame();
+        BPoint screen(frame.left + std::floor(where.x), frame.top + std::floor(where.y));
+        drag->message.SetDropInfo(screen, drag->offset);
+        target->Post(&drag->message, drag->replyTo);
+    }
+    Wake();
+    return true;
+}
+
+Display* display()
+{
+    std::lock_guard<std::mutex> lock(choice_lock());
+    auto& d = current();
+    if (!d)
+        d = make_headless_display();
+    return d.get();
+}
+
+bool open_display(std::string* reason)
+{
+    std::lock_guard<std::mutex> lock(choice_lock());
+    auto& d = current();
+    if (d)
+        return true;
+    if (gHeadlessRequested || env_headless()) {
+        d = make_headless_display();
+        return true;
+    }
+    d = make_sdl_display(reason);
+    return d != nullptr;
+}
+
+void use_headless_display()
+{
+    std::lock_guard<std::mutex> lock(choice_lock());
+    gHeadlessRequested = true;
+    if (!current())
+        current() = make_headless_display();
+}
+
+bool headless_requested()
+{
+    std::lock_guard<std::mutex> lock(choice_lock());
+    return gHeadlessRequested || env_headless();
+}
+
+void close_display()
+{
+    std::unique_ptr<Display> d;
+    {
+        std::lock_guard<std::mutex> lock(choice_lock());
+        d = std::move(current());
+    }
+}
+
+} // namespace kit
+
+uint32 modifiers()
+{
+    return kit::display()->Modifiers();
+}

@@ -1,0 +1,163 @@
+// Kit-internal: the display back end, behind one interface for SDL2 and for
+// headless runs.
+//
+// Terms. A DisplayWindow is the back end's record of one BWindow: the frame the
+// window last published, whether it is shown, its title and place. The window's
+// thread draws into its own frame buffer and publishes finished frames here;
+// the back end takes them from here. The SDL back end does every SDL call on
+// the main thread (in Pump): other threads only change records under their
+// lock and Wake() the main thread. The headless back end keeps the frames in
+// memory and has nothing to pump; tests post input themselves (Headless.h).
+//
+// Input reaches a window as messages posted to its looper, the same from both
+// back ends: '_KYD'/'_KYU' ("key", "modifiers", "bytes", "raw_char", "when"),
+// '_UKD'/'_UKU' for keys that type nothing, '_MDN'/'_MUP'/'_MMV' ("where" in
+// window coordinates, "buttons", "modifiers", "clicks", "when"), '_QRQ' for the
+// close box, and a dragged message on release (WasDropped, DropPoint).
+#pragma once
+
+#include "platform/app/Message.h"
+#include "platform/app/Messenger.h"
+#include "platform/interface/Bitmap.h"
+#include "platform/interface/GraphicsDefs.h"
+#include "platform/interface/Rect.h"
+#include "platform/support/SupportDefs.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class BWindow;
+
+namespace kit {
+
+class DisplayWindow {
+public:
+    DisplayWindow(BWindow* window, BRect frame, const char* title);
+    ~DisplayWindow();
+
+    // From the window's thread (or a thread holding the window's lock).
+    // Copies the rows of `changed` (window coordinates) of the frame buffer.
+    void Publish(const uint32* pixels, int32 width, int32 height, BRect changed);
+    void SetShown(bool shown);
+    void SetTitle(const char* title);
+    void SetFrame(BRect frame);
+
+    // From any thread.
+    bool IsShown() const;
+    BRect Frame() const;
+    std::string Title() const;
+    // The published frame; false when nothing was published yet.
+    bool CopyFrame(std::vector<uint32>* pixels, int32* width, int32* height) const;
+    // 0 when outside or nothing was published.
+    uint32 PixelAt(int32 x, int32 y) const;
+    // Posts input to the window; fails quietly once the window is gone.
+    status_t Post(BMessage* message, const BMessenger& replyTo = BMessenger()) const;
+    int32 Id() const { return fId; }
+
+    // Where the back end last saw the pointer over this window.
+    void SetMouse(BPoint where) { std::lock_guard<std::mutex> l(fLock); fMouse = where; }
+    BPoint Mouse() const { std::lock_guard<std::mutex> l(fLock); return fMouse; }
+
+    // For the back end, under Lock().
+    std::mutex& Lock() const { return fLock; }
+    std::vector<uint32> frame;
+    int32 width = 0;
+    int32 height = 0;
+    BRect pendingChange;  // published since the back end last took the frame
+    bool published = false;
+    bool shown = false;
+    bool stateChanged = true;  // shown, title or frame changed
+    std::string title;
+    BRect screenFrame;
+    void* native = nullptr;  // the back end's own data; main thread only
+
+private:
+    mutable std::mutex fLock;
+    BMessenger fMessenger;
+    int32 fId;
+    BPoint fMouse;
+};
+
+// What a drag carries while the pointer is held.
+struct DragState {
+    BMessage message;
+    std::unique_ptr<BBitmap> bitmap;
+    drawing_mode mode = B_OP_COPY;
+    BPoint offset;
+    BMessenger replyTo;
+    int32 sourceWindow = -1;
+};
+
+class Display {
+public:
+    virtual ~Display();
+    virtual bool IsHeadless() const = 0;
+
+    // Any thread: a record was created, changed (shown, title, frame, new
+    // pixels) or is about to be destroyed.
+    void Register(DisplayWindow* window);
+    void Unregister(DisplayWindow* window);
+    virtual void Changed(DisplayWindow* window);
+    // Wakes Pump.
+    virtual void Wake();
+    // Main thread: waits up to `timeout` for events, handles them and puts
+    // changed frames on screen.
+    virtual void Pump(bigtime_t timeout);
+
+    // Drag and drop (from the dragging window's thread).
+    virtual void StartDrag(std::unique_ptr<DragState> drag);
+    bool IsDragging() const;
+    // Ends the drag over `target` at a window point (null: over nothing) and
+    // delivers the message there. Answers whether a drag was under way.
+    bool EndDrag(DisplayWindow* target, BPoint where);
+
+    // Input state, as last seen.
+    uint32 Modifiers() const { return fModifiers.load(); }
+    void SetModifiers(uint32 mods) { fModifiers.store(mods); }
+    uint32 Buttons() const { return fButtons.load(); }
+    void SetButtons(uint32 buttons) { fButtons.store(buttons); }
+
+    // The record with that id, with the registry locked; null when gone.
+    DisplayWindow* FindLocked(int32 id);
+    std::mutex& RegistryLock() { return fRegistryLock; }
+    std::vector<DisplayWindow*>& Windows() { return fWindows; }
+
+protected:
+    mutable std::mutex fRegistryLock;
+    std::vector<DisplayWindow*> fWindows;
+    mutable std::mutex fDragLock;
+    std::unique_ptr<DragState> fDrag;
+    std::atomic<uint32> fModifiers{0};
+    std::atomic<uint32> fButtons{0};
+};
+
+// The display in use; opens the headless one when nothing was opened yet.
+Display* display();
+// Opens the display for the application: headless when DREKMOR_HEADLESS=1 or
+// use_headless_display() was called, SDL otherwise. On failure answers false
+// with SDL's reason.
+bool open_display(std::string* reason);
+// Asks for the headless display (before any window exists).
+void use_headless_display();
+bool headless_requested();
+// Closes the display at the very end.
+void close_display();
+
+// Implemented by the back ends.
+std::unique_ptr<Display> make_headless_display();
+std::unique_ptr<Display> make_sdl_display(std::string* reason);
+
+// Pixels of the window frames: 0xAARRGGBB words, bytes blue, green, red, alpha.
+inline uint32 pixel_of(rgb_color c)
+{
+    return uint32(c.alpha) << 24 | uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue;
+}
+inline rgb_color color_of(uint32 p)
+{
+    return rgb_color{uint8(p >> 16), uint8(p >> 8), uint8(p), uint8(p >> 24)};
+}
+
+} // namespace kit

@@ -1,0 +1,232 @@
+// The headless back end and the test API of Headless.h.
+#include "platform/display/Headless.h"
+
+#include "platform/app/Looper.h"
+#include "platform/app/Message.h"
+#include "platform/display/Display.h"
+#include "platform/display/KeyTable.h"
+#include "platform/interface/Window.h"
+#include "platform/kernel/OS.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <condition_variable>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+class HeadlessDisplay : public Display {
+public:
+    bool IsHeadless() const override { return true; }
+
+    void Wake() override
+    {
+        std::lock_guard<std::mutex> lock(fWakeLock);
+        fWoken = true;
+        fWake.notify_all();
+    }
+
+    void Pump(bigtime_t timeout) override
+    {
+        std::unique_lock<std::mutex> lock(fWakeLock);
+        if (timeout > 0 && !fWoken)
+            fWake.wait_for(lock, std::chrono::microseconds(timeout), [this] { return fWoken; });
+        fWoken = false;
+    }
+
+private:
+    std::mutex fWakeLock;
+    std::condition_variable fWake;
+    bool fWoken = false;
+};
+
+} // namespace
+
+std::unique_ptr<Display> make_headless_display()
+{
+    return std::make_unique<HeadlessDisplay>();
+}
+
+} // namespace kit
+
+namespace headless {
+
+namespace {
+
+void post(BWindow* window, BMessage* message)
+{
+    if (window && window->DisplayPeer())
+        window->DisplayPeer()->Post(message);
+}
+
+void post_key(BWindow* window, bool down, int32 rawKey, const char* bytes, uint32 mods)
+{
+    if (!bytes)
+        bytes = key_bytes(rawKey);
+    kit::display()->SetModifiers(mods);
+    bool typed = bytes && *bytes;
+    BMessage message(typed ? (down ? B_KEY_DOWN : B_KEY_UP)
+                           : (down ? B_UNMAPPED_KEY_DOWN : B_UNMAPPED_KEY_UP));
+    message.AddInt64("when", system_time());
+    message.AddInt32("key", rawKey);
+    message.AddInt32("modifiers", int32(mods));
+    if (typed) {
+        message.AddString("bytes", bytes);
+        message.AddInt32("raw_char", int32(uint8(bytes[0])));
+        for (const char* b = bytes; *b; b++)
+            message.AddInt8("byte", int8(*b));
+    }
+    post(window, &message);
+}
+
+void post_mouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks, uint32 mods)
+{
+    kit::display()->SetButtons(buttons);
+    kit::display()->SetModifiers(mods);
+    if (window && window->DisplayPeer())
+        window->DisplayPeer()->SetMouse(where);
+    BMessage message(what);
+    message.AddInt64("when", system_time());
+    message.AddPoint("where", where);
+    message.AddInt32("buttons", int32(buttons));
+    message.AddInt32("modifiers", int32(mods));
+    if (what == B_MOUSE_DOWN)
+        message.AddInt32("clicks", clicks);
+    post(window, &message);
+}
+
+} // namespace
+
+void start()
+{
+    kit::use_headless_display();
+}
+
+bool active()
+{
+    return kit::display()->IsHeadless();
+}
+
+const char* key_bytes(int32 rawKey)
+{
+    return kit::raw_key_bytes(rawKey, false);
+}
+
+void key_down(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers)
+{
+    post_key(window, true, rawKey, bytes, modifiers);
+}
+
+void key_up(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers)
+{
+    post_key(window, false, rawKey, bytes, modifiers);
+    kit::display()->SetModifiers(0);
+}
+
+void key(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers)
+{
+    post_key(window, true, rawKey, bytes, modifiers);
+    post_key(window, false, rawKey, bytes, modifiers);
+}
+
+void type(BWindow* window, const char* text)
+{
+    if (!text)
+        return;
+    int32 length = int32(strlen(text));
+    int32 i = 0;
+    while (i < length) {
+        // One character at a time, whole UTF-8 sequences together.
+        int32 n = 1;
+        uint8 c = uint8(text[i]);
+        if (c >= 0xF0)
+            n = 4;
+        else if (c >= 0xE0)
+            n = 3;
+        else if (c >= 0xC0)
+            n = 2;
+        n = std::min(n, length - i);
+        char one[5] = {};
+        memcpy(one, text + i, size_t(n));
+        key(window, 0, one, 0);
+        i += n;
+    }
+}
+
+void mouse_down(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers)
+{
+    post_mouse(window, B_MOUSE_DOWN, where, buttons, clicks, modifiers);
+}
+
+void mouse_up(BWindow* window, BPoint where, uint32 modifiers)
+{
+    post_mouse(window, B_MOUSE_UP, where, 0, 0, modifiers);
+}
+
+void mouse_moved(BWindow* window, BPoint where, uint32 buttons)
+{
+    post_mouse(window, B_MOUSE_MOVED, where, buttons, 0, kit::display()->Modifiers());
+}
+
+void click(BWindow* window, BPoint where, uint32 buttons)
+{
+    mouse_down(window, where, buttons);
+    mouse_up(window, where);
+}
+
+bool drag_and_drop(BWindow* source, BPoint from, BWindow* target, BPoint to, uint32 buttons)
+{
+    mouse_down(source, from, buttons);
+    wait_idle();
+    if (target == source) {
+        mouse_moved(source, to, buttons);
+    } else {
+        mouse_moved(source, BPoint(-1, -1), buttons);
+        mouse_moved(target, to, buttons);
+    }
+    wait_idle();
+    kit::display()->SetButtons(0);
+    bool dropped = kit::display()->EndDrag(target ? target->DisplayPeer() : nullptr, to);
+    mouse_up(source, target == source ? to : BPoint(-1, -1));
+    wait_idle();
+    return dropped;
+}
+
+bool dragging()
+{
+    return kit::display()->IsDragging();
+}
+
+bool wait_idle(bigtime_t timeout)
+{
+    return be_wait_all_idle(timeout);
+}
+
+rgb_color pixel(BWindow* window, int32 x, int32 y)
+{
+    if (!window || !window->DisplayPeer())
+        return rgb_color{0, 0, 0, 0};
+    return kit::color_of(window->DisplayPeer()->PixelAt(x, y));
+}
+
+status_t save_png(BWindow* window, const char* path)
+{
+    if (!window || !window->DisplayPeer() || !path)
+        return B_BAD_VALUE;
+    std::vector<uint32> pixels;
+    int32 w = 0, h = 0;
+    if (!window->DisplayPeer()->CopyFrame(&pixels, &w, &h))
+        return B_NO_INIT;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return B_NO_MEMORY;
+    int result = IMG_SavePNG(surface, path);
+    SDL_FreeSurface(surface);
+    return result == 0 ? B_OK : B_IO_ERROR;
+}
+
+} // namespace headless

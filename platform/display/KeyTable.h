@@ -1,0 +1,18 @@
+// Kit-internal: what the keys of the raw key table type by themselves.
+#pragma once
+
+#include "platform/support/SupportDefs.h"
+
+namespace kit {
+
+// The bytes a key types with Num Lock on (Shift only changes letters): a
+// letter, a digit, a control character of InterfaceDefs.h (B_ENTER,
+// B_LEFT_ARROW, B_FUNCTION_KEY, ...), or "" for keys that type nothing
+// (modifier keys, Caps Lock, unknown codes).
+const char* raw_key_bytes(int32 rawKey, bool shift);
+// The bytes of a keypad key with Num Lock off: the cursor key it doubles as.
+const char* keypad_navigation_bytes(int32 rawKey);
+// Whether the key is one of the modifier or lock keys.
+bool is_modifier_key(int32 rawKey);
+
+} // namespace kit

@@ -1,0 +1,701 @@
+#include "platform/interface/Window.h"
+
+#include "platform/app/Application.h"
+#include "platform/app/Message.h"
+#include "platform/display/Display.h"
+#include "platform/interface/View.h"
+#include "platform/interface/WindowList.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A fresh window shows the panel grey until its views have drawn.
+constexpr uint32 kFreshPixel = 0xFFD8D8D8u;
+constexpr double kMaxSide = 8192;
+constexpr uint32 kShortcutModifiers = B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY;
+
+std::mutex& list_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<BWindow*>& list()
+{
+    static std::vector<BWindow*> windows;
+    return windows;
+}
+
+int32 side(float extent)
+{
+    if (!(extent == extent) || extent < 0)
+        return 1;
+    double v = std::floor(double(extent) + 0.5) + 1;
+    return int32(std::min(v, kMaxSide));
+}
+
+} // namespace
+
+namespace kit {
+
+std::vector<BMessenger> window_messengers()
+{
+    std::lock_guard<std::mutex> lock(list_lock());
+    std::vector<BMessenger> out;
+    for (BWindow* w : list())
+        out.emplace_back(w);
+    return out;
+}
+
+int32 count_windows()
+{
+    std::lock_guard<std::mutex> lock(list_lock());
+    return int32(list().size());
+}
+
+BWindow* window_at(int32 index)
+{
+    std::lock_guard<std::mutex> lock(list_lock());
+    if (index < 0 || index >= int32(list().size()))
+        return nullptr;
+    return list()[size_t(index)];
+}
+
+} // namespace kit
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
+    : BLooper(title), fType(type), fFlags(flags), fWorkspaces(workspace), fFrame(frame)
+{
+    fTitle = strdup(title ? title : "");
+    fWidth = side(frame.Width());
+    fHeight = side(frame.Height());
+    fFrame.right = fFrame.left + float(fWidth - 1);
+    fFrame.bottom = fFrame.top + float(fHeight - 1);
+    fPixels.assign(size_t(fWidth) * size_t(fHeight), kFreshPixel);
+
+    fTop = new BView(Bounds(), "", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    fTop->fIsTop = true;
+    fTop->SetViewColor(216, 216, 216);
+    fTop->_SetWindowOrigin();
+    fTop->_Attach(this);
+
+    fPeer = std::make_unique<kit::DisplayWindow>(this, fFrame, fTitle);
+
+    // The desktop's usual keys: command + Q quits, command + W closes.
+    fShortcuts.push_back(Shortcut{'q', 0, new BMessage(B_QUIT_REQUESTED), nullptr, true});
+    if (!(flags & B_NOT_CLOSABLE))
+        fShortcuts.push_back(Shortcut{'w', 0, new BMessage(B_QUIT_REQUESTED), nullptr, false});
+
+    std::lock_guard<std::mutex> lock(list_lock());
+    list().push_back(this);
+}
+
+BWindow::~BWindow()
+{
+    {
+        std::lock_guard<std::mutex> lock(list_lock());
+        list().erase(std::remove(list().begin(), list().end(), this), list().end());
+    }
+    if (fPeer)
+        fPeer->SetShown(false);
+    // Views are told they leave the window before they are destroyed.
+    while (fTop->CountChildren() > 0) {
+        BView* child = fTop->fChildren.back();
+        fTop->RemoveChild(child);
+        delete child;
+    }
+    fTop->_Detach();
+    delete fTop;
+    fTop = nullptr;
+    for (Shortcut& s : fShortcuts)
+        delete s.message;
+    fPeer.reset();
+    free(fTitle);
+}
+
+// Showing --------------------------------------------------------------------
+
+void BWindow::Show()
+{
+    if (!IsRunning())
+        Run();
+    if (--fShowLevel == 0) {
+        _Invalidate(Bounds());
+        fPeer->SetShown(true);
+    }
+}
+
+void BWindow::Hide()
+{
+    if (fShowLevel++ == 0)
+        fPeer->SetShown(false);
+}
+
+bool BWindow::IsHidden() const
+{
+    return fShowLevel.load() > 0;
+}
+
+void BWindow::Minimize(bool minimize)
+{
+    if (minimize)
+        Hide();
+    else
+        Show();
+}
+
+void BWindow::Activate(bool active)
+{
+    if (active && IsHidden())
+        Show();
+}
+
+bool BWindow::IsActive() const
+{
+    return fActive;
+}
+
+// The tree ---------------------------------------------------------------------
+
+void BWindow::AddChild(BView* child, BView* before)
+{
+    fTop->AddChild(child, before);
+}
+
+bool BWindow::RemoveChild(BView* child)
+{
+    return fTop->RemoveChild(child);
+}
+
+int32 BWindow::CountChildren() const
+{
+    return fTop->CountChildren();
+}
+
+BView* BWindow::ChildAt(int32 index) const
+{
+    return fTop->ChildAt(index);
+}
+
+BView* BWindow::FindView(const char* name) const
+{
+    return fTop->FindView(name);
+}
+
+BView* BWindow::FindView(BPoint where) const
+{
+    BView* hit = fTop->_ViewAt(where);
+    return hit == fTop ? nullptr : hit;
+}
+
+void BWindow::_SetFocus(BView* view)
+{
+    BView* old = fFocus;
+    fFocus = view;
+    if (old && old != view)
+        old->MakeFocus(false);
+}
+
+void BWindow::_ViewDetached(BView* view)
+{
+    if (fFocus == view)
+        _SetFocus(nullptr);
+    if (fMouseView == view)
+        fMouseView = nullptr;
+    if (fHoverView == view)
+        fHoverView = nullptr;
+    if (fDefaultButtonView == view) {
+        fDefaultButtonView = nullptr;
+        fDefaultButton = nullptr;
+    }
+}
+
+void BWindow::_SetDefaultButton(BButton* button, BView* view)
+{
+    BView* old = fDefaultButtonView;
+    fDefaultButton = button;
+    fDefaultButtonView = view;
+    // Both buttons redraw: the default one wears a frame.
+    if (old && old != view)
+        old->Invalidate();
+    if (view)
+        view->Invalidate();
+}
+
+bool BWindow::_IsAttached(BHandler* handler) const
+{
+    return handler == this || (handler && handler->Looper() == this);
+}
+
+// Shortcuts ---------------------------------------------------------------------
+
+void BWindow::AddShortcut(uint32 key, uint32 mods, BMessage* message, BHandler* target)
+{
+    if (!message)
+        return;
+    key = uint32(tolower(int(key & 0xFF)));
+    mods &= kShortcutModifiers;
+    RemoveShortcut(key, mods);
+    fShortcuts.push_back(Shortcut{key, mods, message, target, false});
+}
+
+void BWindow::RemoveShortcut(uint32 key, uint32 mods)
+{
+    key = uint32(tolower(int(key & 0xFF)));
+    mods &= kShortcutModifiers;
+    for (auto it = fShortcuts.begin(); it != fShortcuts.end(); ++it) {
+        if (it->key == key && it->modifiers == mods) {
+            delete it->message;
+            fShortcuts.erase(it);
+            return;
+        }
+    }
+}
+
+bool BWindow::HasShortcut(uint32 key, uint32 mods) const
+{
+    key = uint32(tolower(int(key & 0xFF)));
+    mods &= kShortcutModifiers;
+    for (const Shortcut& s : fShortcuts) {
+        if (s.key == key && s.modifiers == mods)
+            return true;
+    }
+    return false;
+}
+
+bool BWindow::_HandleShortcut(BMessage* message)
+{
+    int32 mods = 0;
+    message->FindInt32("modifiers", &mods);
+    const char* bytes = "";
+    message->FindString("bytes", &bytes);
+    int32 rawChar = 0;
+    uint32 key = uint8(bytes[0]);
+    if (message->FindInt32("raw_char", &rawChar) == B_OK && rawChar > 0 && rawChar < 128)
+        key = uint32(rawChar);
+    if (key == 0 || key >= 128)
+        return false;
+    key = uint32(tolower(int(key)));
+    uint32 extra = uint32(mods) & kShortcutModifiers;
+    // The newest shortcut of a key wins over the built-in ones.
+    for (auto it = fShortcuts.rbegin(); it != fShortcuts.rend(); ++it) {
+        if (it->key != key || it->modifiers != extra)
+            continue;
+        if (it->toApplication)
+            be_app_messenger.SendMessage(it->message);
+        else if (!it->target || it->target == this)
+            PostMessage(it->message, this);
+        else if (_IsAttached(it->target))
+            PostMessage(it->message, it->target);
+        return true;
+    }
+    return false;
+}
+
+// Messages -----------------------------------------------------------------------
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
+    if (!message)
+        return;
+    bool mine = target == nullptr || target == this;
+    if (mine && message->WasDropped()) {
+        _HandleDrop(message);
+    } else if (mine) {
+        switch (message->what) {
+        case B_KEY_DOWN: _HandleKeyDown(message); break;
+        case B_KEY_UP: _HandleKeyUp(message); break;
+        case B_UNMAPPED_KEY_DOWN:
+        case B_UNMAPPED_KEY_UP:
+        case B_MODIFIERS_CHANGED:
+            if (fFocus)
+                fFocus->MessageReceived(message);
+            else
+                MessageReceived(message);
+            break;
+        case B_MOUSE_DOWN:
+        case B_MOUSE_UP:
+        case B_MOUSE_MOVED: _HandleMouse(message); break;
+        case B_MOUSE_WHEEL_CHANGED: {
+            BView* view = fHoverView ? fHoverView : fFocus;
+            if (view)
+                view->MessageReceived(message);
+            break;
+        }
+        case B_VIEW_UPDATE: _Update(); break;
+        case B_WINDOW_ACTIVATED: {
+            bool active = false;
+            message->FindBool("active", &active);
+            if (active != fActive) {
+                fActive = active;
+                WindowActivated(active);
+            }
+            break;
+        }
+        case B_WINDOW_MOVED: {
+            BPoint where;
+            if (message->FindPoint("where", &where) == B_OK && where != fFrame.LeftTop()) {
+                fFrame.OffsetTo(where);
+                fPeer->SetFrame(fFrame);
+                FrameMoved(where);
+            }
+            break;
+        }
+        case B_ZOOM: {
+            BPoint origin = fFrame.LeftTop();
+            float w = fFrame.Width(), h = fFrame.Height();
+            message->FindPoint("origin", &origin);
+            message->FindFloat("width", &w);
+            message->FindFloat("height", &h);
+            Zoom(origin, w, h);
+            break;
+        }
+        default: BLooper::DispatchMessage(message, target); break;
+        }
+    } else {
+        BLooper::DispatchMessage(message, target);
+    }
+    // What a handler drew outside an update is on screen when it returns.
+    if (fChanged.IsValid())
+        Flush();
+}
+
+void BWindow::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}
+
+bool BWindow::QuitRequested()
+{
+    return BLooper::QuitRequested();
+}
+
+void BWindow::Quit()
+{
+    if (fPeer)
+        fPeer->SetShown(false);
+    BLooper::Quit();
+}
+
+void BWindow::Zoom(BPoint origin, float width, float height)
+{
+    MoveTo(origin);
+    ResizeTo(width, height);
+}
+
+void BWindow::FrameMoved(BPoint) {}
+void BWindow::FrameResized(float, float) {}
+
+void BWindow::WindowActivated(bool active)
+{
+    std::vector<BView*> stack(fTop->fChildren.begin(), fTop->fChildren.end());
+    while (!stack.empty()) {
+        BView* v = stack.back();
+        stack.pop_back();
+        v->WindowActivated(active);
+        stack.insert(stack.end(), v->fChildren.begin(), v->fChildren.end());
+    }
+}
+
+void BWindow::_HandleKeyDown(BMessage* message)
+{
+    int32 mods = int32(modifiers());
+    message->FindInt32("modifiers", &mods);
+    const char* bytes = "";
+    message->FindString("bytes", &bytes);
+    int32 length = int32(strlen(bytes));
+    if ((uint32(mods) & B_COMMAND_KEY) && _HandleShortcut(message))
+        return;
+    if (bytes[0] == B_TAB && !(uint32(mods) & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY))
+        && _HandleTab(uint32(mods)))
+        return;
+    if (bytes[0] == B_ENTER && length == 1 && fDefaultButtonView && !fDefaultButtonView->IsHidden()) {
+        fDefaultButtonView->KeyDown(bytes, length);
+        return;
+    }
+    if (fFocus)
+        fFocus->KeyDown(bytes, length);
+}
+
+void BWindow::_HandleKeyUp(BMessage* message)
+{
+    const char* bytes = "";
+    message->FindString("bytes", &bytes);
+    if (fFocus)
+        fFocus->KeyUp(bytes, int32(strlen(bytes)));
+}
+
+bool BWindow::_HandleTab(uint32 mods)
+{
+    std::vector<BView*> order;
+    std::vector<BView*> stack(fTop->fChildren.rbegin(), fTop->fChildren.rend());
+    while (!stack.empty()) {
+        BView* v = stack.back();
+        stack.pop_back();
+        if (v->fHideLevel > 0)
+            continue;
+        if (v->Flags() & B_NAVIGABLE)
+            order.push_back(v);
+        stack.insert(stack.end(), v->fChildren.rbegin(), v->fChildren.rend());
+    }
+    if (order.empty())
+        return false;
+    auto it = std::find(order.begin(), order.end(), fFocus);
+    size_t next;
+    if (it == order.end())
+        next = (mods & B_SHIFT_KEY) ? order.size() - 1 : 0;
+    else if (mods & B_SHIFT_KEY)
+        next = (size_t(it - order.begin()) + order.size() - 1) % order.size();
+    else
+        next = (size_t(it - order.begin()) + 1) % order.size();
+    order[next]->MakeFocus(true);
+    return true;
+}
+
+void BWindow::_HandleMouse(BMessage* message)
+{
+    BPoint where;
+    message->FindPoint("where", &where);
+    int32 buttons = 0;
+    message->FindInt32("buttons", &buttons);
+    fLastWhere = where;
+    fLastButtons = uint32(buttons);
+    fCurrentMouse = message;
+    switch (message->what) {
+    case B_MOUSE_DOWN: {
+        BView* view = FindView(where);
+        fMouseView = view;
+        if (view)
+            view->MouseDown(view->ConvertFromWindow(where));
+        break;
+    }
+    case B_MOUSE_UP: {
+        BView* view = fMouseView ? fMouseView : FindView(where);
+        fMouseView = nullptr;
+        if (view)
+            view->MouseUp(view->ConvertFromWindow(where));
+        break;
+    }
+    default: {
+        BView* hover = FindView(where);
+        if (hover != fHoverView) {
+            BView* old = fHoverView;
+            fHoverView = hover;
+            if (old)
+                old->MouseMoved(old->ConvertFromWindow(where), B_EXITED_VIEW, nullptr);
+            if (hover && hover == fHoverView)
+                hover->MouseMoved(hover->ConvertFromWindow(where), B_ENTERED_VIEW, nullptr);
+        } else if (hover) {
+            hover->MouseMoved(hover->ConvertFromWindow(where), B_INSIDE_VIEW, nullptr);
+        }
+        // The view that took the press follows the pointer wherever it goes.
+        if (fMouseView && fMouseView != fHoverView && buttons) {
+            BPoint local = fMouseView->ConvertFromWindow(where);
+            fMouseView->MouseMoved(local,
+                fMouseView->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, nullptr);
+        }
+        break;
+    }
+    }
+    fCurrentMouse = nullptr;
+}
+
+void BWindow::_HandleDrop(BMessage* message)
+{
+    BPoint where = message->DropPoint() - fFrame.LeftTop();
+    if (BView* view = FindView(where))
+        view->MessageReceived(message);
+    else
+        MessageReceived(message);
+}
+
+// Geometry ----------------------------------------------------------------------
+
+BRect BWindow::Frame() const
+{
+    return fFrame;
+}
+
+BRect BWindow::Bounds() const
+{
+    return BRect(0, 0, float(fWidth - 1), float(fHeight - 1));
+}
+
+void BWindow::MoveTo(BPoint where)
+{
+    if (where == fFrame.LeftTop())
+        return;
+    fFrame.OffsetTo(where);
+    fPeer->SetFrame(fFrame);
+    FrameMoved(where);
+}
+
+void BWindow::MoveBy(float dx, float dy)
+{
+    MoveTo(fFrame.LeftTop() + BPoint(dx, dy));
+}
+
+void BWindow::ResizeTo(float width, float height)
+{
+    int32 w = side(width), h = side(height);
+    if (w == fWidth && h == fHeight)
+        return;
+    std::vector<uint32> pixels(size_t(w) * size_t(h), kFreshPixel);
+    for (int32 y = 0; y < std::min(h, fHeight); y++)
+        memcpy(pixels.data() + size_t(y) * size_t(w), fPixels.data() + size_t(y) * size_t(fWidth),
+            size_t(std::min(w, fWidth)) * 4);
+    fPixels.swap(pixels);
+    fWidth = w;
+    fHeight = h;
+    fFrame.right = fFrame.left + float(w - 1);
+    fFrame.bottom = fFrame.top + float(h - 1);
+    fTop->ResizeTo(float(w - 1), float(h - 1));
+    {
+        std::lock_guard<std::mutex> lock(fDirtyLock);
+        fDirty = fDirty & Bounds();
+    }
+    _Invalidate(Bounds());
+    fPeer->SetFrame(fFrame);
+    FrameResized(float(w - 1), float(h - 1));
+}
+
+void BWindow::ResizeBy(float dw, float dh)
+{
+    ResizeTo(fFrame.Width() + dw, fFrame.Height() + dh);
+}
+
+void BWindow::SetSizeLimits(float, float, float, float) {}
+
+void BWindow::CenterOnScreen()
+{
+    // The back end places windows itself; without a screen size the frame stays.
+}
+
+const char* BWindow::Title() const
+{
+    return fTitle;
+}
+
+void BWindow::SetTitle(const char* title)
+{
+    free(fTitle);
+    fTitle = strdup(title ? title : "");
+    SetName(fTitle);
+    fPeer->SetTitle(fTitle);
+}
+
+// Updates -----------------------------------------------------------------------
+
+void BWindow::_Invalidate(BRect rect)
+{
+    rect = rect & Bounds();
+    if (!rect.IsValid())
+        return;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(fDirtyLock);
+        fDirty = fDirty.IsValid() ? (fDirty | rect) : rect;
+        if (!fUpdatePosted && fUpdatesDisabled == 0) {
+            fUpdatePosted = true;
+            post = true;
+        }
+    }
+    if (post)
+        PostMessage(B_VIEW_UPDATE, this);
+}
+
+void BWindow::DisableUpdates()
+{
+    std::lock_guard<std::mutex> lock(fDirtyLock);
+    fUpdatesDisabled++;
+}
+
+void BWindow::EnableUpdates()
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(fDirtyLock);
+        if (fUpdatesDisabled > 0 && --fUpdatesDisabled == 0 && fDirty.IsValid() && !fUpdatePosted) {
+            fUpdatePosted = true;
+            post = true;
+        }
+    }
+    if (post)
+        PostMessage(B_VIEW_UPDATE, this);
+}
+
+bool BWindow::NeedsUpdate() const
+{
+    std::lock_guard<std::mutex> lock(fDirtyLock);
+    return fDirty.IsValid();
+}
+
+void BWindow::UpdateIfNeeded()
+{
+    _Update();
+}
+
+void BWindow::_Update()
+{
+    BRect dirty;
+    {
+        std::lock_guard<std::mutex> lock(fDirtyLock);
+        fUpdatePosted = false;
+        if (fUpdatesDisabled > 0)
+            return;
+        dirty = fDirty;
+        fDirty = BRect();
+    }
+    if (!dirty.IsValid())
+        return;
+    fInUpdate = true;
+    _DrawView(fTop, dirty);
+    fInUpdate = false;
+    fChanged = fChanged.IsValid() ? (fChanged | dirty) : dirty;
+    Flush();
+}
+
+void BWindow::_DrawView(BView* view, BRect dirty)
+{
+    if (view->fHideLevel > 0)
+        return;
+    BRect bounds = view->Bounds().OffsetByCopy(view->fWindowOrigin.x, view->fWindowOrigin.y);
+    BRect area = bounds & dirty;
+    if (!area.IsValid())
+        return;
+    // The clip is the part of the dirty area inside the view and its ancestors.
+    BRect saved = fUpdateClip;
+    fUpdateClip = area;
+    view->_PaintBackground();
+    BRect local = area.OffsetByCopy(-view->fWindowOrigin.x, -view->fWindowOrigin.y);
+    if (!view->fIsTop)
+        view->Draw(local);
+    // A view may add or remove children while drawing: walk a copy.
+    std::vector<BView*> children = view->fChildren;
+    for (BView* child : children) {
+        if (child->fParent == view)
+            _DrawView(child, area);
+    }
+    fUpdateClip = area;
+    if (!view->fIsTop)
+        view->DrawAfterChildren(local);
+    fUpdateClip = saved;
+}
+
+void BWindow::Flush() const
+{
+    if (!fChanged.IsValid() || !fPeer)
+        return;
+    fPeer->Publish(fPixels.data(), fWidth, fHeight, fChanged);
+    fChanged = BRect();
+}
+
+void BWindow::Sync() const
+{
+    Flush();
+}
