@@ -158,10 +158,16 @@ void InformationView::Draw(BRect update)
         if (skill == nullptr)
             break;
         char line[96];
-        // A precision of 0 prints no digits for a value of 0.
-        snprintf(line, sizeof line, "%3.0d %.63s", int(skill->value), skill->name);
+        format_skill_line(line, sizeof line, *skill);
         DrawString(line, BPoint(10, 15 * a + 10));
     }
+}
+
+void format_skill_line(char* buffer, size_t size, const Skill& skill)
+{
+    // A precision of 0 prints no digits for a value of 0; the name comes from
+    // a saved game, so it is never read past its field.
+    snprintf(buffer, size, "%3.0d %.63s", int(skill.value), skill.name);
 }
 
 // #pragma mark - PlayerView

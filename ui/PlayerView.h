@@ -17,6 +17,10 @@ class BBitmap;
 extern BRect invent_rect;
 extern BRect info_rect;
 
+// A line of the skills listing: the value right-aligned in three places (no
+// digits for 0), a space and the name.
+void format_skill_line(char* buffer, size_t size, const Skill& skill);
+
 // One stat as a coloured box with a caption: black at full value, redder as
 // it falls, violet above the maximum.
 class StatView : public BView {
