@@ -1,9 +1,6 @@
 // Creatures, seen from above and turned to face their direction, so the
 // facing reads at a glance: the head and the weapon lead, the back trails.
-// Parts are laid out in the creature's own frame (s to its right, t ahead)
-// and shaded in the picture's frame, so the light stays upper-left whichever
-// way the creature turns.
-#include "tools/pictures/Noise.h"
+#include "tools/pictures/Figure.h"
 #include "tools/pictures/Pictures.h"
 
 #include <numbers>
@@ -14,83 +11,6 @@ using namespace palette;
 
 namespace {
 
-class Figure {
-public:
-    Figure(Canvas& canvas, Vec centre, int facing) : canvas_(canvas), origin_(centre)
-    {
-        // no facing shows the creature turned towards the viewer
-        int d = facing >= 0 && facing < 8 ? facing : 4;
-        float a = d * std::numbers::pi_v<float> / 4;
-        ahead_ = {std::sin(a), -std::cos(a)};
-        right_ = {std::cos(a), std::sin(a)};
-    }
-
-    Vec Local(Vec p) const
-    {
-        Vec d = p - origin_;
-        return {dot(d, right_), dot(d, ahead_)};
-    }
-
-    Normal World(float ns, float nt, float nz) const
-    {
-        return normalised(ns * right_.x + nt * ahead_.x, ns * right_.y + nt * ahead_.y, nz);
-    }
-
-    // A rounded part: an ellipse bulging towards the viewer.
-    void Dome(Vec c, float rs, float rt, Rgba base, float shine = 0, float texture = 0)
-    {
-        canvas_.Fill([=, this](Vec p) { return sd_ellipse(Local(p), c, rs, rt); },
-                     [=, this](Vec p) {
-                         Vec l = Local(p);
-                         float x = (l.x - c.x) / rs, y = (l.y - c.y) / rt;
-                         float z2 = 1 - x * x - y * y;
-                         float z = z2 > 0 ? std::sqrt(z2) : 0;
-                         Rgba b = base;
-                         if (texture > 0)
-                             b = scale(b, 1 - texture * (fbm(p, 2, 32, 3, 2) - 0.5f));
-                         return lit(b, World(x, y, z + 0.2f), shine);
-                     });
-    }
-
-    // A limb or a rod: a capsule shaded as a cylinder.
-    void Limb(Vec a, Vec b, float w, Rgba base, float shine = 0)
-    {
-        canvas_.Fill([=, this](Vec p) { return sd_segment(Local(p), a, b, w); },
-                     [=, this](Vec p) {
-                         Vec l = Local(p);
-                         Vec ab = b - a;
-                         float bb = dot(ab, ab);
-                         float h = bb > 0 ? clamp01(dot(l - a, ab) / bb) : 0;
-                         Vec v = (l - (a + ab * h)) * (1 / w);
-                         float z2 = 1 - dot(v, v);
-                         return lit(base, World(v.x, v.y, (z2 > 0 ? std::sqrt(z2) : 0) + 0.2f),
-                                    shine);
-                     });
-    }
-
-    // A flat part with a ridge along a..b (a blade): each side tilts away.
-    void Blade(const std::vector<Vec>& outline, Vec a, Vec b, Rgba base, float shine)
-    {
-        canvas_.Fill([=, this](Vec p) { return sd_polygon(Local(p), outline); },
-                     [=, this](Vec p) {
-                         Vec l = Local(p);
-                         Vec ab = b - a;
-                         Vec across = Vec{-ab.y, ab.x} * (1 / length(ab));
-                         float side = dot(l - a, across) >= 0 ? 0.55f : -0.55f;
-                         return lit(base, World(across.x * side, across.y * side, 1), shine);
-                     });
-    }
-
-    void Spot(Vec c, float r, Rgba colour)
-    {
-        canvas_.Fill([=, this](Vec p) { return sd_circle(Local(p), c, r); }, colour);
-    }
-
-private:
-    Canvas& canvas_;
-    Vec origin_, ahead_, right_;
-};
-
 // Steel and leather for the player, bright enough to stand out from the
 // earth-toned monsters.
 void draw_warrior(Figure& f)
@@ -98,13 +18,13 @@ void draw_warrior(Figure& f)
     const Rgba cape = hex(0xa32424), tabard = hex(0x2f5fc4), leather = hex(0x4a3020);
     // cape, trailing behind
     f.Dome({0, -4.5f}, 8.0f, 6.0f, cape, 0, 0.3f);
-    f.Dome({0, -8.0f}, 5.5f, 3.5f, scale(cape, 0.85f), 0, 0.3f);
+    f.Dome({0, -7.6f}, 5.5f, 3.4f, scale(cape, 0.85f), 0, 0.3f);
     // boots stepping ahead
     f.Dome({-3.0f, 3.2f}, 2.0f, 2.8f, leather, 4);
     f.Dome({3.0f, 2.2f}, 2.0f, 2.8f, leather, 4);
     // sword in the right hand, pointing ahead
-    f.Blade({{6.2f, 6.5f}, {7.8f, 6.5f}, {7.6f, 14.0f}, {7.0f, 15.8f}, {6.4f, 14.0f}},
-            {7.0f, 6.5f}, {7.0f, 15.8f}, kSteel, 30);
+    f.Blade({{6.2f, 6.5f}, {7.8f, 6.5f}, {7.6f, 12.6f}, {7.0f, 14.4f}, {6.4f, 12.6f}},
+            {7.0f, 6.5f}, {7.0f, 14.4f}, kSteel, 30);
     f.Limb({4.8f, 6.2f}, {9.2f, 6.2f}, 0.9f, kGold, 20); // cross-guard
     f.Limb({7.0f, 2.0f}, {7.0f, 5.5f}, 1.6f, hex(0x9aa3ad), 16); // arm
     f.Dome({7.0f, 5.0f}, 1.8f, 1.8f, hex(0x8d96a0), 16);         // gauntlet
@@ -115,10 +35,10 @@ void draw_warrior(Figure& f)
     f.Dome({-7.2f, 4.6f}, 1.3f, 1.3f, kGold, 24);
     // shoulders: blue tabard over mail, steel pauldrons
     f.Dome({0, 0}, 7.5f, 4.6f, tabard, 4);
-    f.Dome({-5.8f, 0}, 2.8f, 3.0f, kSteel, 28);
-    f.Dome({5.8f, 0}, 2.8f, 3.0f, kSteel, 28);
+    f.Dome({-5.8f, 0}, 2.8f, 3.0f, hex(0x9aa4ae), 18);
+    f.Dome({5.8f, 0}, 2.8f, 3.0f, hex(0x9aa4ae), 18);
     // helmet with a red crest and the visor slit ahead
-    f.Dome({0, 1.0f}, 4.4f, 4.6f, hex(0xc9d1d9), 34);
+    f.Dome({0, 1.0f}, 4.4f, 4.6f, hex(0xaeb6bf), 30);
     f.Limb({0, -3.0f}, {0, 2.0f}, 0.9f, hex(0xc83030), 8);
     f.Limb({-2.4f, 4.0f}, {2.4f, 4.0f}, 0.55f, hex(0x15181c));
 }
@@ -129,9 +49,9 @@ void draw_orc(Figure& f)
     f.Dome({-3.6f, 3.4f}, 2.3f, 3.0f, hex(0x2e1f14), 2);
     f.Dome({3.6f, 2.4f}, 2.3f, 3.0f, hex(0x2e1f14), 2);
     // a broad cleaver in the right hand
-    f.Blade({{6.8f, 7.0f}, {10.8f, 7.0f}, {12.0f, 13.0f}, {10.4f, 15.8f}, {7.4f, 14.8f}},
-            {7.6f, 7.0f}, {8.2f, 15.0f}, iron, 12);
-    f.Limb({11.0f, 7.5f}, {11.6f, 13.4f}, 0.5f, hex(0x9a9da3), 20); // its honed edge
+    f.Blade({{6.4f, 7.0f}, {10.2f, 7.0f}, {11.0f, 11.6f}, {9.6f, 13.8f}, {7.0f, 13.0f}},
+            {7.2f, 7.0f}, {7.8f, 13.2f}, iron, 12);
+    f.Limb({10.4f, 7.5f}, {10.8f, 11.6f}, 0.5f, hex(0x9a9da3), 20); // its honed edge
     f.Limb({8.8f, 5.5f}, {8.8f, 7.5f}, 0.9f, hex(0x3b2a1b));
     f.Limb({8.5f, 0.5f}, {8.6f, 5.0f}, 2.5f, skin, 6); // arms
     f.Dome({8.6f, 5.2f}, 2.5f, 2.3f, scale(skin, 0.92f), 6);
@@ -160,7 +80,7 @@ void draw_white_rat(Figure& f)
     Vec prev = {0, -6.0f};
     for (int i = 1; i <= 8; i++) {
         float t = i / 8.0f;
-        Vec next = {2.8f * std::sin(t * 3.0f), -6.0f - t * 8.5f};
+        Vec next = {2.6f * std::sin(t * 3.0f), -6.0f - t * 7.5f};
         f.Limb(prev, next, 0.95f - 0.45f * t, pink, 6);
         prev = next;
     }
@@ -187,7 +107,15 @@ void draw_white_rat(Figure& f)
 Canvas creature(Creature kind, int facing)
 {
     Canvas c(kTile, kTile);
-    Figure f(c, {16, 16}, facing);
+    // no facing shows the creature turned towards the viewer
+    int d = facing >= 0 && facing < 8 ? facing : 4;
+    float angle = d * std::numbers::pi_v<float> / 4;
+    // Figures reach further ahead (weapons, snouts) than behind, so their
+    // middle sits a little back from the tile's.
+    float size = kind == Creature::warrior ? 1.1f : 1.0f;
+    float back = kind == Creature::white_rat ? 0.5f : kind == Creature::orc ? 2.2f : 1.4f;
+    Vec centre = {16 - std::sin(angle) * back * size, 16 + std::cos(angle) * back * size};
+    Figure f(c, centre, angle, size);
     switch (kind) {
     case Creature::warrior:
         draw_warrior(f);

@@ -23,13 +23,14 @@ namespace {
 
 float dirt_height(Vec p)
 {
-    return fbm(p, 8, 32, 11, 3) * 2.4f + value_noise(p, 2, 16, 12) * 0.5f;
+    return fbm(p, 8, 32, 11, 3) * 0.9f + value_noise(p, 2, 16, 12) * 0.45f;
 }
 
 Rgba dirt_colour(Vec p)
 {
     float n = fbm(p, 16, 32, 21, 3);
-    Rgba c = mix(kDirtDark, kDirtLight, smooth(0.2f, 0.85f, n));
+    Rgba c = mix(kDirt, kDirtLight, smooth(0.2f, 0.9f, n) * 0.6f);
+    c = mix(c, kDirtDark, smooth(0.4f, 0.85f, fbm(p, 8, 32, 23, 2)) * 0.3f);
     float speck = rand01(int(p.x), int(p.y), 5);
     if (speck > 0.94f)
         c = mix(c, kDirtLight, 0.45f);
@@ -40,8 +41,8 @@ Rgba dirt_colour(Vec p)
 
 void pebble(Canvas& c, Vec at, float rx, float ry, Rgba colour)
 {
-    c.Fill([=](Vec p) { return sd_ellipse(p, at + Vec{0.7f, 0.9f}, rx + 0.3f, ry + 0.2f); },
-           hex(0x1a120c, 0.55f));
+    c.Fill([=](Vec p) { return sd_ellipse(p, at + Vec{0.6f, 0.8f}, rx + 0.2f, ry + 0.1f); },
+           hex(0x1a120c, 0.3f));
     c.Fill([=](Vec p) { return sd_ellipse(p, at, rx, ry); },
            [=](Vec p) { return lit(colour, dome_normal(p, at, rx, ry)); });
 }
@@ -51,8 +52,8 @@ void scatter_pebbles(Canvas& c, uint32_t seed, int count)
     Rng rng(seed);
     for (int i = 0; i < count; i++) {
         Vec at = {rng.Range(4, 28), rng.Range(4, 28)};
-        float r = rng.Range(0.9f, 1.8f);
-        Rgba colour = mix(hex(0x5e5244), hex(0x7d7062), rng.Next());
+        float r = rng.Range(0.8f, 1.4f);
+        Rgba colour = mix(hex(0x5a4636), hex(0x6e5a46), rng.Next());
         pebble(c, at, r * 1.25f, r, colour);
     }
 }
@@ -183,7 +184,8 @@ Canvas dirt_floor()
 {
     Canvas c(kTile, kTile);
     c.Paint(dirt_colour);
-    scatter_pebbles(c, 3, 4);
+    // few and faint: every floor square repeats them
+    scatter_pebbles(c, 3, 2);
     return c;
 }
 
@@ -277,42 +279,45 @@ Canvas stairs_down()
 
 Canvas stairs_up()
 {
+    // A flight climbing to the right, seen from the south: the treads face
+    // the light and the flight's side shows the steps' profile.
     Canvas c = dirt_floor();
-    const float left = 7, right = 25;
     const int steps = 5;
-    // the flight casts its shadow down and to the right
-    c.Fill([=](Vec p) { return sd_box(p, {left + 2, 6}, {right + 3, 31}, 1.5f); },
-           hex(0x120b06, 0.55f));
-    // side walls of the flight
-    auto side = [&](float x0, float x1, float n) {
-        c.Fill([=](Vec p) { return sd_box(p, {x0, 3}, {x1, 30}, 0.6f); },
+    const float x0 = 4, width = 5, north = 14, south = 27, rise = 2.5f;
+    auto top_of = [&](int i) { return rise * (i + 1); };
+    const float x1 = x0 + steps * width;
+    // its shadow falls to the lower right
+    c.Fill([=](Vec p) {
+               return sd_polygon(p, {{x0 + 2, south}, {x1, south - top_of(steps - 1)},
+                                     {x1 + 4, south - top_of(steps - 1) + 4}, {x1 + 3, south + 3},
+                                     {x0 + 3, south + 3}});
+           },
+           hex(0x120b06, 0.5f));
+    for (int i = 0; i < steps; i++) {
+        float l = x0 + i * width, r = l + width, h = top_of(i);
+        // the side facing the viewer, in courses of stone
+        c.Fill([=](Vec p) { return sd_box(p, {l, south - h}, {r, south}); },
                [=](Vec p) {
-                   Rgba b = mix(kStone, kStoneDark, fbm(p, 4, 32, 81, 2) * 0.8f);
-                   return lit(b, normalised(n, -0.1f, 1));
+                   Rgba b = mix(hex(0x7a7062), hex(0x5a5248), fbm(p, 4, 32, 83, 2));
+                   float yin = std::fmod(south - p.y, rise);
+                   if (yin < 0.7f)
+                       b = mix(b, kMortar, 0.6f);
+                   return scale(b, 0.78f);
                });
-    };
-    side(left - 3, left, -0.7f);
-    side(right, right + 3, 0.7f);
-    for (int i = 0; i < steps; i++) { // from the bottom step up
-        float bottom = 30 - i * 5.4f;
-        float light = 0.62f + i * 0.12f;
-        // riser: the front of the step, facing the viewer
-        c.Fill([=](Vec p) { return sd_box(p, {left, bottom - 2.4f}, {right, bottom}); },
+        // the tread, lit from above; its front edge catches the light
+        c.Fill([=](Vec p) { return sd_box(p, {l, north - h}, {r, south - h}); },
                [=](Vec p) {
-                   Rgba b = mix(hex(0x6a6154), hex(0x4e473e), fbm(p, 4, 32, 83, 2));
-                   return scale(b, light * 0.8f);
-               });
-        // tread: lit from above
-        c.Fill([=](Vec p) { return sd_box(p, {left, bottom - 5.4f}, {right, bottom - 2.4f}); },
-               [=](Vec p) {
-                   Rgba b = mix(hex(0xb3a794), hex(0x8c8170), fbm(p, 4, 32, 85, 2));
-                   float edge = p.y > bottom - 3.3f ? 1.15f : 1.0f; // nosing catches the light
-                   return scale(b, light * edge);
+                   Rgba b = mix(hex(0xc2b59e), hex(0x9a8f7c), fbm(p, 4, 32, 85, 2));
+                   if (p.x - l < 1.0f)
+                       b = scale(b, 1.12f); // the nosing
+                   else if (r - p.x < 0.8f)
+                       b = scale(b, 0.8f);
+                   return scale(b, 0.84f + 0.04f * i);
                });
     }
-    // daylight from the level above spills over the top step
-    c.Fill([=](Vec p) { return sd_box(p, {left, 2}, {right, 5}); },
-           [](Vec p) { return hex(0xf2dfb0, 0.9f - 0.5f * smooth(2, 5, p.y)); });
+    // the flight's back edge against the rock
+    c.Fill([=](Vec p) { return sd_segment(p, {x0, north - rise}, {x1, north - top_of(steps - 1)}, 0.4f); },
+           hex(0x2a241e, 0.6f));
     return c;
 }
 
@@ -322,27 +327,31 @@ Canvas blood_splash()
 {
     Canvas c(kTile, kTile);
     Rng rng(97);
-    std::vector<std::pair<Vec, float>> blobs = {{{16, 16}, 5.5f}};
-    for (int i = 0; i < 7; i++)
-        blobs.push_back({{rng.Range(11, 21), rng.Range(11, 21)}, rng.Range(2.2f, 4.0f)});
+    std::vector<std::pair<Vec, float>> blobs = {{{16, 16}, 3.5f}};
+    for (int i = 0; i < 9; i++) {
+        float angle = rng.Range(0, 6.2832f), dist = rng.Range(2, 7);
+        blobs.push_back({{16 + std::cos(angle) * dist, 16 + std::sin(angle) * dist},
+                         rng.Range(1.6f, 3.2f)});
+    }
     auto body = [&](Vec p) {
         float d = 1e9f;
         for (auto& [at, r] : blobs)
             d = std::min(d, sd_circle(p, at, r));
-        return d + (fbm(p, 4, 32, 99, 2) - 0.5f) * 2.0f;
+        return d + (fbm(p, 4, 32, 99, 2) - 0.5f) * 2.5f;
     };
     auto wet = [&](Vec p) {
-        return lit(kBlood, height_normal([&](Vec q) { return -body(q) * 0.25f; }, p), 10);
+        Normal n = height_normal([&](Vec q) { return -std::max(body(q), -2.0f) * 0.35f; }, p);
+        return with_alpha(lit(kBlood, n, 10), 0.93f);
     };
     c.Fill(body, wet);
     // spatter flung outward
-    for (int i = 0; i < 14; i++) {
+    for (int i = 0; i < 16; i++) {
         float angle = rng.Range(0, 6.2832f);
-        float dist = rng.Range(8, 14);
-        float r = rng.Range(0.7f, 1.7f);
+        float dist = rng.Range(8, 14.5f);
+        float r = rng.Range(0.6f, 1.5f);
         Vec at = {16 + std::cos(angle) * dist, 16 + std::sin(angle) * dist};
-        Vec tail = {16 + std::cos(angle) * (dist - 2.5f * r), 16 + std::sin(angle) * (dist - 2.5f * r)};
-        c.Fill([=](Vec p) { return sd_segment(p, tail, at, r * 0.6f); }, kBlood);
+        Vec tail = {16 + std::cos(angle) * (dist - 3 * r), 16 + std::sin(angle) * (dist - 3 * r)};
+        c.Fill([=](Vec p) { return sd_segment(p, tail, at, r * 0.5f); }, with_alpha(kBlood, 0.9f));
         c.Fill([=](Vec p) { return sd_circle(p, at, r); },
                [=](Vec p) { return lit(kBlood, dome_normal(p, at, r, r), 10); });
     }
