@@ -1,0 +1,267 @@
+// The game controller: a new game, the current level, message routing.
+//
+// current_dungeon is written here only, with the window locked; everybody
+// else reads it without a lock. The levels are one array, index i holding
+// level number i + 1, all generated before play starts.
+#include "game/MainWindow.h"
+
+#include "dungeon/Dungeon.h"
+#include "game/DkSettings.h"
+#include "game/DungeonView.h"
+#include "game/GameMessage.h"
+#include "game/KeyBindings.h"
+#include "game/MainWindowSave.h"
+#include "platform/app/Application.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Alert.h"
+#include "platform/storage/FilePanel.h"
+#include "ui/GroundView.h"
+#include "ui/InfoView.h"
+#include "ui/MapView.h"
+#include "ui/PlayerView.h"
+
+#include <climits>
+
+namespace {
+
+void show_alert(const char* title, const char* text)
+{
+    BAlert* alert = new BAlert(title, text, "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                               B_INFO_ALERT);
+    alert->Go();
+}
+
+// Free floor for a creature: no rock, no door, nobody there.
+bool is_free_floor(const Tile* tile)
+{
+    return tile != nullptr && !(tile->flags & (tile_rock | tile_door)) && tile->creature == 0;
+}
+
+// Moves whoever stands on the square to the nearest free floor square, so the
+// player arriving there never shares it. Rings grow outward; within a ring the
+// closest square wins, the first in scan order on a tie.
+void clear_square(Dungeon* level, Pos where)
+{
+    Tile* tile = level->TileAt(where);
+    if (tile == nullptr || tile->creature == 0 || tile->creature == 1)
+        return;
+    Creature* occupant = level->FindCreature(tile->creature);
+    int reach = level->Width() > level->Height() ? level->Width() : level->Height();
+    for (int r = 1; r <= reach; r++) {
+        Pos best;
+        int bestDist = INT_MAX;
+        for (int y = where.y - r; y <= where.y + r; y++) {
+            for (int x = where.x - r; x <= where.x + r; x++) {
+                if (x != where.x - r && x != where.x + r && y != where.y - r && y != where.y + r)
+                    continue;
+                Pos p(x, y, where.level);
+                int d = (x - where.x) * (x - where.x) + (y - where.y) * (y - where.y);
+                if (d < bestDist && is_free_floor(level->TileAt(p))) {
+                    best = p;
+                    bestDist = d;
+                }
+            }
+        }
+        if (bestDist != INT_MAX) {
+            level->TileAt(best)->creature = tile->creature;
+            if (occupant != nullptr)
+                occupant->pos = best;
+            tile->creature = 0;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void MainWindow::Setup(Graphics* g, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos)
+{
+    graphics = g;
+    creature_infos = creatureInfos;
+    object_infos = objectInfos;
+}
+
+void MainWindow::Generate(Creature* player, int count, int size)
+{
+    player->id = 1;
+    creatures.Add(player, false);
+
+    level_count = count;
+    current_level = 0;
+    levels = new Dungeon[count];
+    for (int i = 0; i < count; i++) {
+        levels[i].Setup(graphics, creature_infos, object_infos, &creatures, &objects);
+        levels[i].Generate(player, i + 1, size, size);
+    }
+    SetCurrentDungeon(&levels[0], false);
+    if (player_view != nullptr)
+        player_view->Update();
+}
+
+void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
+{
+    Lock();
+    Creature* player = creatures.Find(1);
+    if (player != nullptr && current_dungeon != nullptr) {
+        Tile* left = current_dungeon->TileAt(player->pos);
+        if (left != nullptr && left->creature == 1)
+            left->creature = 0;
+    }
+
+    current_dungeon = level;
+    player = level->FindCreature(1);
+
+    uint32 wanted = deeper ? tile_stairs_down : tile_stairs_up;
+    Pos stairs;
+    bool found = false;
+    for (int y = 0; y < level->Height(); y++) {
+        for (int x = 0; x < level->Width(); x++) {
+            Tile* tile = level->TileAt(Pos(x, y, level->Level()));
+            if (tile != nullptr && (tile->flags & wanted)) {
+                stairs = Pos(x, y, level->Level());
+                found = true;
+            }
+        }
+    }
+
+    if (player != nullptr) {
+        if (found) {
+            clear_square(level, stairs);
+            level->TileAt(stairs)->creature = 1;
+            player->pos = stairs;
+        }
+        level->DoLOS(player->pos, vis_range, tile_lit | tile_seen, none);
+    }
+    if (dungeon_view != nullptr && player != nullptr) {
+        dungeon_view->ScrollToPlayer();
+        dungeon_view->UpdateMap();
+    }
+    Unlock();
+}
+
+void MainWindow::SetCurrentDungeon(int index)
+{
+    if (index < 0) {
+        show_alert("Exit dungeon", "You exit the dungeon");
+        be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+        return;
+    }
+    if (index >= level_count) {
+        show_alert("Change level", "The stairs are blocked..");
+        return;
+    }
+    SetCurrentDungeon(&levels[index], index > current_level);
+    current_level = index;
+}
+
+void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+    if (message->what == B_KEY_DOWN && dungeon_view != nullptr) {
+        int32 key = 0;
+        if (message->FindInt32("key", &key) == B_OK) {
+            for (int i = 0; i < 16; i++) {
+                if (key == key_bindings[i]) {
+                    dungeon_view->MessageReceived(message);
+                    return;
+                }
+            }
+        }
+        // The extra keys go the same way, unless a command key makes them a
+        // shortcut.
+        int32 mods = 0;
+        message->FindInt32("modifiers", &mods);
+        if (!(mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) && is_extra_key(message)) {
+            dungeon_view->MessageReceived(message);
+            return;
+        }
+    }
+    if (message->what == MSG_ANIMATION && dungeon_view != nullptr) {
+        dungeon_view->MessageReceived(message);
+        return;
+    }
+    BWindow::DispatchMessage(message, handler);
+}
+
+void MainWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case MSG_TOGGLE_MAP:
+        ToggleMap();
+        break;
+    case MSG_LEVEL_UP:
+        if (levels != nullptr)
+            SetCurrentDungeon(current_level - 1);
+        break;
+    case MSG_LEVEL_DOWN:
+        if (levels != nullptr)
+            SetCurrentDungeon(current_level + 1);
+        break;
+    case MSG_REDRAW:
+        if (dungeon_view != nullptr)
+            dungeon_view->Invalidate();
+        if (map_view != nullptr)
+            map_view->Invalidate();
+        break;
+    case MSG_UPDATE:
+        if (player_view != nullptr)
+            player_view->MessageReceived(message);
+        if (ground_view != nullptr)
+            ground_view->MessageReceived(message);
+        if (dungeon_view != nullptr)
+            dungeon_view->Invalidate();
+        if (map_view != nullptr)
+            map_view->Invalidate();
+        break;
+    case MSG_GAME_TEXT:
+        if (info_view != nullptr)
+            info_view->MessageReceived(message);
+        break;
+    case MSG_OPEN_SAVE_PANEL:
+        // Nothing to save before a game exists.
+        if (save_panel != nullptr && levels != nullptr)
+            save_panel->Show();
+        break;
+    case MSG_OPEN_LOAD_PANEL:
+        if (open_panel != nullptr)
+            open_panel->Show();
+        break;
+    case MSG_SAVE_GAME:
+        save_game_as(this, message);
+        break;
+    case MSG_LOAD_GAME:
+        load_game_from(this, message);
+        break;
+    default:
+        BWindow::MessageReceived(message);
+        break;
+    }
+}
+
+bool MainWindow::QuitRequested()
+{
+    be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+    return true;
+}
+
+void MainWindow::Zoom(BPoint origin, float, float)
+{
+    MoveTo(origin);
+}
+
+MainWindow::~MainWindow()
+{
+    DkSettings settings("Drekmor.settings");
+    BRect frame = Frame();
+    settings.SetBRect("mainwindow_rect", &frame);
+
+    if (current_dungeon != nullptr && current_dungeon >= levels
+        && current_dungeon < levels + level_count)
+        current_dungeon = nullptr;
+    delete[] levels;
+    levels = nullptr;
+    delete save_panel;
+    delete open_panel;
+    save_panel = nullptr;
+    open_panel = nullptr;
+    // The members go next: the object set, then the creature set.
+}

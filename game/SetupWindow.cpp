@@ -1,0 +1,174 @@
+// The new-game dialog and the order in which a game begins and ends.
+#include "game/SetupWindow.h"
+
+#include "addons/CreatureAddon.h"
+#include "addons/ObjectAddon.h"
+#include "creatures/Creature.h"
+#include "game/GameMessage.h"
+#include "game/MainWindow.h"
+#include "platform/app/Application.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/Menu.h"
+#include "platform/interface/MenuField.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/TextControl.h"
+#include "platform/kernel/OS.h"
+#include "ui/Graphics.h"
+
+#include <cstdio>
+#include <cstring>
+
+SetupWindow::SetupWindow(BRect frame)
+    : BWindow(frame, "Setup Drekmor", B_TITLED_WINDOW, 0),
+      levels_field(nullptr),
+      class_field(nullptr),
+      name_field(nullptr),
+      generate_button(nullptr),
+      main_window(nullptr),
+      main_thread(-1),
+      num_levels(1),
+      creature_infos(new CreatureInfoSet),
+      object_infos(new ObjectInfoSet),
+      graphics(new Graphics)
+{
+    main_window = new MainWindow(BRect(50, 50, 849, 649));
+    main_thread = main_window->Thread();
+    main_messenger = BMessenger(main_window);
+
+    generate_button = new BButton(BRect(10, 10, 100, 40), "", "Generate",
+                                  new BMessage(MSG_GENERATE));
+    AddChild(generate_button);
+    SetDefaultButton(generate_button);
+
+    BMenu* levelMenu = new BMenu("1", B_ITEMS_IN_COLUMN);
+    for (int32 i = 1; i <= 19; i++) {
+        char label[8];
+        snprintf(label, sizeof(label), "%d", (int)i);
+        BMessage* choice = new BMessage(MSG_SET_LEVELS);
+        choice->AddInt32("levels", i);
+        levelMenu->AddItem(new BMenuItem(label, choice));
+    }
+    levelMenu->SetRadioMode(true);
+    levelMenu->SetLabelFromMarked(true);
+    levels_field = new BMenuField(BRect(0, 50, 200, 80), "num_lev", "Number of levels",
+                                  levelMenu);
+    AddChild(levels_field);
+
+    num_levels = 1;
+    g_graphics = graphics;
+
+    object_infos->LoadAddons();
+    creature_infos->LoadAddons();
+
+    BMenu* classMenu = new BMenu("", B_ITEMS_IN_COLUMN);
+    for (int32 i = 0; i < creature_infos->NumCreatures(); i++) {
+        CreatureInfo* info = creature_infos->CreatureAt(i);
+        if (info == nullptr || !(info->flags & CREATURE_PLAYER_CLASS))
+            continue;
+        BMessage* choice = new BMessage(MSG_PLAYER_CLASS);
+        choice->AddString("class", info->name);
+        classMenu->AddItem(new BMenuItem(info->name, choice));
+    }
+    classMenu->SetRadioMode(true);
+    classMenu->SetLabelFromMarked(true);
+    class_field = new BMenuField(BRect(0, 110, 200, 130), "player_class", "Player class",
+                                 classMenu);
+    AddChild(class_field);
+
+    name_field = new BTextControl(BRect(0, 140, 200, 165), "", "Player name", "Player",
+                                  nullptr);
+    AddChild(name_field);
+}
+
+SetupWindow::~SetupWindow()
+{
+    // The game's creatures and items run plug-in code: the main window must
+    // be gone before the plug-ins go.
+    // It may be on its way out already (the application quits every window),
+    // so its thread is waited for whether or not it still takes the request.
+    main_messenger.SendMessage(B_QUIT_REQUESTED);
+    status_t result = B_OK;
+    wait_for_thread(main_thread, &result);
+    creature_infos->UnloadAddons();
+    object_infos->UnloadAddons();
+    if (g_graphics == graphics)
+        g_graphics = nullptr;
+    delete graphics;
+    delete object_infos;
+    delete creature_infos;
+}
+
+void SetupWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case MSG_SET_LEVELS: {
+        int32 levels = num_levels;
+        message->FindInt32("levels", &levels);
+        if (levels >= 1 && levels <= 19)
+            num_levels = levels;
+        break;
+    }
+    case MSG_PLAYER_CLASS: {
+        const char* name = nullptr;
+        if (message->FindString("class", &name) == B_OK && name != nullptr)
+            player_class = name;
+        break;
+    }
+    case MSG_GENERATE:
+        StartGame();
+        break;
+    default:
+        BWindow::MessageReceived(message);
+        break;
+    }
+}
+
+void SetupWindow::StartGame()
+{
+    if (player_class.Length() == 0) {
+        BAlert* alert = new BAlert("", "You have to choose a class!", "OK", nullptr, nullptr,
+                                   B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        alert->Go();
+        return;
+    }
+
+    Hide();
+    main_window->Show();
+
+    CreatureInfo* info = creature_infos->FindCreature(player_class.String());
+    Creature* player = info != nullptr ? info->Create() : nullptr;
+    if (player == nullptr) {
+        BAlert* alert = new BAlert("ERROR", "Fatal error, couldn't create player!", "Ok",
+                                   nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        alert->Go();
+        be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+        return;
+    }
+
+    const char* typed = name_field->Text();
+    if (typed != nullptr && typed[0] != '\0') {
+        // At most 63 bytes, never half a character.
+        size_t length = strlen(typed);
+        if (length > sizeof(player->name) - 1) {
+            length = sizeof(player->name) - 1;
+            while (length > 0 && ((unsigned char)typed[length] & 0xC0) == 0x80)
+                length--;
+        }
+        memcpy(player->name, typed, length);
+        player->name[length] = '\0';
+    }
+
+    if (main_window->Lock()) {
+        main_window->Setup(graphics, creature_infos, object_infos);
+        main_window->Generate(player, num_levels, 128);
+        main_window->Unlock();
+    }
+}
+
+bool SetupWindow::QuitRequested()
+{
+    be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+    return true;
+}

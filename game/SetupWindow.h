@@ -1,0 +1,45 @@
+// The new-game dialog: number of levels, the player's class and name.
+//
+// It owns, for the whole run, the bitmap cache and the two kind registries
+// with their plug-ins, and it creates the main window (hidden, its thread
+// running). "Generate" makes the player and has the main window build the
+// game while this thread holds the main window's lock. Destroying the dialog
+// ends the game in order: the main window's thread first, then the plug-ins.
+#pragma once
+
+#include "platform/app/Messenger.h"
+#include "platform/interface/Window.h"
+#include "platform/support/String.h"
+
+class BButton;
+class BMenuField;
+class BTextControl;
+class CreatureInfoSet;
+class Graphics;
+class MainWindow;
+class ObjectInfoSet;
+
+class SetupWindow : public BWindow {
+public:
+    explicit SetupWindow(BRect frame);
+    ~SetupWindow() override;
+
+    void MessageReceived(BMessage* message) override;
+    bool QuitRequested() override;
+
+    BMenuField* levels_field;
+    BMenuField* class_field;
+    BTextControl* name_field;
+    BButton* generate_button;
+    MainWindow* main_window;
+    thread_id main_thread;
+    BMessenger main_messenger;
+    int32 num_levels;
+    BString player_class;
+    CreatureInfoSet* creature_infos;
+    ObjectInfoSet* object_infos;
+    Graphics* graphics;
+
+private:
+    void StartGame();
+};
