@@ -391,12 +391,13 @@ void BAlert::MessageReceived(BMessage* message)
 
 bool BAlert::QuitRequested()
 {
-    // The close box (where the window system shows one) answers like Escape
-    // when there is only one button. Otherwise the alert may go unanswered
-    // (the application is quitting): its waiter is released with -1.
-    if (fButtonCount == 1 && !fAnswered) {
+    // The close box (a request handled in the alert's own thread) answers
+    // like Escape when there is only one button, and is ignored otherwise.
+    // The application quitting asks from its own thread: the alert goes, and
+    // a waiting Go answers -1.
+    if (find_thread(nullptr) != Thread())
+        return true;
+    if (fButtonCount == 1 && !fAnswered)
         Answer(0);
-        return false;
-    }
-    return true;
+    return false;
 }
