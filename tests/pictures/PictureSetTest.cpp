@@ -22,8 +22,7 @@ struct Picture {
     int Alpha(int x, int y) const { return At(x, y)[3]; }
 };
 
-bool decode(const fs::path& path, Picture* out)
-{
+bool decode(const fs::path& path, Picture* out) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
@@ -41,8 +40,7 @@ bool decode(const fs::path& path, Picture* out)
 struct Tone {
     double light = 0, warmth = 0;
 };
-Tone tone(const Picture& p, int x0, int y0, int x1, int y1)
-{
+Tone tone(const Picture& p, int x0, int y0, int x1, int y1) {
     Tone t;
     int n = 0;
     for (int y = y0; y <= y1; y++)
@@ -55,12 +53,13 @@ Tone tone(const Picture& p, int x0, int y0, int x1, int y1)
     t.warmth /= n;
     return t;
 }
-Tone tone(const Picture& p) { return tone(p, 0, 0, p.width - 1, p.height - 1); }
+Tone tone(const Picture& p) {
+    return tone(p, 0, 0, p.width - 1, p.height - 1);
+}
 
 const fs::path kBuild = DREKMOR_BUILD_DIR;
 
-Picture load(const std::string& name)
-{
+Picture load(const std::string& name) {
     Picture p;
     EXPECT_TRUE(decode(kBuild / name, &p)) << name << " is missing or does not decode";
     return p;
@@ -86,8 +85,7 @@ struct Expected {
 };
 
 // Every file the game can ask for, as the picture cache composes the names.
-std::vector<Expected> every_picture()
-{
+std::vector<Expected> every_picture() {
     std::vector<Expected> all;
     for (const char* g : kGround) {
         all.push_back({g, 32, 32, Use::opaque_tile});
@@ -112,8 +110,7 @@ std::vector<Expected> every_picture()
     return all;
 }
 
-int count_alpha(const Picture& p, int lo, int hi)
-{
+int count_alpha(const Picture& p, int lo, int hi) {
     int n = 0;
     for (int y = 0; y < p.height; y++)
         for (int x = 0; x < p.width; x++)
@@ -121,8 +118,7 @@ int count_alpha(const Picture& p, int lo, int hi)
     return n;
 }
 
-TEST(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha)
-{
+TEST(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha) {
     for (const Expected& e : every_picture()) {
         SCOPED_TRACE(e.name);
         Picture p;
@@ -163,8 +159,7 @@ TEST(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha)
     }
 }
 
-TEST(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround)
-{
+TEST(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround) {
     for (const char* g : kGround) {
         SCOPED_TRACE(g);
         Tone plain = tone(load(g)), shadow = tone(load(std::string(g) + ".shadow"));
@@ -174,8 +169,7 @@ TEST(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround)
     }
 }
 
-TEST(PictureSet, BlacknessIsBlack)
-{
+TEST(PictureSet, BlacknessIsBlack) {
     Picture p = load("gfx/blackness");
     EXPECT_EQ(tone(p).light, 0);
 }
@@ -183,8 +177,7 @@ TEST(PictureSet, BlacknessIsBlack)
 // A facing is the figure turned: the solid part of each facing is that of
 // the facing two steps (90 degrees) before it, turned a quarter clockwise
 // about the tile's centre. Catches facings swapped, mirrored or repeated.
-TEST(PictureSet, EachFacingIsTheFigureTurnedThatWay)
-{
+TEST(PictureSet, EachFacingIsTheFigureTurnedThatWay) {
     for (const char* c : kCreatures)
         for (int d = 0; d < 8; d++) {
             SCOPED_TRACE(std::string(c) + kFacings[d]);
@@ -203,8 +196,7 @@ TEST(PictureSet, EachFacingIsTheFigureTurnedThatWay)
         }
 }
 
-TEST(PictureSet, TheCreaturesAndTheirFacingsLookDifferent)
-{
+TEST(PictureSet, TheCreaturesAndTheirFacingsLookDifferent) {
     std::vector<std::pair<std::string, Picture>> seen;
     for (const char* c : kCreatures)
         for (const char* f : kFacings)
@@ -231,8 +223,7 @@ TEST(PictureSet, TheCreaturesAndTheirFacingsLookDifferent)
 
 // A slot place is dark inside (the program draws its black square there) and
 // set off by a rim just outside.
-void expect_slot(const Picture& p, int x, int y, int w = 32, int h = 32)
-{
+void expect_slot(const Picture& p, int x, int y, int w = 32, int h = 32) {
     SCOPED_TRACE("slot at " + std::to_string(x) + "," + std::to_string(y));
     EXPECT_LT(tone(p, x, y, x + w - 1, y + h - 1).light, 20);
     double rim = std::max({tone(p, x - 4, y - 4, x + w + 3, y - 3).light,
@@ -240,8 +231,7 @@ void expect_slot(const Picture& p, int x, int y, int w = 32, int h = 32)
     EXPECT_GT(rim, 35);
 }
 
-TEST(PictureSet, PanelsMarkTheSlotsWhereTheyAre)
-{
+TEST(PictureSet, PanelsMarkTheSlotsWhereTheyAre) {
     Picture inventory = load("gfx/inventory_background");
     for (auto [x, y] : {std::pair{53, 10}, {53, 60}, {93, 45}, {15, 45}, {83, 100}, {25, 100}})
         expect_slot(inventory, x, y);
@@ -255,8 +245,7 @@ TEST(PictureSet, PanelsMarkTheSlotsWhereTheyAre)
         expect_slot(player, 10, top, 56, 21);
 }
 
-TEST(PictureSet, PlayerPanelLabelsItsTabs)
-{
+TEST(PictureSet, PlayerPanelLabelsItsTabs) {
     Picture player = load("gfx/player_background");
     // light letters inside each tab area, and different ones on the two
     auto letters = [&](int x0, int x1) {
@@ -277,14 +266,16 @@ TEST(PictureSet, PlayerPanelLabelsItsTabs)
     EXPECT_GT(differ, 100);
 }
 
-TEST(PictureSet, WindowFramesThePanelsAndLeavesTheirPlacesDark)
-{
+TEST(PictureSet, WindowFramesThePanelsAndLeavesTheirPlacesDark) {
     Picture window = load("gfx/murkel layout");
     struct Frame {
         int l, t, r, b;
     };
-    for (Frame f : {Frame{18, 17, 501, 405}, {18, 425, 501, 583}, {522, 17, 784, 175},
-                    {522, 192, 784, 405}, {522, 425, 784, 583}}) {
+    for (Frame f : {Frame{18, 17, 501, 405},
+                    {18, 425, 501, 583},
+                    {522, 17, 784, 175},
+                    {522, 192, 784, 405},
+                    {522, 425, 784, 583}}) {
         SCOPED_TRACE(std::to_string(f.l) + "," + std::to_string(f.t));
         // the dungeon view leaves squares off the level unpainted: they must look dark
         EXPECT_LT(tone(window, f.l + 2, f.t + 20, f.r - 2, f.b - 2).light, 12);
@@ -293,38 +284,33 @@ TEST(PictureSet, WindowFramesThePanelsAndLeavesTheirPlacesDark)
 }
 
 // Runs the generator into a fresh folder and answers its exit status.
-int generate(const fs::path& root)
-{
+int generate(const fs::path& root) {
     std::string command = std::string("'") + PICTURE_GENERATOR + "' '" + root.string() + "'";
     return std::system(command.c_str());
 }
 
-std::string bytes(const fs::path& path)
-{
+std::string bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class Generator : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (std::string(PICTURE_GENERATOR).empty())
             GTEST_SKIP() << "the picture generator is not built";
         char pattern[] = "/tmp/drekmor-pictures-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!dir_.empty())
             fs::remove_all(dir_);
     }
     fs::path dir_;
 };
 
-TEST_F(Generator, TwoRunsWriteIdenticalFiles)
-{
+TEST_F(Generator, TwoRunsWriteIdenticalFiles) {
     ASSERT_EQ(generate(dir_ / "a"), 0);
     ASSERT_EQ(generate(dir_ / "b"), 0);
     for (const Expected& e : every_picture()) {
@@ -336,8 +322,7 @@ TEST_F(Generator, TwoRunsWriteIdenticalFiles)
     }
 }
 
-TEST_F(Generator, AnUnwritableRootFailsWithoutPretending)
-{
+TEST_F(Generator, AnUnwritableRootFailsWithoutPretending) {
     fs::path blocker = dir_ / "file";
     std::ofstream(blocker) << "not a folder";
     EXPECT_NE(generate(blocker), 0);

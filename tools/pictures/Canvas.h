@@ -21,16 +21,17 @@ struct Rgba {
 };
 
 // "#rrggbb" style colours keep the palette readable.
-constexpr Rgba hex(uint32_t rgb, float a = 1)
-{
-    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f,
-            a};
+constexpr Rgba hex(uint32_t rgb, float a = 1) {
+    return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, a};
 }
 
-inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float mixf(float a, float b, float t) { return a + (b - a) * t; }
-inline float smooth(float e0, float e1, float x)
-{
+inline float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float mixf(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float smooth(float e0, float e1, float x) {
     float t = clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
@@ -43,11 +44,21 @@ float luminance(Rgba c);
 struct Vec {
     float x = 0, y = 0;
 };
-inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec operator*(Vec a, float k) { return {a.x * k, a.y * k}; }
-inline float dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
-inline float length(Vec a) { return std::sqrt(dot(a, a)); }
+inline Vec operator+(Vec a, Vec b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec operator*(Vec a, float k) {
+    return {a.x * k, a.y * k};
+}
+inline float dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float length(Vec a) {
+    return std::sqrt(dot(a, a));
+}
 
 // Distance functions, all in pixels.
 float sd_circle(Vec p, Vec c, float r);
@@ -75,7 +86,9 @@ public:
     // rim), searching only the box [x0, x1) × [y0, y1).
     void Fill(const Sdf& sdf, const Shader& shader, int x0, int y0, int x1, int y1);
     void Fill(const Sdf& sdf, const Shader& shader) { Fill(sdf, shader, 0, 0, width_, height_); }
-    void Fill(const Sdf& sdf, Rgba c) { Fill(sdf, [c](Vec) { return c; }); }
+    void Fill(const Sdf& sdf, Rgba c) {
+        Fill(sdf, [c](Vec) { return c; });
+    }
 
     // Runs shader over every pixel, replacing it.
     void Paint(const Shader& shader);

@@ -13,8 +13,7 @@ namespace {
 
 // Steel and leather for the player, bright enough to stand out from the
 // earth-toned monsters.
-void draw_warrior(Figure& f)
-{
+void draw_warrior(Figure& f) {
     const Rgba cape = hex(0xa32424), tabard = hex(0x2f5fc4), leather = hex(0x4a3020);
     // cape, trailing behind
     f.Dome({0, -4.5f}, 8.0f, 6.0f, cape, 0, 0.3f);
@@ -23,9 +22,9 @@ void draw_warrior(Figure& f)
     f.Dome({-3.0f, 3.2f}, 2.0f, 2.8f, leather, 4);
     f.Dome({3.0f, 2.2f}, 2.0f, 2.8f, leather, 4);
     // sword in the right hand, pointing ahead
-    f.Blade({{6.2f, 6.5f}, {7.8f, 6.5f}, {7.6f, 12.6f}, {7.0f, 14.4f}, {6.4f, 12.6f}},
-            {7.0f, 6.5f}, {7.0f, 14.4f}, kSteel, 30);
-    f.Limb({4.8f, 6.2f}, {9.2f, 6.2f}, 0.9f, kGold, 20); // cross-guard
+    f.Blade({{6.2f, 6.5f}, {7.8f, 6.5f}, {7.6f, 12.6f}, {7.0f, 14.4f}, {6.4f, 12.6f}}, {7.0f, 6.5f},
+            {7.0f, 14.4f}, kSteel, 30);
+    f.Limb({4.8f, 6.2f}, {9.2f, 6.2f}, 0.9f, kGold, 20);         // cross-guard
     f.Limb({7.0f, 2.0f}, {7.0f, 5.5f}, 1.6f, hex(0x9aa3ad), 16); // arm
     f.Dome({7.0f, 5.0f}, 1.8f, 1.8f, hex(0x8d96a0), 16);         // gauntlet
     // shield on the left arm
@@ -43,8 +42,7 @@ void draw_warrior(Figure& f)
     f.Limb({-2.4f, 4.0f}, {2.4f, 4.0f}, 0.55f, hex(0x15181c));
 }
 
-void draw_orc(Figure& f)
-{
+void draw_orc(Figure& f) {
     const Rgba skin = hex(0x5f8f32), hide = hex(0x5a3b22), iron = hex(0x55575d);
     f.Dome({-3.6f, 3.4f}, 2.3f, 3.0f, hex(0x2e1f14), 2);
     f.Dome({3.6f, 2.4f}, 2.3f, 3.0f, hex(0x2e1f14), 2);
@@ -65,7 +63,7 @@ void draw_orc(Figure& f)
     f.Blade({{-3.8f, 1.8f}, {-8.2f, 3.4f}, {-3.6f, 4.8f}}, {-3.8f, 3.3f}, {-8.2f, 3.4f}, skin, 0);
     f.Blade({{3.8f, 1.8f}, {8.2f, 3.4f}, {3.6f, 4.8f}}, {3.8f, 3.3f}, {8.2f, 3.4f}, skin, 0);
     f.Dome({0, 3.2f}, 4.9f, 5.0f, skin, 8, 0.3f);
-    f.Dome({0, -0.2f}, 2.0f, 1.9f, hex(0x17100b), 4); // top-knot
+    f.Dome({0, -0.2f}, 2.0f, 1.9f, hex(0x17100b), 4);          // top-knot
     f.Limb({-2.8f, 5.6f}, {2.8f, 5.6f}, 0.75f, hex(0x3c5c1f)); // brow
     f.Spot({-1.7f, 6.5f}, 0.85f, hex(0xff4020));
     f.Spot({1.7f, 6.5f}, 0.85f, hex(0xff4020));
@@ -73,8 +71,7 @@ void draw_orc(Figure& f)
     f.Limb({1.7f, 7.6f}, {1.4f, 9.0f}, 0.6f, hex(0xf2ead0));
 }
 
-void draw_white_rat(Figure& f)
-{
+void draw_white_rat(Figure& f) {
     const Rgba fur = hex(0xebe6dc), pink = hex(0xe09a9e);
     // the long tail swings behind
     Vec prev = {0, -6.0f};
@@ -104,8 +101,7 @@ void draw_white_rat(Figure& f)
 
 } // namespace
 
-Canvas creature(Creature kind, int facing)
-{
+Canvas creature(Creature kind, int facing) {
     Canvas c(kTile, kTile);
     // no facing shows the creature turned towards the viewer
     int d = facing >= 0 && facing < 8 ? facing : 4;

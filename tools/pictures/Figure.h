@@ -13,26 +13,22 @@ public:
     // angle: clockwise from up, in radians; size: pixels per unit of the
     // figure's own frame.
     Figure(Canvas& canvas, Vec centre, float angle, float size = 1)
-        : canvas_(canvas), origin_(centre), size_(size)
-    {
+        : canvas_(canvas), origin_(centre), size_(size) {
         ahead_ = {std::sin(angle), -std::cos(angle)};
         right_ = {std::cos(angle), std::sin(angle)};
     }
 
-    Vec Local(Vec p) const
-    {
+    Vec Local(Vec p) const {
         Vec d = p - origin_;
         return {dot(d, right_) / size_, dot(d, ahead_) / size_};
     }
 
-    Normal World(float ns, float nt, float nz) const
-    {
+    Normal World(float ns, float nt, float nz) const {
         return normalised(ns * right_.x + nt * ahead_.x, ns * right_.y + nt * ahead_.y, nz);
     }
 
     // A rounded part: an ellipse bulging towards the viewer.
-    void Dome(Vec c, float rs, float rt, Rgba base, float shine = 0, float texture = 0)
-    {
+    void Dome(Vec c, float rs, float rt, Rgba base, float shine = 0, float texture = 0) {
         canvas_.Fill([=, this](Vec p) { return sd_ellipse(Local(p), c, rs, rt) * size_; },
                      [=, this](Vec p) {
                          Vec l = Local(p);
@@ -47,8 +43,7 @@ public:
     }
 
     // A limb or a rod: a capsule shaded as a cylinder.
-    void Limb(Vec a, Vec b, float w, Rgba base, float shine = 0)
-    {
+    void Limb(Vec a, Vec b, float w, Rgba base, float shine = 0) {
         canvas_.Fill([=, this](Vec p) { return sd_segment(Local(p), a, b, w) * size_; },
                      [=, this](Vec p) {
                          Vec l = Local(p);
@@ -63,8 +58,7 @@ public:
     }
 
     // A flat part with a ridge along a..b (a blade): each side tilts away.
-    void Blade(const std::vector<Vec>& outline, Vec a, Vec b, Rgba base, float shine)
-    {
+    void Blade(const std::vector<Vec>& outline, Vec a, Vec b, Rgba base, float shine) {
         canvas_.Fill([=, this](Vec p) { return sd_polygon(Local(p), outline) * size_; },
                      [=, this](Vec p) {
                          Vec l = Local(p);
@@ -75,14 +69,12 @@ public:
                      });
     }
 
-    void Spot(Vec c, float r, Rgba colour)
-    {
+    void Spot(Vec c, float r, Rgba colour) {
         canvas_.Fill([=, this](Vec p) { return sd_circle(Local(p), c, r) * size_; }, colour);
     }
 
     // Any shape of the figure's frame, in one colour.
-    void Shape(const std::function<float(Vec)>& local_sdf, const Shader& shader)
-    {
+    void Shape(const std::function<float(Vec)>& local_sdf, const Shader& shader) {
         canvas_.Fill([=, this](Vec p) { return local_sdf(Local(p)) * size_; },
                      [=, this](Vec p) { return shader(Local(p)); });
     }

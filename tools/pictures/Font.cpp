@@ -9,8 +9,7 @@ namespace {
 
 using Glyph = std::vector<const char*>; // 9 rows: 7 above the baseline, 2 below
 
-const std::map<char, Glyph>& glyphs()
-{
+const std::map<char, Glyph>& glyphs() {
     static const std::map<char, Glyph> font = {
         {' ', {"...", "...", "...", "...", "...", "...", "...", "...", "..."}},
         {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}},
@@ -24,8 +23,9 @@ const std::map<char, Glyph>& glyphs()
         {'i', {"#", ".", "#", "#", "#", "#", "#", ".", "."}},
         {'k', {"#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#", "....", "...."}},
         {'l', {"#.", "#.", "#.", "#.", "#.", "#.", ".#", "..", ".."}},
-        {'m', {".......", ".......", "###.##.", "#..#..#", "#..#..#", "#..#..#", "#..#..#",
-               ".......", "......."}},
+        {'m',
+         {".......", ".......", "###.##.", "#..#..#", "#..#..#", "#..#..#", "#..#..#", ".......",
+          "......."}},
         {'n', {".....", ".....", "####.", "#...#", "#...#", "#...#", "#...#", ".....", "....."}},
         {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###.", ".....", "....."}},
         {'p', {".....", ".....", "####.", "#...#", "#...#", "#...#", "####.", "#....", "#...."}},
@@ -34,8 +34,9 @@ const std::map<char, Glyph>& glyphs()
         {'t', {".#..", ".#..", "####", ".#..", ".#..", ".#..", "..##", "....", "...."}},
         {'u', {".....", ".....", "#...#", "#...#", "#...#", "#...#", ".####", ".....", "....."}},
         {'v', {".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#..", ".....", "....."}},
-        {'w', {".......", ".......", "#.....#", "#..#..#", "#..#..#", "#..#..#", ".##.##.",
-               ".......", "......."}},
+        {'w',
+         {".......", ".......", "#.....#", "#..#..#", "#..#..#", "#..#..#", ".##.##.", ".......",
+          "......."}},
         {'y', {".....", ".....", "#...#", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
         {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####.", ".....", "....."}},
         {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####", ".....", "....."}},
@@ -51,10 +52,11 @@ int g_missing = 0;
 
 } // namespace
 
-int missing_glyphs() { return g_missing; }
+int missing_glyphs() {
+    return g_missing;
+}
 
-int text_width(const std::string& text)
-{
+int text_width(const std::string& text) {
     int w = 0;
     for (char ch : text) {
         auto it = glyphs().find(ch);
@@ -65,8 +67,7 @@ int text_width(const std::string& text)
 }
 
 bool draw_text(Canvas& canvas, const std::string& text, int x, int baseline, Rgba colour,
-               Rgba shadow)
-{
+               Rgba shadow) {
     int top = baseline - kFontAscent;
     for (int pass = 0; pass < 2; pass++) {
         int pen = x + (pass == 0 ? 1 : 0);
@@ -83,8 +84,8 @@ bool draw_text(Canvas& canvas, const std::string& text, int x, int baseline, Rgb
                 for (int col = 0; col < w; col++)
                     if (g[row][col] == '#') {
                         // brighter at the top of each letter, like metal catching light
-                        Rgba c = pass == 0 ? shadow
-                                           : scale(colour, 1.12f - 0.05f * std::min(row, 6));
+                        Rgba c =
+                            pass == 0 ? shadow : scale(colour, 1.12f - 0.05f * std::min(row, 6));
                         canvas.Blend(pen + col, top + row + dy, c);
                     }
             pen += w + 1;

@@ -14,10 +14,9 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 
 // Points up its own t axis, hilt at the bottom.
-void draw_sword(Figure& f)
-{
-    f.Blade({{-1.6f, -3.5f}, {1.6f, -3.5f}, {1.4f, 10.5f}, {0, 13.5f}, {-1.4f, 10.5f}},
-            {0, -3.5f}, {0, 13.5f}, kSteel, 30);
+void sword(Figure& f) {
+    f.Blade({{-1.6f, -3.5f}, {1.6f, -3.5f}, {1.4f, 10.5f}, {0, 13.5f}, {-1.4f, 10.5f}}, {0, -3.5f},
+            {0, 13.5f}, kSteel, 30);
     f.Limb({0, -2.5f}, {0, 9.5f}, 0.3f, hex(0x8b95a0)); // fuller
     f.Limb({-5.0f, -4.2f}, {5.0f, -4.2f}, 1.05f, kGold, 24);
     f.Dome({-5.0f, -4.2f}, 1.3f, 1.3f, kGold, 24);
@@ -30,8 +29,7 @@ void draw_sword(Figure& f)
 }
 
 // An upright round flask: t up, its belly round the origin.
-void draw_flask(Figure& f, bool full)
-{
+void draw_flask(Figure& f, bool full) {
     const Vec belly = {0, -2.5f};
     const float r = 6.5f;
     if (full) {
@@ -45,16 +43,20 @@ void draw_flask(Figure& f, bool full)
                     // a glow from within: brighter towards the bottom
                     return mix(c, hex(0x7fb2ff), 0.25f * smooth(0, -8, l.y));
                 });
-        f.Shape([=](Vec l) {
-                    float w = std::sqrt(std::max(0.0f, (r - 0.6f) * (r - 0.6f) -
-                                                 (level - belly.y) * (level - belly.y)));
-                    return sd_segment(l, {-w + 0.6f, level}, {w - 0.6f, level}, 0.5f);
-                },
-                [](Vec) { return hex(0x9cc8ff); });
+        f.Shape(
+            [=](Vec l) {
+                float w = std::sqrt(std::max(0.0f, (r - 0.6f) * (r - 0.6f) -
+                                                       (level - belly.y) * (level - belly.y)));
+                return sd_segment(l, {-w + 0.6f, level}, {w - 0.6f, level}, 0.5f);
+            },
+            [](Vec) { return hex(0x9cc8ff); });
     } else {
         // a last dried drop in the bottom
-        f.Shape([=](Vec l) { return sd_ellipse(l, {0, belly.y - r + 1.6f}, 2.8f, 0.9f); },
-                [](Vec) { return hex(0x35508a, 0.8f); });
+        f.Shape(
+            [=](Vec l) {
+                return sd_ellipse(l, {0, belly.y - r + 1.6f}, 2.8f, 0.9f);
+            },
+            [](Vec) { return hex(0x35508a, 0.8f); });
     }
     // the glass over it: faint, with a rim that catches the light
     f.Shape([=](Vec l) { return sd_circle(l, belly, r); },
@@ -63,26 +65,32 @@ void draw_flask(Figure& f, bool full)
                 float a = edge < 1.1f ? 0.95f : 0.16f;
                 return hex(0xcfe6ee, a);
             });
-    f.Shape([=](Vec l) { return sd_box(l, {-1.6f, 3.0f}, {1.6f, 8.0f}); },
-            [](Vec l) { return hex(0xcfe6ee, std::fabs(l.x) > 0.8f ? 0.8f : 0.3f); });
+    f.Shape(
+        [=](Vec l) {
+            return sd_box(l, {-1.6f, 3.0f}, {1.6f, 8.0f});
+        },
+        [](Vec l) { return hex(0xcfe6ee, std::fabs(l.x) > 0.8f ? 0.8f : 0.3f); });
     f.Limb({-1.9f, 8.2f}, {1.9f, 8.2f}, 0.7f, hex(0xdbeef4), 20); // lip
-    f.Shape([=](Vec l) { return sd_ellipse(l, {-2.8f, 0.2f}, 1.1f, 2.0f); },
-            [](Vec) { return hex(0xffffff, 0.85f); }); // highlight, towards the light
+    f.Shape(
+        [=](Vec l) {
+            return sd_ellipse(l, {-2.8f, 0.2f}, 1.1f, 2.0f);
+        },
+        [](Vec) { return hex(0xffffff, 0.85f); }); // highlight, towards the light
     if (full)
         f.Limb({0, 9.0f}, {0, 10.6f}, 1.3f, hex(0xa0703c), 4); // cork
 }
 
-void draw_bloody_mess(Figure& f, uint32_t seed)
-{
+void draw_bloody_mess(Figure& f, uint32_t seed) {
     Rng rng(seed);
     // the pool, an uneven stain
-    f.Shape([](Vec l) {
-                float d = std::min({sd_ellipse(l, {0, 0}, 10.0f, 6.5f),
-                                    sd_ellipse(l, {-5.0f, -3.0f}, 5.0f, 4.0f),
-                                    sd_ellipse(l, {6.0f, 2.5f}, 4.5f, 3.5f)});
-                return d + (fbm(l * 1.0f + Vec{40, 40}, 4, 64, 131, 2) - 0.5f) * 3.0f;
-            },
-            [](Vec) { return hex(0x5e0808, 0.92f); });
+    f.Shape(
+        [](Vec l) {
+            float d = std::min({sd_ellipse(l, {0, 0}, 10.0f, 6.5f),
+                                sd_ellipse(l, {-5.0f, -3.0f}, 5.0f, 4.0f),
+                                sd_ellipse(l, {6.0f, 2.5f}, 4.5f, 3.5f)});
+            return d + (fbm(l * 1.0f + Vec{40, 40}, 4, 64, 131, 2) - 0.5f) * 3.0f;
+        },
+        [](Vec) { return hex(0x5e0808, 0.92f); });
     // torn lumps, wet and dark
     for (int i = 0; i < 4; i++) {
         Vec at = {rng.Range(-7, 7), rng.Range(-4, 4)};
@@ -101,15 +109,14 @@ void draw_bloody_mess(Figure& f, uint32_t seed)
 
 enum class Use { floor, icon };
 
-Canvas draw(Item item, Use use)
-{
+Canvas draw(Item item, Use use) {
     Canvas c(kTile, kTile);
     const bool icon = use == Use::icon;
     switch (item) {
     case Item::sword: {
         // diagonal, tip to the upper right
         Figure f(c, icon ? Vec{16.5f, 16.5f} : Vec{16.5f, 17.0f}, kPi / 4, icon ? 1.28f : 0.95f);
-        draw_sword(f);
+        sword(f);
         break;
     }
     case Item::blue_potion:
@@ -132,7 +139,16 @@ Canvas draw(Item item, Use use)
 
 } // namespace
 
-Canvas item_on_floor(Item item) { return draw(item, Use::floor); }
-Canvas item_icon(Item item) { return draw(item, Use::icon); }
+void draw_sword(Canvas& canvas, Vec centre, float angle, float size) {
+    Figure f(canvas, centre, angle, size);
+    sword(f);
+}
+
+Canvas item_on_floor(Item item) {
+    return draw(item, Use::floor);
+}
+Canvas item_icon(Item item) {
+    return draw(item, Use::icon);
+}
 
 } // namespace pictures

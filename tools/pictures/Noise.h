@@ -9,8 +9,7 @@
 
 namespace pictures {
 
-inline uint32_t hash(int x, int y, uint32_t seed)
-{
+inline uint32_t hash(int x, int y, uint32_t seed) {
     uint32_t h = seed * 0x9E3779B9u ^ uint32_t(x) * 0x85EBCA6Bu ^ uint32_t(y) * 0xC2B2AE35u;
     h ^= h >> 16;
     h *= 0x7FEB352Du;
@@ -20,14 +19,17 @@ inline uint32_t hash(int x, int y, uint32_t seed)
     return h;
 }
 
-inline float rand01(int x, int y, uint32_t seed) { return (hash(x, y, seed) >> 8) / 16777216.0f; }
+inline float rand01(int x, int y, uint32_t seed) {
+    return (hash(x, y, seed) >> 8) / 16777216.0f;
+}
 
-inline int wrap(int i, int period) { return ((i % period) + period) % period; }
+inline int wrap(int i, int period) {
+    return ((i % period) + period) % period;
+}
 
 // Smooth value noise in 0..1 over a lattice of `cell` pixels repeating every
 // `period` cells.
-inline float value_noise(Vec p, float cell, int period, uint32_t seed)
-{
+inline float value_noise(Vec p, float cell, int period, uint32_t seed) {
     float fx = p.x / cell, fy = p.y / cell;
     int ix = int(std::floor(fx)), iy = int(std::floor(fy));
     float tx = fx - ix, ty = fy - iy;
@@ -41,8 +43,7 @@ inline float value_noise(Vec p, float cell, int period, uint32_t seed)
 
 // Octaves of value noise, each half the cell size, still repeating every
 // `period_px` pixels.
-inline float fbm(Vec p, float cell, float period_px, uint32_t seed, int octaves = 3)
-{
+inline float fbm(Vec p, float cell, float period_px, uint32_t seed, int octaves = 3) {
     float sum = 0, weight = 0, w = 1;
     for (int o = 0; o < octaves && cell >= 1; o++) {
         sum += w * value_noise(p, cell, std::max(1, int(std::lround(period_px / cell))), seed + o);
@@ -61,8 +62,7 @@ struct Cell {
     Vec centre;
 };
 
-inline Cell voronoi(Vec p, float cell, int period, uint32_t seed, float jitter = 0.8f)
-{
+inline Cell voronoi(Vec p, float cell, int period, uint32_t seed, float jitter = 0.8f) {
     int ix = int(std::floor(p.x / cell)), iy = int(std::floor(p.y / cell));
     Cell best{1e9f, 1e9f, 0, {}};
     for (int dy = -1; dy <= 1; dy++)
@@ -88,8 +88,7 @@ inline Cell voronoi(Vec p, float cell, int period, uint32_t seed, float jitter =
 class Rng {
 public:
     explicit Rng(uint32_t seed) : state_(seed) {}
-    float Next()
-    {
+    float Next() {
         state_++;
         return rand01(int(state_), 0x51ed, 0xA5A5u);
     }

@@ -29,8 +29,7 @@ constexpr Rgba kWell = hex(0x0b0908);
 constexpr Rgba kLabel = hex(0xe2bf72);
 
 // Dressed stone in courses: the window's masonry.
-Rgba ashlar(Vec p, float course, float block, uint32_t seed)
-{
+Rgba ashlar(Vec p, float course, float block, uint32_t seed) {
     int row = int(std::floor(p.y / course));
     float yin = p.y - row * course;
     float x = p.x + (row % 2 ? block / 2 : 0);
@@ -50,22 +49,19 @@ Rgba ashlar(Vec p, float course, float block, uint32_t seed)
     return c;
 }
 
-void fill(Canvas& c, Box box, const Shader& shader)
-{
+void fill(Canvas& c, Box box, const Shader& shader) {
     for (int y = std::max(box.t, 0); y <= std::min(box.b, c.Height() - 1); y++)
         for (int x = std::max(box.l, 0); x <= std::min(box.r, c.Width() - 1); x++)
             c.At(x, y) = shader({x + 0.5f, y + 0.5f});
 }
 
-void fill(Canvas& c, Box box, Rgba colour)
-{
+void fill(Canvas& c, Box box, Rgba colour) {
     fill(c, box, [colour](Vec) { return colour; });
 }
 
 // A frame `width` pixels wide just outside `inner`, lit as a raised or a
 // sunken edge: the upper and left sides face the light.
-void bevel(Canvas& c, Box inner, int width, bool raised, Rgba light, Rgba dark, Rgba face)
-{
+void bevel(Canvas& c, Box inner, int width, bool raised, Rgba light, Rgba dark, Rgba face) {
     Box outer = inner.Grown(width);
     for (int y = outer.t; y <= outer.b; y++)
         for (int x = outer.l; x <= outer.r; x++) {
@@ -83,8 +79,7 @@ void bevel(Canvas& c, Box inner, int width, bool raised, Rgba light, Rgba dark, 
         }
 }
 
-void rivet(Canvas& c, Vec at, float r = 2.2f)
-{
+void rivet(Canvas& c, Vec at, float r = 2.2f) {
     c.Fill([=](Vec p) { return sd_circle(p, at + Vec{0.8f, 0.9f}, r); }, hex(0x000000, 0.6f));
     c.Fill([=](Vec p) { return sd_circle(p, at, r); },
            [=](Vec p) { return lit(kBronze, dome_normal(p, at, r, r), 18); });
@@ -92,13 +87,12 @@ void rivet(Canvas& c, Vec at, float r = 2.2f)
 
 // A rounded metal moulding `width` pixels wide just outside `inner`: each
 // side is a half cylinder, so its outer edge faces away from the panel.
-void moulding(Canvas& c, Box inner, int width, Rgba base)
-{
+void moulding(Canvas& c, Box inner, int width, Rgba base) {
     Box outer = inner.Grown(width);
     for (int y = outer.t; y <= outer.b; y++)
         for (int x = outer.l; x <= outer.r; x++) {
-            if ((x >= inner.l && x <= inner.r && y >= inner.t && y <= inner.b) || x < 0 ||
-                y < 0 || x >= c.Width() || y >= c.Height())
+            if ((x >= inner.l && x <= inner.r && y >= inner.t && y <= inner.b) || x < 0 || y < 0 ||
+                x >= c.Width() || y >= c.Height())
                 continue;
             // distance from the outer edge, and the direction out of the panel
             int dl = x - outer.l, dr = outer.r - x, dt = y - outer.t, db = outer.b - y;
@@ -112,27 +106,30 @@ void moulding(Canvas& c, Box inner, int width, Rgba base)
 }
 
 // A panel's place in the window: a bronze rim and a sunken shadow round it.
-void panel_well(Canvas& c, Box panel)
-{
+void panel_well(Canvas& c, Box panel) {
     moulding(c, panel.Grown(2), 4, kBronze);
     bevel(c, panel, 2, false, hex(0x3a3028), hex(0x000000), hex(0x15110e));
     fill(c, panel, kWell);
     // corner plates over the rim
-    for (auto [x, y] : {std::pair{panel.l - 4, panel.t - 4}, {panel.r + 4, panel.t - 4},
-                        {panel.l - 4, panel.b + 4}, {panel.r + 4, panel.b + 4}}) {
+    for (auto [x, y] : {std::pair{panel.l - 4, panel.t - 4},
+                        {panel.r + 4, panel.t - 4},
+                        {panel.l - 4, panel.b + 4},
+                        {panel.r + 4, panel.b + 4}}) {
         Vec at = {x + 0.5f, y + 0.5f};
-        c.Fill([=](Vec p) { return sd_box(p, at - Vec{5, 5}, at + Vec{5, 5}, 2); },
-               [=](Vec p) {
-                   Vec q = p - at;
-                   return lit(hex(0x8a6430), normalised(q.x * 0.12f, q.y * 0.12f, 1), 10);
-               });
+        c.Fill(
+            [=](Vec p) {
+                return sd_box(p, at - Vec{5, 5}, at + Vec{5, 5}, 2);
+            },
+            [=](Vec p) {
+                Vec q = p - at;
+                return lit(hex(0x8a6430), normalised(q.x * 0.12f, q.y * 0.12f, 1), 10);
+            });
         rivet(c, at, 1.8f);
     }
 }
 
 // A 32 × 32 slot with its top-left at (x, y): sunken, with a thin rim.
-void slot_well(Canvas& c, int x, int y)
-{
+void slot_well(Canvas& c, int x, int y) {
     Box slot = {x, y, x + 31, y + 31};
     bevel(c, slot.Grown(2), 1, true, hex(0x8a6a3a), hex(0x2a1d10), hex(0x6a5030));
     bevel(c, slot, 2, false, hex(0x5a4a3a), hex(0x000000), hex(0x0e0b09));
@@ -140,22 +137,19 @@ void slot_well(Canvas& c, int x, int y)
 }
 
 // A raised emblem carved from the stone: its rim takes the light.
-void relief(Canvas& c, const Sdf& shape, Rgba base)
-{
+void relief(Canvas& c, const Sdf& shape, Rgba base) {
     auto height = [&](Vec p) { return smooth(0, 2.5f, -shape(p)) * 2.0f; };
     c.Fill(shape, [&](Vec p) { return lit(base, height_normal(height, p, 1.0f)); });
 }
 
-void label(Canvas& c, const std::string& text, float centre_x, int baseline)
-{
+void label(Canvas& c, const std::string& text, float centre_x, int baseline) {
     int x = int(std::lround(centre_x - text_width(text) / 2.0f));
     draw_text(c, text, x, baseline, kLabel, hex(0x000000, 0.85f));
 }
 
 // The page behind the player's inventory and skills: a slightly lighter,
 // finer stone than the window's.
-Canvas page(int w, int h, uint32_t seed)
-{
+Canvas page(int w, int h, uint32_t seed) {
     Canvas c(w, h);
     c.Paint([=](Vec p) {
         Rgba base = mix(hex(0x27231f), hex(0x332d27), fbm(p, 24, 4096, seed, 3));
@@ -167,8 +161,7 @@ Canvas page(int w, int h, uint32_t seed)
 
 } // namespace
 
-Canvas murkel_layout()
-{
+Canvas murkel_layout() {
     Canvas c(800, 600);
     fill(c, {0, 0, 799, 599}, [](Vec p) { return ashlar(p, 20, 44, 201); });
     bevel(c, {3, 3, 796, 596}, 3, true, hex(0x5a5048), hex(0x0a0908), hex(0x2a2520));
@@ -180,9 +173,8 @@ Canvas murkel_layout()
 
     // Behind the map: when it is hidden the log grows up to row 34 and the
     // strip above it shows, so it carries the game's name.
-    fill(c, {522, 17, 784, 33}, [](Vec p) {
-        return mix(hex(0x1d1712), hex(0x0f0c0a), smooth(17, 33, p.y));
-    });
+    fill(c, {522, 17, 784, 33},
+         [](Vec p) { return mix(hex(0x1d1712), hex(0x0f0c0a), smooth(17, 33, p.y)); });
     fill(c, {522, 33, 784, 33}, kBronzeDark);
     label(c, "Drekmor", 653.5f, 29);
     // the bar dividing the map from the log
@@ -210,8 +202,7 @@ Canvas murkel_layout()
     return c;
 }
 
-Canvas player_background()
-{
+Canvas player_background() {
     Canvas c(484, 159);
     fill(c, {0, 0, 483, 158}, [](Vec p) { return ashlar(p, 16, 36, 301); });
     bevel(c, {1, 1, 482, 157}, 1, true, hex(0x5a5048), hex(0x0a0908), hex(0x2a2520));
@@ -224,9 +215,7 @@ Canvas player_background()
     for (auto [box, text] : {std::pair{Box{75, 0, 164, 14}, "Inventory"},
                              std::pair{Box{165, 0, 244, 14}, "Information"}}) {
         Box face = {box.l + 1, box.t + 1, box.r - 1, box.b};
-        fill(c, face, [](Vec p) {
-            return mix(hex(0x4a3a26), hex(0x2a2016), smooth(1, 14, p.y));
-        });
+        fill(c, face, [](Vec p) { return mix(hex(0x4a3a26), hex(0x2a2016), smooth(1, 14, p.y)); });
         bevel(c, {face.l + 1, face.t + 1, face.r - 1, face.b}, 1, true, kBronzeLight, kBronzeDark,
               kBronze);
         label(c, text, (box.l + box.r + 1) / 2.0f, 10);
@@ -250,35 +239,24 @@ Canvas player_background()
            [=](Vec p) { return lit(kBronze, dome_normal(p, m, 15, 15), 10); });
     c.Fill([=](Vec p) { return sd_circle(p, m, 12); },
            [=](Vec p) { return mix(hex(0x1a1410), hex(0x2c2119), smooth(-12, 12, m.y - p.y)); });
-    Canvas sword = item_icon(Item::sword);
-    Canvas small(24, 24);
-    for (int y = 0; y < 24; y++) // 32 → 24, a box filter
-        for (int x = 0; x < 24; x++) {
-            Rgba acc = {0, 0, 0, 0};
-            for (int k = 0; k < 4; k++) {
-                const Rgba& s = sword.At(std::min(31, (x * 4 + (k & 1) * 2) * 32 / 48 + 1),
-                                         std::min(31, (y * 4 + (k >> 1) * 2) * 32 / 48 + 1));
-                acc = {acc.r + s.r * s.a, acc.g + s.g * s.a, acc.b + s.b * s.a, acc.a + s.a};
-            }
-            small.At(x, y) = acc.a > 0 ? Rgba{acc.r / acc.a, acc.g / acc.a, acc.b / acc.a, acc.a / 4}
-                                       : Rgba{0, 0, 0, 0};
-        }
-    c.Draw(small, 26, 39);
+    Canvas emblem(c.Width(), c.Height());
+    draw_sword(emblem, m + Vec{0.5f, 0.5f}, kPi / 4, 0.78f);
+    emblem.Outline(with_alpha(kInk, 0.8f));
+    c.Draw(emblem, 0, 0);
     rivet(c, {38, 140}, 2.5f);
     return c;
 }
 
-Canvas inventory_background()
-{
+Canvas inventory_background() {
     Canvas c = page(409, 144, 401);
     const Rgba carved = hex(0x5e5246);
 
     // the figure that the equipment slots dress, cut into the page
     auto doll = [](Vec p) {
-        float d = std::min({sd_segment(p, {69, 38}, {69, 64}, 2.2f),      // neck
-                            sd_segment(p, {62, 66}, {36, 60}, 2.6f),      // arms
+        float d = std::min({sd_segment(p, {69, 38}, {69, 64}, 2.2f), // neck
+                            sd_segment(p, {62, 66}, {36, 60}, 2.6f), // arms
                             sd_segment(p, {76, 66}, {104, 60}, 2.6f),
-                            sd_segment(p, {63, 88}, {45, 112}, 2.8f),     // legs
+                            sd_segment(p, {63, 88}, {45, 112}, 2.8f), // legs
                             sd_segment(p, {75, 88}, {95, 112}, 2.8f)});
         return d;
     };
@@ -286,34 +264,78 @@ Canvas inventory_background()
 
     // what each slot holds shows round its edge
     // weapon (15, 45): a sword through the slot
-    relief(c, [](Vec p) { return sd_polygon(p, {{28, 32}, {31, 20}, {34, 32}, {34, 50}, {28, 50}}); },
-           hex(0x8a8f96));
-    relief(c, [](Vec p) { return sd_box(p, {18, 37}, {44, 41}, 1.5f); }, kBronze);
-    relief(c, [](Vec p) { return sd_box(p, {29, 74}, {33, 86}, 1); }, hex(0x6a4a2a));
-    relief(c, [](Vec p) { return sd_circle(p, {31, 88}, 3); }, kBronze);
+    relief(
+        c,
+        [](Vec p) {
+            return sd_polygon(p, {{28, 32}, {31, 20}, {34, 32}, {34, 50}, {28, 50}});
+        },
+        hex(0x8a8f96));
+    relief(
+        c,
+        [](Vec p) {
+            return sd_box(p, {18, 37}, {44, 41}, 1.5f);
+        },
+        kBronze);
+    relief(
+        c,
+        [](Vec p) {
+            return sd_box(p, {29, 74}, {33, 86}, 1);
+        },
+        hex(0x6a4a2a));
+    relief(
+        c,
+        [](Vec p) {
+            return sd_circle(p, {31, 88}, 3);
+        },
+        kBronze);
     // shield (93, 45): a kite shield behind its slot
-    relief(c, [](Vec p) {
-               return sd_polygon(p, {{87, 39}, {131, 39}, {131, 64}, {109, 90}, {87, 64}});
-           },
-           hex(0x3a5a9a));
-    // helmet (53, 10): horns to either side
-    relief(c, [](Vec p) {
-               return std::min(sd_polygon(p, {{53, 28}, {41, 14}, {45, 27}, {53, 36}}),
-                               sd_polygon(p, {{85, 28}, {97, 14}, {93, 27}, {85, 36}}));
-           },
-           hex(0xc8b890));
+    relief(
+        c,
+        [](Vec p) {
+            return sd_polygon(p, {{87, 39}, {131, 39}, {131, 64}, {109, 90}, {87, 64}});
+        },
+        hex(0x3a5a9a));
+    // helmet (53, 10): horns curving up from either side
+    for (float side : {-1.0f, 1.0f}) {
+        Vec prev = {69 + side * 17, 33};
+        for (int i = 1; i <= 8; i++) {
+            float t = i / 8.0f;
+            Vec next = {69 + side * (17 + 8 * t), 33 - 25 * t * t - 3 * t};
+            float w = 4.2f * (1 - t) + 0.8f;
+            relief(
+                c, [=](Vec p) { return sd_segment(p, prev, next, w); }, hex(0xd8cba8));
+            prev = next;
+        }
+    }
     // body armour (53, 60): shoulder plates and a mail skirt
-    relief(c, [](Vec p) {
-               return std::min({sd_ellipse(p, {51, 64}, 6, 5), sd_ellipse(p, {87, 64}, 6, 5),
-                                sd_box(p, {56, 88}, {82, 97}, 2)});
-           },
-           hex(0x8a8f96));
-    // boots (83, 100): the toe sticks out
-    relief(c, [](Vec p) { return sd_box(p, {96, 121}, {124, 133}, 4); }, hex(0x6a4a2a));
+    relief(
+        c,
+        [](Vec p) {
+            return std::min({sd_ellipse(p, {50, 63}, 7, 6), sd_ellipse(p, {88, 63}, 7, 6),
+                             sd_box(p, {55, 86}, {83, 97}, 2)});
+        },
+        hex(0xa8aeb6));
+    // boots (83, 100): the cuff above, the toe out to the right
+    relief(
+        c,
+        [](Vec p) {
+            return std::min(sd_box(p, {96, 93}, {112, 104}, 2),
+                            sd_box(p, {100, 118}, {126, 131}, 5));
+        },
+        hex(0x8a5a34));
     // ring (25, 100): a band round the slot with its stone on top
-    relief(c, [](Vec p) { return std::fabs(sd_circle(p, {41, 116}, 20)) - 1.8f; }, kGold);
-    relief(c, [](Vec p) { return sd_polygon(p, {{41, 89}, {47, 95}, {41, 101}, {35, 95}}); },
-           hex(0xc02038));
+    relief(
+        c,
+        [](Vec p) {
+            return std::fabs(sd_circle(p, {41, 116}, 20)) - 1.8f;
+        },
+        kGold);
+    relief(
+        c,
+        [](Vec p) {
+            return sd_polygon(p, {{41, 89}, {47, 95}, {41, 101}, {35, 95}});
+        },
+        hex(0xc02038));
 
     const int equipment[6][2] = {{53, 10}, {53, 60}, {93, 45}, {15, 45}, {83, 100}, {25, 100}};
     for (auto& e : equipment)
@@ -325,19 +347,25 @@ Canvas inventory_background()
         slot_well(c, 160 + 45 * (i % 3), 14 + 45 * (i / 3));
 
     // a satchel on the free side, with the pack's name
-    relief(c, [](Vec p) {
-               return std::min(sd_box(p, {322, 50}, {378, 104}, 8),
-                               std::fabs(sd_circle(p, {350, 52}, 16)) - 2.5f + (p.y > 52 ? 99 : 0));
-           },
-           hex(0x6a4a2a));
-    relief(c, [](Vec p) { return sd_box(p, {322, 50}, {378, 72}, 6); }, hex(0x7a5634));
+    relief(
+        c,
+        [](Vec p) {
+            return std::min(sd_box(p, {322, 50}, {378, 104}, 8),
+                            std::fabs(sd_circle(p, {350, 52}, 16)) - 2.5f + (p.y > 52 ? 99 : 0));
+        },
+        hex(0x6a4a2a));
+    relief(
+        c,
+        [](Vec p) {
+            return sd_box(p, {322, 50}, {378, 72}, 6);
+        },
+        hex(0x7a5634));
     rivet(c, {350, 70}, 2.5f);
     label(c, "Pack", 350, 122);
     return c;
 }
 
-Canvas information_background()
-{
+Canvas information_background() {
     Canvas c = page(409, 144, 501);
     // ruled lines under the skill rows (the program writes at 15·a + 10)
     for (int a = 0; a < 9; a++) {
@@ -347,25 +375,32 @@ Canvas information_background()
     }
     fill(c, {6, 5, 6, 138}, hex(0x3e352c));
     // an open book on the free side
-    relief(c, [](Vec p) {
-               return std::min(sd_polygon(p, {{318, 54}, {354, 62}, {354, 104}, {318, 96}}),
-                               sd_polygon(p, {{390, 54}, {354, 62}, {354, 104}, {390, 96}}));
-           },
-           hex(0xb8a888));
+    relief(
+        c,
+        [](Vec p) {
+            return std::min(sd_polygon(p, {{318, 54}, {354, 62}, {354, 104}, {318, 96}}),
+                            sd_polygon(p, {{390, 54}, {354, 62}, {354, 104}, {390, 96}}));
+        },
+        hex(0xb8a888));
     for (int k = 0; k < 4; k++) {
         float y = 68 + k * 7.0f;
-        c.Fill([=](Vec p) { return sd_segment(p, {324, y - 4}, {348, y + 1}, 0.6f); },
-               hex(0x5a4c3a));
-        c.Fill([=](Vec p) { return sd_segment(p, {360, y + 1}, {384, y - 4}, 0.6f); },
-               hex(0x5a4c3a));
+        c.Fill(
+            [=](Vec p) {
+                return sd_segment(p, {324, y - 4}, {348, y + 1}, 0.6f);
+            },
+            hex(0x5a4c3a));
+        c.Fill(
+            [=](Vec p) {
+                return sd_segment(p, {360, y + 1}, {384, y - 4}, 0.6f);
+            },
+            hex(0x5a4c3a));
     }
     c.Fill([](Vec p) { return sd_segment(p, {354, 62}, {354, 104}, 0.8f); }, hex(0x3a2e22));
     label(c, "Skills", 354, 124);
     return c;
 }
 
-Canvas ground_background()
-{
+Canvas ground_background() {
     Canvas c(263, 159);
     fill(c, {0, 0, 262, 158}, [](Vec p) { return ashlar(p, 16, 36, 601); });
     bevel(c, {1, 1, 261, 157}, 1, true, hex(0x5a5048), hex(0x0a0908), hex(0x2a2520));
@@ -378,8 +413,9 @@ Canvas ground_background()
     for (int i = 0; i < 9; i++) {
         Vec at = {rng.Range(186, 226), rng.Range(70, 92)};
         float r = rng.Range(4, 7);
-        relief(c, [=](Vec p) { return sd_ellipse(p, at, r * 1.3f, r); },
-               mix(hex(0x5e5244), hex(0x857766), rng.Next()));
+        relief(
+            c, [=](Vec p) { return sd_ellipse(p, at, r * 1.3f, r); },
+            mix(hex(0x5e5244), hex(0x857766), rng.Next()));
     }
     label(c, "Ground", 207, 120);
     return c;

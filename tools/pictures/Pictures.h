@@ -49,12 +49,15 @@ Canvas creature(Creature kind, int facing);
 enum class Item { sword, blue_potion, empty_potion, bloody_mess };
 Canvas item_on_floor(Item item);
 Canvas item_icon(Item item);
+// The sword alone, for emblems: centred at centre, tip towards angle
+// (clockwise from up, radians), size pixels per unit (1 is the floor item's).
+void draw_sword(Canvas& canvas, Vec centre, float angle, float size);
 
 // The window and its panels.
-Canvas murkel_layout();      // 800 × 600
-Canvas player_background();  // 484 × 159
+Canvas murkel_layout();          // 800 × 600
+Canvas player_background();      // 484 × 159
 Canvas inventory_background();   // 409 × 144
 Canvas information_background(); // 409 × 144
-Canvas ground_background();  // 263 × 159
+Canvas ground_background();      // 263 × 159
 
 } // namespace pictures

@@ -11,20 +11,20 @@ namespace pictures {
 
 namespace {
 
-uint8_t to_byte(float v) { return uint8_t(std::lround(clamp01(v) * 255.0f)); }
+uint8_t to_byte(float v) {
+    return uint8_t(std::lround(clamp01(v) * 255.0f));
+}
 
 struct File {
     FILE* f = nullptr;
-    ~File()
-    {
+    ~File() {
         if (f)
             fclose(f);
     }
 };
 
 // Kept apart so that nothing it holds lives across libpng's longjmp.
-bool encode(FILE* f, const uint8_t* rows, const int w, const int h, const bool opaque)
-{
+bool encode(FILE* f, const uint8_t* rows, const int w, const int h, const bool opaque) {
     const int channels = opaque ? 3 : 4;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -50,8 +50,7 @@ bool encode(FILE* f, const uint8_t* rows, const int w, const int h, const bool o
 
 } // namespace
 
-bool write_png(const Canvas& canvas, const std::string& path, std::string* error)
-{
+bool write_png(const Canvas& canvas, const std::string& path, std::string* error) {
     const int w = canvas.Width(), h = canvas.Height();
     bool opaque = true;
     for (int y = 0; y < h && opaque; y++)
