@@ -801,6 +801,24 @@ int32 floor_div(int32 a, int32 b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+// The parts of r not covered by cut (at most four).
+void subtract(const kit::IntRect& r, const kit::IntRect& cut, std::vector<kit::IntRect>* out)
+{
+    kit::IntRect c = r & cut;
+    if (!c.IsValid()) {
+        out->push_back(r);
+        return;
+    }
+    if (r.top < c.top)
+        out->push_back(kit::IntRect{r.left, r.top, r.right, c.top - 1});
+    if (c.bottom < r.bottom)
+        out->push_back(kit::IntRect{r.left, c.bottom + 1, r.right, r.bottom});
+    if (r.left < c.left)
+        out->push_back(kit::IntRect{r.left, c.top, c.left - 1, c.bottom});
+    if (c.right < r.right)
+        out->push_back(kit::IntRect{c.right + 1, c.top, r.right, c.bottom});
+}
+
 } // namespace
 
 void BView::_PaintBackground()
@@ -809,6 +827,29 @@ void BView::_PaintBackground()
     kit::DrawState s;
     if (!_ViewPainter::Begin(this, &t, &s))
         return;
+    if (fViewColor == B_TRANSPARENT_COLOR && !fViewBitmap)
+        return;
+    // Children cover their part of the view: it is not erased under them, so
+    // a transparent child shows what was there before.
+    std::vector<kit::IntRect> parts{t.clip}, next;
+    for (BView* child : fChildren) {
+        if (child->fHideLevel > 0)
+            continue;
+        kit::IntRect cut = _ViewPainter::Bounds(child);
+        next.clear();
+        for (const kit::IntRect& part : parts)
+            subtract(part, cut, &next);
+        parts.swap(next);
+    }
+    for (const kit::IntRect& part : parts) {
+        kit::Target piece = t;
+        piece.clip = part;
+        _PaintBackgroundPart(piece);
+    }
+}
+
+void BView::_PaintBackgroundPart(const kit::Target& t)
+{
     if (fViewColor != B_TRANSPARENT_COLOR) {
         kit::DrawState erase;
         erase.mode = B_OP_COPY;

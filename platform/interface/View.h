@@ -25,6 +25,10 @@ class BBitmap;
 class BMessage;
 class BWindow;
 
+namespace kit {
+struct Target;
+}
+
 class BView : public BHandler {
 public:
     BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags);
@@ -192,6 +196,7 @@ private:
     BView* _ViewAt(BPoint where);  // where in this view's coordinates
     void _SetWindowOrigin();
     void _PaintBackground();  // view colour and view bitmap, during an update
+    void _PaintBackgroundPart(const kit::Target& target);
 
     BRect fFrame;
     uint32 fResizingMode;

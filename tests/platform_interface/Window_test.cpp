@@ -1,0 +1,195 @@
+// Input through a headless window: focus and shortcut routing, mouse routing,
+// and drag and drop with its reply.
+#include "KitFixture.h"
+
+#include "platform/interface/Bitmap.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Remembers what reached it, for the test thread to read after wait_idle.
+class Recorder : public BView {
+public:
+    Recorder(BRect frame, const char* name, uint32 flags = B_WILL_DRAW | B_NAVIGABLE)
+        : BView(frame, name, B_FOLLOW_NONE, flags)
+    {
+    }
+    void KeyDown(const char* bytes, int32) override { Log(std::string("key:") + bytes); }
+    void MouseDown(BPoint where) override
+    {
+        uint32 buttons = 0;
+        BPoint at;
+        GetMouse(&at, &buttons);
+        Log("down:" + Point(where) + " buttons:" + std::to_string(buttons));
+    }
+    void MouseUp(BPoint where) override { Log("up:" + Point(where)); }
+    void MessageReceived(BMessage* message) override
+    {
+        char code[5] = {char(message->what >> 24), char(message->what >> 16), char(message->what >> 8),
+            char(message->what), 0};
+        Log(std::string("msg:") + code);
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fEvents;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fEvents.clear();
+    }
+
+protected:
+    void Log(const std::string& s)
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fEvents.push_back(s);
+    }
+    static std::string Point(BPoint p)
+    {
+        return std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<std::string> fEvents;
+};
+
+using Events = std::vector<std::string>;
+
+} // namespace
+
+using WindowTest = KitTest;
+
+TEST_F(WindowTest, KeysGoToShortcutsThenToTheFocus)
+{
+    BWindow* w = NewWindow();
+    Recorder* a = new Recorder(BRect(0, 0, 49, 49), "a");
+    Recorder* b = new Recorder(BRect(50, 0, 99, 49), "b");
+    w->AddChild(a);
+    w->AddChild(b);
+    Locked(w, [&] {
+        a->MakeFocus(true);
+        w->AddShortcut('r', B_SHIFT_KEY, new BMessage('rldg'), a);
+        w->AddShortcut('m', 0, new BMessage('togl'), b);
+    });
+    ShowAndWait(w);
+    EXPECT_EQ(w->CurrentFocus(), a);
+
+    headless::key(w, RAW_KEY_Q + 3, "r");  // a plain key reaches the focus
+    headless::key(w, RAW_KEY_TAB);         // Tab moves the focus on
+    headless::key(w, RAW_KEY_Q + 3, "R", B_COMMAND_KEY | B_SHIFT_KEY);  // the shortcut's target, not the focus
+    headless::key(w, RAW_KEY_Q + 3, "r", B_COMMAND_KEY);  // no shortcut without Shift: the focus gets it
+    headless::key(w, RAW_KEY_M, "m", B_COMMAND_KEY);
+    ASSERT_TRUE(headless::wait_idle());    // the shortcut's message is posted behind queued keys
+    headless::key(w, RAW_KEY_LEFT_SHIFT);  // types nothing: an unmapped key for the focus
+    ASSERT_TRUE(headless::wait_idle());
+
+    EXPECT_EQ(w->CurrentFocus(), b);
+    EXPECT_EQ(a->Events(), (Events{"key:r", "msg:rldg"}));
+    EXPECT_EQ(b->Events(), (Events{"key:r", "msg:togl", "msg:_UKD", "msg:_UKU"}));
+}
+
+TEST_F(WindowTest, MouseGoesToTheViewUnderItAndReleaseToThePressedOne)
+{
+    BWindow* w = NewWindow();
+    Recorder* back = new Recorder(w->Bounds(), "back");
+    Recorder* front = new Recorder(BRect(20, 20, 39, 39), "front");
+    back->AddChild(front);
+    w->AddChild(back);
+    ShowAndWait(w);
+
+    headless::mouse_down(w, BPoint(25, 30), B_SECONDARY_MOUSE_BUTTON);
+    headless::mouse_up(w, BPoint(80, 80));  // released outside: still the pressed view
+    headless::click(w, BPoint(5, 6));
+    ASSERT_TRUE(headless::wait_idle());
+
+    EXPECT_EQ(front->Events(), (Events{"down:5,10 buttons:2", "up:60,60"}));
+    EXPECT_EQ(back->Events(), (Events{"down:5,6 buttons:1", "up:5,6"}));
+}
+
+namespace {
+
+// Starts a drag on a press and records the reply to it.
+class DragSource : public Recorder {
+public:
+    DragSource(BRect frame) : Recorder(frame, "source") {}
+    void MouseDown(BPoint) override
+    {
+        BMessage drag('doMG');
+        drag.AddInt32("type", 1);
+        BBitmap picture(BRect(0, 0, 7, 7), B_RGBA32);
+        BMessage archive;
+        picture.Archive(&archive, true);
+        DragMessage(&drag, new BBitmap(&archive), B_OP_ALPHA, BPoint(3, 3), this);
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        int32 type = -1;
+        message->FindInt32("type", &type);
+        Log(std::string(message->IsReply() ? "reply" : "message") + " type:" + std::to_string(type));
+    }
+};
+
+// Takes drops and answers them.
+class DropTarget : public Recorder {
+public:
+    DropTarget(BRect frame) : Recorder(frame, "target") {}
+    void MessageReceived(BMessage* message) override
+    {
+        if (!message->WasDropped()) {
+            Recorder::MessageReceived(message);
+            return;
+        }
+        BPoint offset;
+        BPoint where = ConvertFromScreen(message->DropPoint(&offset));
+        int32 type = -1;
+        message->FindInt32("type", &type);
+        Log("drop at " + Point(where) + " offset " + Point(offset) + " type:" + std::to_string(type));
+        BMessage reply('doMG');
+        reply.AddInt32("type", 2);
+        message->SendReply(&reply);
+    }
+};
+
+} // namespace
+
+TEST_F(WindowTest, DragAndDropDeliversToTheViewUnderThePointerAndReplies)
+{
+    BWindow* from = NewWindow(BRect(100, 100, 199, 199));
+    BWindow* to = NewWindow(BRect(300, 100, 399, 199));
+    DragSource* source = new DragSource(BRect(0, 0, 31, 31));
+    DropTarget* near = new DropTarget(BRect(50, 50, 81, 81));
+    DropTarget* far = new DropTarget(BRect(10, 10, 41, 41));
+    from->AddChild(source);
+    from->AddChild(near);
+    to->AddChild(far);
+    ShowAndWait(from);
+    ShowAndWait(to);
+
+    // Within one window, then into another; a drop on no view is not answered.
+    EXPECT_TRUE(headless::drag_and_drop(from, BPoint(5, 5), from, BPoint(60, 70)));
+    EXPECT_TRUE(headless::drag_and_drop(from, BPoint(5, 5), to, BPoint(20, 21)));
+    EXPECT_TRUE(headless::drag_and_drop(from, BPoint(5, 5), to, BPoint(90, 90)));
+    EXPECT_FALSE(headless::dragging());
+    // A press that starts no drag drops nothing.
+    EXPECT_FALSE(headless::drag_and_drop(from, BPoint(60, 60), to, BPoint(20, 20)));
+    ASSERT_TRUE(headless::wait_idle());
+
+    auto only = [](Events events, const char* prefix) {
+        Events kept;
+        for (auto& e : events) {
+            if (e.rfind(prefix, 0) == 0)
+                kept.push_back(e);
+        }
+        return kept;
+    };
+    EXPECT_EQ(only(near->Events(), "drop"), (Events{"drop at 10,20 offset 3,3 type:1"}));
+    EXPECT_EQ(only(far->Events(), "drop"), (Events{"drop at 10,11 offset 3,3 type:1"}));
+    EXPECT_EQ(only(source->Events(), "reply"), (Events{"reply type:2", "reply type:2"}));
+    EXPECT_EQ(only(source->Events(), "message"), Events{});
+}
