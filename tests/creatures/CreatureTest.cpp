@@ -302,7 +302,7 @@ TEST_F(CreatureTest, DamagedCreatureRecords)
     off_t full = scratch.Size();
 
     // Every cut fails.
-    for (off_t cut = 0; cut < full; cut++) {
+    for (off_t cut = full - 1; cut >= 0; cut--) {  // shrinking only
         SCOPED_TRACE(cut);
         scratch.Cut(cut);
         scratch.Rewind();

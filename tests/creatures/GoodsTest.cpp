@@ -112,7 +112,7 @@ TEST_F(GoodsTest, PotionRecords)
     EXPECT_EQ(drinker->hitpoints.current, before);
     EXPECT_TRUE(collector->Texts().empty());
 
-    for (off_t cut : {0, 1, 5, 68}) {
+    for (off_t cut : {68, 5, 1, 0}) {  // shrinking only
         SCOPED_TRACE(cut);
         scratch.Cut(cut);
         scratch.Rewind();

@@ -139,7 +139,7 @@ TEST_F(ObjectRecordTest, EveryShortRecordFails)
     ASSERT_EQ(objects->Save(&scratch.file), 0);
     testing::internal::GetCapturedStdout();
     off_t full = scratch.Size();
-    for (off_t cut = 0; cut < full; cut++) {
+    for (off_t cut = full - 1; cut >= 0; cut--) {  // shrinking only
         SCOPED_TRACE(cut);
         scratch.Cut(cut);
         scratch.Rewind();
