@@ -181,7 +181,7 @@ void Canvas::Shadowed() {
         float l = luminance(c);
         Rgba grey = {l, l, l, c.a};
         Rgba d = scale(mix(c, grey, 0.7f), 0.40f);
-        c = {d.r * 0.78f, d.g * 0.92f, std::min(1.0f, d.b * 1.22f + 0.035f), c.a};
+        c = {d.r * 0.8f, d.g * 0.93f, std::min(1.0f, d.b * 1.15f + 0.03f), c.a};
     }
 }
 
@@ -199,7 +199,7 @@ constexpr float kAmbient = 0.38f;
 constexpr float kDiffuse = 0.72f;
 } // namespace
 
-float lighting(Normal n, float shininess) {
+float lighting(Normal n) {
     float d = std::max(0.0f, n.x * kLight.x + n.y * kLight.y + n.z * kLight.z);
     return (kAmbient + kDiffuse * d) / (kAmbient + kDiffuse * kLight.z);
 }

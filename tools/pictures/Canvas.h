@@ -116,11 +116,11 @@ struct Normal {
     float x, y, z;
 };
 Normal normalised(float x, float y, float z);
-// Diffuse and a little specular light for a surface normal; 1 is full light on
-// a flat surface facing the viewer.
-float lighting(Normal n, float shininess = 0);
-// The same for a dome (sphere cap) of radius r over centre c, seen at p.
+// Diffuse light for a surface normal; 1 on a flat surface facing the viewer.
+float lighting(Normal n);
+// The normal of a dome (an ellipsoid cap) over centre c, seen at p.
 Normal dome_normal(Vec p, Vec c, float rx, float ry);
+// base under the light, with a highlight when shininess (an exponent) is set.
 Rgba lit(Rgba base, Normal n, float shininess = 0);
 
 } // namespace pictures
