@@ -156,11 +156,13 @@ void MainWindow::SetCurrentDungeon(int index)
 
 void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
-    if (message->what == B_KEY_DOWN && dungeon_view != nullptr) {
-        int32 key = 0;
-        if (message->FindInt32("key", &key) == B_OK) {
+    // Keys that type nothing (F2, the cursor keys) arrive as '_UKD'.
+    bool key = message->what == B_KEY_DOWN || message->what == B_UNMAPPED_KEY_DOWN;
+    if (key && dungeon_view != nullptr) {
+        int32 code = 0;
+        if (message->FindInt32("key", &code) == B_OK) {
             for (int i = 0; i < 16; i++) {
-                if (key == key_bindings[i]) {
+                if (code == key_bindings[i]) {
                     dungeon_view->MessageReceived(message);
                     return;
                 }

@@ -1,0 +1,163 @@
+// The settings store over file attributes in a private settings folder.
+#include "game/DkSettings.h"
+
+#include "platform/storage/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DkSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/dksettings-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder = tmpl;
+        const char* old = getenv("XDG_CONFIG_HOME");
+        had_old = old != nullptr;
+        if (had_old)
+            old_value = old;
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        // Attributes need a file system that keeps them; /tmp may not.
+        std::string probe = folder + "/probe";
+        FILE* f = fopen(probe.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+        xattrs = setxattr(probe.c_str(), "user.probe", "x", 1, 0) == 0;
+    }
+    void TearDown() override
+    {
+        if (had_old)
+            setenv("XDG_CONFIG_HOME", old_value.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(folder);
+    }
+
+    std::string Output(const std::function<bool()>& call, bool* answer)
+    {
+        testing::internal::CaptureStdout();
+        *answer = call();
+        fflush(stdout);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::string folder;
+    std::string old_value;
+    bool had_old = false;
+    bool xattrs = false;
+};
+
+TEST_F(DkSettingsTest, ConstructingCreatesAnEmptyFile)
+{
+    DkSettings settings("Drekmor.settings");
+    fs::path file = fs::path(folder) / "Drekmor.settings";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 0u);
+}
+
+TEST_F(DkSettingsTest, ValuesComeBackAsWritten)
+{
+    if (!xattrs)
+        GTEST_SKIP() << "no extended attributes on " << folder;
+    DkSettings settings("Drekmor.settings");
+
+    BRect frame(50, 50, 849, 649);
+    ASSERT_TRUE(settings.SetBRect("mainwindow_rect", &frame));
+    BRect back;
+    ASSERT_TRUE(settings.GetBRect("mainwindow_rect", &back));
+    EXPECT_EQ(back, frame);
+
+    ASSERT_TRUE(settings.SetInt("count", -7));
+    int i = 0;
+    ASSERT_TRUE(settings.GetInt("count", &i));
+    EXPECT_EQ(i, -7);
+
+    ASSERT_TRUE(settings.SetUInt32("flags", 0xDEADBEEF));
+    uint32 u = 0;
+    ASSERT_TRUE(settings.GetUInt32("flags", &u));
+    EXPECT_EQ(u, 0xDEADBEEFu);
+
+    ASSERT_TRUE(settings.SetString("name", "Hrothgar"));
+    char buffer[512];
+    ASSERT_TRUE(settings.GetString("name", buffer));
+    EXPECT_STREQ(buffer, "Hrothgar");
+
+    // The rectangle is four floats under type 0, readable by anyone.
+    BNode node((folder + "/Drekmor.settings").c_str());
+    float raw[4] = {};
+    EXPECT_EQ(node.ReadAttr("mainwindow_rect", 0, 0, raw, sizeof(raw)), 16);
+    EXPECT_EQ(raw[0], 50.0f);
+    EXPECT_EQ(raw[3], 649.0f);
+}
+
+TEST_F(DkSettingsTest, MissingKeysPrintTheirLineAndAnswerFalse)
+{
+    if (!xattrs)
+        GTEST_SKIP() << "no extended attributes on " << folder;
+    DkSettings settings("Drekmor.settings");
+    struct Case {
+        const char* line;
+        std::function<bool()> call;
+    };
+    BRect r;
+    int i = 0;
+    uint32 u = 0;
+    char buffer[512];
+    const Case cases[] = {
+        {"DkSettings: GetBRect('nothing') fail\n", [&] { return settings.GetBRect("nothing", &r); }},
+        {"DkSettings: GetInt(nothing) fail\n", [&] { return settings.GetInt("nothing", &i); }},
+        {"DkSettings: GetUInt32('nothing') fail\n",
+         [&] { return settings.GetUInt32("nothing", &u); }},
+        {"DkSettings: GetString(nothing) fail\n",
+         [&] { return settings.GetString("nothing", buffer); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        bool answer = true;
+        EXPECT_EQ(Output(c.call, &answer), c.line);
+        EXPECT_FALSE(answer);
+    }
+}
+
+TEST_F(DkSettingsTest, PathsThatDoNotFitAreRefused)
+{
+    // 600 characters: longer than the name field and the path buffer.
+    std::string longName(600, 'x');
+    DkSettings settings(longName.c_str());
+    BRect frame(1, 2, 3, 4);
+    bool answer = true;
+    EXPECT_EQ(Output([&] { return settings.SetBRect("mainwindow_rect", &frame); }, &answer),
+              "DkSettings: Node create fail\n");
+    EXPECT_FALSE(answer);
+
+    // A name that fits its field but not the whole path.
+    std::string nearly(500, 'y');
+    DkSettings deep(nearly.c_str());
+    int i = 0;
+    EXPECT_EQ(Output([&] { return deep.GetInt("k", &i); }, &answer),
+              "DkSettings: Node create fail\n");
+    EXPECT_FALSE(answer);
+}
+
+TEST_F(DkSettingsTest, AnUnreachableFolderFailsEveryCall)
+{
+    setenv("XDG_CONFIG_HOME", "/proc/no-such-folder", 1);
+    DkSettings settings("Drekmor.settings");
+    bool answer = true;
+    EXPECT_EQ(Output([&] { return settings.SetInt("k", 1); }, &answer),
+              "DkSettings: Node create fail\n");
+    EXPECT_FALSE(answer);
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// A real game on the headless display: the shipped plug-ins from the build
+// tree, a main window with its thread, a seeded player and generated levels.
+//
+// The test thread stands in for the new-game dialog: it generates with the
+// window locked, then drives the window with the same input messages the
+// display back end would post, and waits for the loopers to be idle before
+// it looks. Alerts run in the window's thread; alert_text() waits for one
+// and answers it.
+#pragma once
+
+#include "addons/CreatureAddon.h"
+#include "addons/ObjectAddon.h"
+#include "creatures/Creature.h"
+#include "creatures/Object.h"
+#include "dungeon/Dungeon.h"
+#include "game/DungeonView.h"
+#include "game/MainWindow.h"
+#include "platform/app/Application.h"
+#include "platform/display/Headless.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/WindowList.h"
+#include "platform/kernel/OS.h"
+#include "ui/Graphics.h"
+#include "ui/InfoView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace game_test {
+
+// Plug-ins, pictures and the application object live for the whole program.
+struct Shared {
+    CreatureInfoSet creatures;
+    ObjectInfoSet objects;
+    Graphics graphics;
+    BApplication* app = nullptr;
+
+    static Shared& Get()
+    {
+        static Shared* shared = [] {
+            headless::start();
+            Shared* s = new Shared;
+            s->app = new BApplication("application/x-vnd.drekmor-test");
+            s->objects.LoadAddons(DREKMOR_BUILD_DIR "/add-ons");
+            s->creatures.LoadAddons(DREKMOR_BUILD_DIR "/add-ons");
+            g_graphics = &s->graphics;
+            return s;
+        }();
+        return *shared;
+    }
+};
+
+// The alert shown now, or null; the caller must not keep the pointer.
+inline BAlert* find_alert()
+{
+    for (int32 i = 0; i < kit::count_windows(); i++) {
+        BAlert* alert = dynamic_cast<BAlert*>(kit::window_at(i));
+        if (alert != nullptr && !alert->IsHidden())
+            return alert;
+    }
+    return nullptr;
+}
+
+// Waits for an alert, answers its first button and gives its title and text
+// as "title|text"; "" when none came within two seconds.
+inline std::string alert_text()
+{
+    for (int i = 0; i < 200; i++) {
+        if (BAlert* alert = find_alert()) {
+            std::string text = std::string(alert->Title()) + "|" + alert->Text();
+            headless::key(alert, RAW_KEY_ENTER, "\n");
+            for (int j = 0; j < 200 && find_alert() != nullptr; j++)
+                snooze(10000);
+            return text;
+        }
+        snooze(10000);
+    }
+    return "";
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shared = &Shared::Get();
+        window = new MainWindow(BRect(50, 50, 849, 649));
+        quits_before = shared->app->CountMessages();
+    }
+
+    void TearDown() override
+    {
+        // A left-over alert would hold the window's thread.
+        while (find_alert() != nullptr)
+            alert_text();
+        headless::wait_idle();
+        if (window->Lock())
+            window->Quit();
+        current_dungeon = nullptr;
+    }
+
+    // Generates a game as the new-game dialog does, from a known seed.
+    void NewGame(int levels, uint32 seed = 1234)
+    {
+        srandom(seed);
+        CreatureInfo* warrior = shared->creatures.FindCreature("Warrior");
+        ASSERT_NE(warrior, nullptr) << "the creature plug-in is not in " DREKMOR_BUILD_DIR;
+        Creature* player = warrior->Create();
+        ASSERT_TRUE(window->Lock());
+        window->Show();
+        window->Setup(&shared->graphics, &shared->creatures, &shared->objects);
+        window->Generate(player, levels, 128);
+        window->Unlock();
+        ASSERT_TRUE(headless::wait_idle());
+    }
+
+    Dungeon* Level() { return current_dungeon; }
+    Creature* Player() { return window->creatures.Find(1); }
+
+    void Key(int32 raw, uint32 mods = 0, const char* bytes = nullptr)
+    {
+        headless::key(window, raw, bytes, mods);
+        headless::wait_idle(2000000);
+    }
+    // For a key that ends in an alert: the window's thread waits in it.
+    void KeyToAlert(int32 raw) { headless::key(window, raw, nullptr, 0); }
+
+    // The newest lines of the message log, newest first.
+    std::vector<std::string> Log(int count = 10)
+    {
+        std::vector<std::string> lines;
+        window->Lock();
+        for (int i = 0; i < count && i < InfoView::kLineCount; i++)
+            if (window->info_view->lines[i] != nullptr)
+                lines.push_back(window->info_view->lines[i]);
+        window->Unlock();
+        return lines;
+    }
+
+    // Every square of the current level that carries all of `flags`.
+    std::vector<Pos> Squares(uint32 flags)
+    {
+        std::vector<Pos> found;
+        Dungeon* level = Level();
+        for (int y = 0; y < level->Height(); y++)
+            for (int x = 0; x < level->Width(); x++)
+                if ((level->TileAt(Pos(x, y, level->Level()))->flags & flags) == flags)
+                    found.push_back(Pos(x, y, level->Level()));
+        return found;
+    }
+
+    // Moves the player to a square of the current level (window locked).
+    void PutPlayer(Pos where)
+    {
+        window->Lock();
+        Creature* player = Player();
+        Dungeon* level = Level();
+        if (Tile* old = level->TileAt(player->pos))
+            if (old->creature == 1)
+                old->creature = 0;
+        Tile* tile = level->TileAt(where);
+        if (tile->creature != 0 && tile->creature != 1)
+            MoveAway(tile->creature);
+        tile->creature = 1;
+        player->pos = where;
+        window->Unlock();
+    }
+
+    // Takes every monster off the current level, so a walk goes as planned.
+    void EmptyLevel()
+    {
+        window->Lock();
+        Dungeon* level = Level();
+        for (int32 i = 0; i < window->creatures.NumCreatures(); i++) {
+            Creature* c = window->creatures.CreatureAt(i);
+            if (c->id != 1 && c->pos.level == level->Level()) {
+                if (Tile* t = level->TileAt(c->pos))
+                    t->creature = 0;
+                c->pos = Pos(-1, -1, 0);
+            }
+        }
+        window->Unlock();
+    }
+
+    // Positions of every creature on the current level but the player.
+    std::vector<std::pair<uint32, Pos>> Monsters()
+    {
+        std::vector<std::pair<uint32, Pos>> all;
+        window->Lock();
+        for (int32 i = 0; i < window->creatures.NumCreatures(); i++) {
+            Creature* c = window->creatures.CreatureAt(i);
+            if (c->id != 1 && c->pos.level == Level()->Level())
+                all.push_back({c->id, c->pos});
+        }
+        window->Unlock();
+        return all;
+    }
+
+    // Whether '_QRQ' went to the application since the test began.
+    bool QuitPosted() { return shared->app->CountMessages() > quits_before; }
+
+    Shared* shared = nullptr;
+    MainWindow* window = nullptr;
+    int32 quits_before = 0;
+
+private:
+    void MoveAway(uint32 id)
+    {
+        Creature* c = window->creatures.Find(id);
+        if (Tile* t = Level()->TileAt(c->pos))
+            t->creature = 0;
+        c->pos = Pos(-1, -1, 0);
+    }
+};
+
+} // namespace game_test

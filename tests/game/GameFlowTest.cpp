@@ -1,0 +1,304 @@
+// The game as it is played: stairs, steps, doors, turning, death and drops,
+// on seeded games with the shipped plug-ins.
+#include "GameFixture.h"
+
+#include "game/KeyBindings.h"
+#include "ui/IconView.h"
+#include "ui/PlayerView.h"
+
+#include <algorithm>
+
+using namespace game_test;
+
+namespace {
+
+// A creature whose turn kills the player outright.
+class Killer : public Creature {
+public:
+    Killer() : Creature("killer", "killer") {}
+    void AI() override
+    {
+        if (Creature* player = current_dungeon->FindCreature(1)) {
+            damage blow;
+            blow.amount = 1000;
+            blow.source = this;
+            player->Damage(blow);
+        }
+    }
+};
+
+// A free floor square beside `at` in direction d, or false.
+bool floor_at(Dungeon* level, Pos at)
+{
+    Tile* t = level->TileAt(at);
+    return t != nullptr && !(t->flags & (tile_rock | tile_door)) && t->creature == 0;
+}
+
+int32 key_of(direction d)
+{
+    return key_bindings[d];
+}
+
+} // namespace
+
+TEST(KeyBindings, DefaultsKeepTheirPlacesAndKeys)
+{
+    load_key_bindings();
+    const int32 expected[16] = {56, 57, 74, 90, 89, 88, 72, 55, 73, 33, 54, 97, 99, 87, 98, 3};
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(key_bindings[i], expected[i]) << "entry " << i;
+}
+
+TEST(KeyBindings, ViKeysAndThePeriodStep)
+{
+    const struct {
+        const char* bytes;
+        int dir;
+    } cases[] = {{"k", up}, {"u", up_right}, {"l", right}, {"n", down_right}, {"j", down},
+                 {"b", down_left}, {"h", left}, {"y", up_left}, {"Y", up_left}, {".", none},
+                 {"x", -1}, {"hj", -1}, {"", -1}, {nullptr, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes ? c.bytes : "(null)");
+        EXPECT_EQ(int(extra_key_direction(c.bytes)), c.dir);
+    }
+}
+
+TEST_F(GameTest, OneLevelGameEndsUpwardAndIsBlockedDownward)
+{
+    NewGame(1);
+    Pos start = Player()->pos;
+    Tile* startTile = Level()->TileAt(start);
+    ASSERT_TRUE(startTile->flags & tile_stairs_up) << "the player starts on the up-stairs";
+    EXPECT_EQ(startTile->creature, 1u);
+
+    std::vector<Pos> down = Squares(tile_stairs_down);
+    ASSERT_FALSE(down.empty());
+    PutPlayer(down.back());
+    KeyToAlert(RAW_KEY_F2);
+    EXPECT_EQ(alert_text(), "Change level|The stairs are blocked..");
+    headless::wait_idle();
+    EXPECT_EQ(window->current_level, 0);
+    EXPECT_EQ(Player()->pos, down.back());
+    EXPECT_FALSE(QuitPosted());
+
+    PutPlayer(start);
+    KeyToAlert(RAW_KEY_F2);
+    EXPECT_EQ(alert_text(), "Exit dungeon|You exit the dungeon");
+    headless::wait_idle();
+    EXPECT_TRUE(QuitPosted());
+}
+
+TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
+{
+    NewGame(3);
+    Dungeon* first = Level();
+    std::vector<Pos> down = Squares(tile_stairs_down);
+    ASSERT_FALSE(down.empty());
+    PutPlayer(down.back());
+
+    // A monster waiting on the arrival square is moved aside, not shared.
+    Dungeon* second = &window->levels[1];
+    Pos arrival;
+    for (int y = 0; y < second->Height(); y++)
+        for (int x = 0; x < second->Width(); x++)
+            if (second->TileAt(Pos(x, y, 2))->flags & tile_stairs_down)
+                arrival = Pos(x, y, 2);
+    Creature* waiting = nullptr;
+    window->Lock();
+    for (int32 i = 0; i < window->creatures.NumCreatures() && waiting == nullptr; i++) {
+        Creature* c = window->creatures.CreatureAt(i);
+        if (c->id != 1 && c->pos.level == 2)
+            waiting = c;
+    }
+    ASSERT_NE(waiting, nullptr);
+    second->TileAt(waiting->pos)->creature = 0;
+    if (second->TileAt(arrival)->creature != 0)
+        window->creatures.Find(second->TileAt(arrival)->creature)->pos = Pos(-1, -1, 0);
+    waiting->pos = arrival;
+    second->TileAt(arrival)->creature = waiting->id;
+    window->Unlock();
+
+    Key(RAW_KEY_F2);
+    headless::wait_idle();
+    ASSERT_EQ(window->current_level, 1);
+    EXPECT_EQ(Level(), second);
+    EXPECT_EQ(Player()->pos, arrival);
+    EXPECT_EQ(second->TileAt(arrival)->creature, 1u);
+    EXPECT_EQ(first->TileAt(down.back())->creature, 0u);
+    EXPECT_NE(waiting->pos, arrival);
+    EXPECT_EQ(second->TileAt(waiting->pos)->creature, waiting->id);
+    EXPECT_LE(std::max(std::abs(waiting->pos.x - arrival.x), std::abs(waiting->pos.y - arrival.y)),
+              3);
+
+    std::vector<Pos> up = Squares(tile_stairs_up);
+    ASSERT_FALSE(up.empty());
+    PutPlayer(up.back());
+    Key(RAW_KEY_F2);
+    headless::wait_idle();
+    EXPECT_EQ(window->current_level, 0);
+    EXPECT_EQ(Level(), first);
+    Tile* home = first->TileAt(Player()->pos);
+    EXPECT_TRUE(home->flags & tile_stairs_up);
+    EXPECT_TRUE(home->flags & tile_seen);
+    EXPECT_EQ(second->TileAt(up.back())->creature, 0u);
+}
+
+TEST_F(GameTest, WaitingIsAFullTurnButTurningAndTheStairsKeyAreNot)
+{
+    NewGame(1);
+    Pos start = Player()->pos;
+
+    // Turning in place: the player faces east, nobody else moves.
+    std::vector<std::pair<uint32, Pos>> before = Monsters();
+    Key(RAW_KEY_KP_6, B_SHIFT_KEY);
+    EXPECT_EQ(Player()->pos, start);
+    EXPECT_EQ(Player()->facing, int32(right));
+    EXPECT_EQ(Monsters(), before);
+    EXPECT_TRUE(Level()->TileAt(start)->flags & tile_lit);
+
+    // F2 off the stairs: a line and no turn.
+    std::vector<Pos> floor = Squares(tile_room);
+    Pos spot;
+    for (const Pos& p : floor)
+        if (floor_at(Level(), p)) {
+            spot = p;
+            break;
+        }
+    PutPlayer(spot);
+    before = Monsters();
+    Key(RAW_KEY_F2);
+    EXPECT_EQ(Log(1).at(0), "No stairs here");
+    EXPECT_EQ(Monsters(), before);
+
+    // Keypad 5: the player stays, the monsters act, sight is swept again.
+    window->Lock();
+    Level()->ClearTileFlags(tile_lit);
+    window->Unlock();
+    before = Monsters();
+    bool moved = false;
+    for (int turn = 0; turn < 5 && !moved; turn++) {
+        Key(RAW_KEY_KP_5);
+        moved = Monsters() != before;
+    }
+    EXPECT_TRUE(moved) << "no monster acted in five waits";
+    EXPECT_EQ(Player()->pos, spot);
+    EXPECT_TRUE(Level()->TileAt(spot)->flags & tile_lit);
+
+    // '.' waits too.
+    Key(RAW_KEY_PERIOD, 0, ".");
+    EXPECT_EQ(Player()->pos, spot);
+}
+
+TEST_F(GameTest, ADoorOpensThenIsWalkedThrough)
+{
+    NewGame(1);
+    EmptyLevel();
+    // A closed door with free floor to its west, walked into eastward.
+    Pos door, from;
+    bool found = false;
+    for (const Pos& p : Squares(tile_door)) {
+        Pos west(p.x - 1, p.y, p.level);
+        Pos east(p.x + 1, p.y, p.level);
+        if (!(Level()->TileAt(p)->flags & tile_door_open) && floor_at(Level(), west)
+            && floor_at(Level(), east)) {
+            door = p;
+            from = west;
+            found = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(found) << "no east-west door on this level";
+    PutPlayer(from);
+
+    Key(key_of(right));
+    Tile* tile = Level()->TileAt(door);
+    EXPECT_TRUE(tile->flags & tile_door_open);
+    EXPECT_STREQ(tile->picture, "gfx/door_open");
+    EXPECT_EQ(Player()->pos, from);
+    EXPECT_EQ(Player()->facing, int32(right));
+    EXPECT_EQ(Log(1).at(0), "The door opens with a screech..");
+
+    Key(RAW_KEY_L, 0, "l");
+    EXPECT_EQ(Player()->pos, door);
+    EXPECT_EQ(tile->creature, 1u);
+    EXPECT_EQ(Level()->TileAt(from)->creature, 0u);
+
+    // Shift with a vi key turns without a step.
+    Key(RAW_KEY_A + 5, B_SHIFT_KEY, "H");
+    EXPECT_EQ(Player()->pos, door);
+    EXPECT_EQ(Player()->facing, int32(left));
+}
+
+TEST_F(GameTest, DyingShowsTheAlertAndQuits)
+{
+    NewGame(1);
+    window->Lock();
+    Killer* killer = new Killer;
+    window->creatures.Add(killer, true);
+    killer->pos = Pos(-1, -1, Level()->Level());
+    window->Unlock();
+
+    KeyToAlert(RAW_KEY_KP_5);
+    EXPECT_EQ(alert_text(), "YOU DIED|Bad news, you just died!");
+    headless::wait_idle();
+    EXPECT_EQ(Player(), nullptr);
+    EXPECT_TRUE(QuitPosted());
+
+    // Keys after death do nothing.
+    Key(RAW_KEY_KP_8);
+    EXPECT_EQ(find_alert(), nullptr);
+}
+
+TEST_F(GameTest, ItemsDroppedOnTheViewLandUnderThePlayer)
+{
+    NewGame(1);
+    EmptyLevel();
+    // Inventory slot 0 of the player panel, and the middle of the dungeon view.
+    const BPoint slot(18 + 75 + 160 + 16, 425 + 15 + 14 + 16);
+    const BPoint view(260, 210);
+
+    window->Lock();
+    Creature* player = Player();
+    Tile* tile = Level()->TileAt(player->pos);
+    int8 before = tile->num_items;
+    IconView* carried = dynamic_cast<IconView*>(window->FindView(slot));
+    ASSERT_NE(carried, nullptr);
+    auto carry = [&](const char* kind) {
+        Object* item = Level()->CreateObject(kind);
+        player->inventory.Add(item->id);
+        object_pack pack;
+        pack.id = item->id;
+        pack.bitmap = inventory_picture(item);
+        carried->SetObject(pack);
+        return item;
+    };
+    Object* sword = carry("sword_basic");
+    window->Unlock();
+    ASSERT_NE(carried->pack.bitmap, nullptr) << "no sword picture in " DREKMOR_BUILD_DIR;
+
+    ASSERT_TRUE(headless::drag_and_drop(window, slot, window, view));
+    headless::wait_idle();
+    EXPECT_EQ(tile->num_items, before + 1);
+    EXPECT_EQ(tile->ItemAt(before), sword->id);
+    EXPECT_EQ(player->inventory.ID(0), 0u) << "the slot gave the item away";
+    EXPECT_EQ(carried->pack.id, 0u);
+
+    // From the ground slot onto the view: nothing changes.
+    BPoint ground(522 + 14 + 16 + 49 * (before % 3), 425 + 14 + 16 + 49 * (before / 3));
+    headless::drag_and_drop(window, ground, window, view);
+    headless::wait_idle();
+    EXPECT_EQ(tile->num_items, before + 1);
+    EXPECT_EQ(tile->ItemAt(before), sword->id);
+
+    // A full tile refuses the drop; the item stays carried.
+    window->Lock();
+    while (tile->num_items < 9)
+        tile->AddItem(Level()->CreateObject("potion_health")->id);
+    Object* second = carry("sword_basic");
+    window->Unlock();
+    headless::drag_and_drop(window, slot, window, view);
+    headless::wait_idle();
+    EXPECT_EQ(tile->num_items, 9);
+    EXPECT_EQ(player->inventory.ID(0), second->id);
+    EXPECT_EQ(carried->pack.id, second->id);
+}
