@@ -151,9 +151,7 @@ void BM_MonstersTurn(benchmark::State& state)
         }
         game->dungeons[0]->DoAI();
     }
-    state.PauseTiming();
-    game.reset();
-    state.ResumeTiming();
+    state.counters["monsters"] = double(game ? game->creatures.NumCreatures() - 1 : 0);
 }
 BENCHMARK(BM_MonstersTurn)->Unit(benchmark::kMicrosecond);
 
