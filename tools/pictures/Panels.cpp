@@ -71,7 +71,7 @@ void bevel(Canvas& c, Box inner, int width, bool raised, Rgba light, Rgba dark, 
                 continue;
             int dl = x - outer.l, dr = outer.r - x, dt = y - outer.t, db = outer.b - y;
             int d = std::min({dl, dr, dt, db});
-            bool lit_side = (d == dl || d == dt) && !(d == dr && dr < dl) && !(d == db && db < dt);
+            bool lit_side = std::min(dl, dt) <= std::min(dr, db);
             // the outer and the inner edge lines are the bright or dark ones
             Rgba edge = lit_side == raised ? light : dark;
             Rgba px = (d == 0 || d == width - 1) ? edge : mix(face, edge, 0.35f);
@@ -178,7 +178,7 @@ Canvas murkel_layout() {
     fill(c, {522, 33, 784, 33}, kBronzeDark);
     label(c, "Drekmor", 653.5f, 29);
     // the bar dividing the map from the log
-    fill(c, {516, 176, 790, 191}, hex(0x000000, 1));
+    fill(c, {516, 176, 790, 191}, hex(0x000000));
     fill(c, {517, 178, 789, 189}, [](Vec p) {
         float across = (p.y - 184) / 6; // a rounded bar
         float z = std::sqrt(std::max(0.0f, 1 - across * across));
@@ -263,79 +263,44 @@ Canvas inventory_background() {
     relief(c, doll, carved);
 
     // what each slot holds shows round its edge
-    // weapon (15, 45): a sword through the slot
-    relief(
-        c,
-        [](Vec p) {
-            return sd_polygon(p, {{28, 32}, {31, 20}, {34, 32}, {34, 50}, {28, 50}});
-        },
-        hex(0x8a8f96));
-    relief(
-        c,
-        [](Vec p) {
-            return sd_box(p, {18, 37}, {44, 41}, 1.5f);
-        },
-        kBronze);
-    relief(
-        c,
-        [](Vec p) {
-            return sd_box(p, {29, 74}, {33, 86}, 1);
-        },
-        hex(0x6a4a2a));
-    relief(
-        c,
-        [](Vec p) {
-            return sd_circle(p, {31, 88}, 3);
-        },
-        kBronze);
-    // shield (93, 45): a kite shield behind its slot
-    relief(
-        c,
-        [](Vec p) {
-            return sd_polygon(p, {{87, 39}, {131, 39}, {131, 64}, {109, 90}, {87, 64}});
-        },
-        hex(0x3a5a9a));
-    // helmet (53, 10): horns curving up from either side
+    auto sword = [](Vec p) {
+        return std::min({sd_polygon(p, {{28, 32}, {31, 20}, {34, 32}, {34, 50}, {28, 50}}),
+                         sd_box(p, {29, 74}, {33, 86}, 1)});
+    };
+    auto hilt = [](Vec p) {
+        return std::min(sd_box(p, {18, 37}, {44, 41}, 1.5f), sd_circle(p, {31, 88}, 3));
+    };
+    auto shield = [](Vec p) {
+        return sd_polygon(p, {{87, 39}, {131, 39}, {131, 64}, {109, 90}, {87, 64}});
+    };
+    auto armour = [](Vec p) { // shoulder plates and a mail skirt
+        return std::min({sd_ellipse(p, {50, 63}, 7, 6), sd_ellipse(p, {88, 63}, 7, 6),
+                         sd_box(p, {55, 86}, {83, 97}, 2)});
+    };
+    auto boot = [](Vec p) { // the cuff above, the toe out to the right
+        return std::min(sd_box(p, {96, 93}, {112, 104}, 2), sd_box(p, {100, 118}, {126, 131}, 5));
+    };
+    auto ring = [](Vec p) { return std::fabs(sd_circle(p, {41, 116}, 20)) - 1.8f; };
+    auto gem = [](Vec p) { return sd_polygon(p, {{41, 89}, {47, 95}, {41, 101}, {35, 95}}); };
+    relief(c, sword, hex(0x8a8f96)); // weapon (15, 45)
+    relief(c, hilt, kBronze);
+    relief(c, shield, hex(0x3a5a9a)); // (93, 45)
+    relief(c, armour, hex(0xa8aeb6)); // (53, 60)
+    relief(c, boot, hex(0x8a5a34));   // (83, 100)
+    relief(c, ring, kGold);           // (25, 100)
+    relief(c, gem, hex(0xc02038));
+    // the helmet (53, 10): horns curving up from either side
     for (float side : {-1.0f, 1.0f}) {
         Vec prev = {69 + side * 17, 33};
         for (int i = 1; i <= 8; i++) {
             float t = i / 8.0f;
             Vec next = {69 + side * (17 + 8 * t), 33 - 25 * t * t - 3 * t};
             float w = 4.2f * (1 - t) + 0.8f;
-            relief(
-                c, [=](Vec p) { return sd_segment(p, prev, next, w); }, hex(0xd8cba8));
+            auto horn = [=](Vec p) { return sd_segment(p, prev, next, w); };
+            relief(c, horn, hex(0xd8cba8));
             prev = next;
         }
     }
-    // body armour (53, 60): shoulder plates and a mail skirt
-    relief(
-        c,
-        [](Vec p) {
-            return std::min({sd_ellipse(p, {50, 63}, 7, 6), sd_ellipse(p, {88, 63}, 7, 6),
-                             sd_box(p, {55, 86}, {83, 97}, 2)});
-        },
-        hex(0xa8aeb6));
-    // boots (83, 100): the cuff above, the toe out to the right
-    relief(
-        c,
-        [](Vec p) {
-            return std::min(sd_box(p, {96, 93}, {112, 104}, 2),
-                            sd_box(p, {100, 118}, {126, 131}, 5));
-        },
-        hex(0x8a5a34));
-    // ring (25, 100): a band round the slot with its stone on top
-    relief(
-        c,
-        [](Vec p) {
-            return std::fabs(sd_circle(p, {41, 116}, 20)) - 1.8f;
-        },
-        kGold);
-    relief(
-        c,
-        [](Vec p) {
-            return sd_polygon(p, {{41, 89}, {47, 95}, {41, 101}, {35, 95}});
-        },
-        hex(0xc02038));
 
     const int equipment[6][2] = {{53, 10}, {53, 60}, {93, 45}, {15, 45}, {83, 100}, {25, 100}};
     for (auto& e : equipment)
@@ -347,19 +312,13 @@ Canvas inventory_background() {
         slot_well(c, 160 + 45 * (i % 3), 14 + 45 * (i / 3));
 
     // a satchel on the free side, with the pack's name
-    relief(
-        c,
-        [](Vec p) {
-            return std::min(sd_box(p, {322, 50}, {378, 104}, 8),
-                            std::fabs(sd_circle(p, {350, 52}, 16)) - 2.5f + (p.y > 52 ? 99 : 0));
-        },
-        hex(0x6a4a2a));
-    relief(
-        c,
-        [](Vec p) {
-            return sd_box(p, {322, 50}, {378, 72}, 6);
-        },
-        hex(0x7a5634));
+    auto bag = [](Vec p) {
+        float strap = std::fabs(sd_circle(p, {350, 52}, 16)) - 2.5f + (p.y > 52 ? 99 : 0);
+        return std::min(sd_box(p, {322, 50}, {378, 104}, 8), strap);
+    };
+    auto flap = [](Vec p) { return sd_box(p, {322, 50}, {378, 72}, 6); };
+    relief(c, bag, hex(0x6a4a2a));
+    relief(c, flap, hex(0x7a5634));
     rivet(c, {350, 70}, 2.5f);
     label(c, "Pack", 350, 122);
     return c;
@@ -375,25 +334,18 @@ Canvas information_background() {
     }
     fill(c, {6, 5, 6, 138}, hex(0x3e352c));
     // an open book on the free side
-    relief(
-        c,
-        [](Vec p) {
-            return std::min(sd_polygon(p, {{318, 54}, {354, 62}, {354, 104}, {318, 96}}),
-                            sd_polygon(p, {{390, 54}, {354, 62}, {354, 104}, {390, 96}}));
-        },
-        hex(0xb8a888));
-    for (int k = 0; k < 4; k++) {
+    auto book = [](Vec p) {
+        return std::min(sd_polygon(p, {{318, 54}, {354, 62}, {354, 104}, {318, 96}}),
+                        sd_polygon(p, {{390, 54}, {354, 62}, {354, 104}, {390, 96}}));
+    };
+    relief(c, book, hex(0xb8a888));
+    for (int k = 0; k < 4; k++) { // lines of writing
         float y = 68 + k * 7.0f;
-        c.Fill(
-            [=](Vec p) {
-                return sd_segment(p, {324, y - 4}, {348, y + 1}, 0.6f);
-            },
-            hex(0x5a4c3a));
-        c.Fill(
-            [=](Vec p) {
-                return sd_segment(p, {360, y + 1}, {384, y - 4}, 0.6f);
-            },
-            hex(0x5a4c3a));
+        auto lines = [=](Vec p) {
+            return std::min(sd_segment(p, {324, y - 4}, {348, y + 1}, 0.6f),
+                            sd_segment(p, {360, y + 1}, {384, y - 4}, 0.6f));
+        };
+        c.Fill(lines, hex(0x5a4c3a));
     }
     c.Fill([](Vec p) { return sd_segment(p, {354, 62}, {354, 104}, 0.8f); }, hex(0x3a2e22));
     label(c, "Skills", 354, 124);
@@ -413,9 +365,9 @@ Canvas ground_background() {
     for (int i = 0; i < 9; i++) {
         Vec at = {rng.Range(186, 226), rng.Range(70, 92)};
         float r = rng.Range(4, 7);
-        relief(
-            c, [=](Vec p) { return sd_ellipse(p, at, r * 1.3f, r); },
-            mix(hex(0x5e5244), hex(0x857766), rng.Next()));
+        Rgba colour = mix(hex(0x5e5244), hex(0x857766), rng.Next());
+        auto stone = [=](Vec p) { return sd_ellipse(p, at, r * 1.3f, r); };
+        relief(c, stone, colour);
     }
     label(c, "Ground", 207, 120);
     return c;
