@@ -16,14 +16,10 @@ const char* gfx_suffix(int variant)
     return kSuffixes[variant];
 }
 
-BBitmap* Graphics::Bitmap(const char* name, gfx variant)
-{
-    BString file(name);
-    file.Append(gfx_suffix(variant));
-    return FindBitmap(static_cast<BString&&>(file));
-}
+namespace {
 
-BBitmap* FindBitmap(BString name)
+// FindBitmap's steps, on a name the caller already holds.
+BBitmap* find_bitmap(const BString& name)
 {
     if (BitmapHolder* hit = g_bitmaps.FindItem(name))
         return hit->bitmap;
@@ -36,6 +32,20 @@ BBitmap* FindBitmap(BString name)
     }
     g_bitmaps.AddItem(holder);
     return holder->bitmap;
+}
+
+} // namespace
+
+BBitmap* Graphics::Bitmap(const char* name, gfx variant)
+{
+    BString file(name);
+    file.Append(gfx_suffix(variant));
+    return find_bitmap(file);
+}
+
+BBitmap* FindBitmap(BString name)
+{
+    return find_bitmap(name);
 }
 
 void Graphics::UnloadAll()
