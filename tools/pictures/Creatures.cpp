@@ -25,21 +25,25 @@ void draw_warrior(Figure& f) {
     f.Blade({{6.2f, 6.5f}, {7.8f, 6.5f}, {7.6f, 12.6f}, {7.0f, 14.4f}, {6.4f, 12.6f}}, {7.0f, 6.5f},
             {7.0f, 14.4f}, kSteel, 30);
     f.Limb({4.8f, 6.2f}, {9.2f, 6.2f}, 0.9f, kGold, 20);         // cross-guard
-    f.Limb({7.0f, 2.0f}, {7.0f, 5.5f}, 1.6f, hex(0x9aa3ad), 16); // arm
-    f.Dome({7.0f, 5.0f}, 1.8f, 1.8f, hex(0x8d96a0), 16);         // gauntlet
+    f.Limb({7.0f, 2.0f}, {7.0f, 5.5f}, 1.6f, hex(0x7d8690), 12); // arm
+    f.Dome({7.0f, 5.0f}, 1.8f, 1.8f, hex(0x6d7680), 12);         // gauntlet
     // shield on the left arm
-    f.Limb({-6.5f, 0.5f}, {-7.0f, 3.5f}, 1.6f, hex(0x9aa3ad), 16);
+    f.Limb({-6.5f, 0.5f}, {-7.0f, 3.5f}, 1.6f, hex(0x7d8690), 12);
     f.Dome({-7.2f, 4.6f}, 5.2f, 4.4f, hex(0xc89a3a), 12);
     f.Dome({-7.2f, 4.6f}, 4.1f, 3.4f, tabard, 6);
     f.Dome({-7.2f, 4.6f}, 1.3f, 1.3f, kGold, 24);
     // shoulders: blue tabard over mail, steel pauldrons
     f.Dome({0, 0}, 7.5f, 4.6f, tabard, 4);
-    f.Dome({-5.8f, 0}, 2.8f, 3.0f, hex(0x9aa4ae), 18);
-    f.Dome({5.8f, 0}, 2.8f, 3.0f, hex(0x9aa4ae), 18);
-    // helmet with a red crest and the visor slit ahead
-    f.Dome({0, 1.0f}, 4.4f, 4.6f, hex(0xaeb6bf), 30);
-    f.Limb({0, -3.0f}, {0, 2.0f}, 0.9f, hex(0xc83030), 8);
-    f.Limb({-2.4f, 4.0f}, {2.4f, 4.0f}, 0.55f, hex(0x15181c));
+    f.Limb({-4.5f, 0.8f}, {4.5f, 0.8f}, 0.6f, kGold, 12); // the tabard's hem
+    f.Dome({-6.0f, -0.2f}, 2.5f, 2.7f, hex(0x9aa4ae), 18);
+    f.Dome({6.0f, -0.2f}, 2.5f, 2.7f, hex(0x9aa4ae), 18);
+    // the face under the helmet's brim looks ahead
+    f.Dome({0, 2.9f}, 3.2f, 3.3f, hex(0xe0b088), 4);
+    f.Spot({-1.3f, 4.7f}, 0.6f, hex(0x2a1a10));
+    f.Spot({1.3f, 4.7f}, 0.6f, hex(0x2a1a10));
+    // the helmet, set back on the head, with a red crest
+    f.Dome({0, -0.2f}, 4.2f, 3.8f, hex(0xaeb6bf), 30);
+    f.Limb({0, -3.4f}, {0, 2.0f}, 0.9f, hex(0xc83030), 8);
 }
 
 void draw_orc(Figure& f) {
