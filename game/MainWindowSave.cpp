@@ -25,6 +25,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/NodeInfo.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -145,31 +146,41 @@ bool read_all(BFile* file, std::vector<uint8>* bytes)
     }
 }
 
-// The level record's fixed part, looked at before the level allocates its
-// tiles, so a damaged size can neither exhaust memory nor overrun the file.
-bool level_record_fits(const MemoryFile& file, int32 levelNumber)
+// The level record as it lies in the file, looked at before the level reads
+// it: a damaged size can neither exhaust memory nor overrun the file, and a
+// damaged tile is refused rather than quietly mended.
+bool level_record_sound(const MemoryFile& file, int32 levelNumber)
 {
     if (file.Remaining() < 24)
         return false;
+    const uint8* record = file.Data() + file.Position();
     int32 head[6];
-    memcpy(head, file.Data() + file.Position(), sizeof(head));
+    memcpy(head, record, sizeof(head));
     int64 width = head[3];
     int64 height = head[4];
     if (width <= 0 || height <= 0 || head[5] != levelNumber)
         return false;
-    return width * height * (int64)sizeof(Tile) <= (int64)file.Remaining() - 24;
+    int64 count = width * height;
+    if (count * (int64)sizeof(Tile) > (int64)file.Remaining() - 24)
+        return false;
+    const uint8* tile = record + 24;
+    for (int64 i = 0; i < count; i++, tile += sizeof(Tile)) {
+        if (memchr(tile + offsetof(Tile, picture), 0, sizeof(Tile::picture)) == nullptr)
+            return false;
+        int8 items = (int8)tile[offsetof(Tile, num_items)];
+        if (items < 0 || items > 9)
+            return false;
+    }
+    return true;
 }
 
-bool tiles_sound(Dungeon& level, const std::unordered_set<uint32>& creatureIds)
+// Every creature standing on a square exists.
+bool occupants_known(Dungeon& level, const std::unordered_set<uint32>& creatureIds)
 {
     int64 count = (int64)level.Width() * level.Height();
     for (int64 i = 0; i < count; i++) {
-        const Tile& tile = level.tiles[i];
-        if (tile.num_items < 0 || tile.num_items > 9)
-            return false;
-        if (memchr(tile.picture, 0, sizeof(tile.picture)) == nullptr)
-            return false;
-        if (tile.creature != 0 && creatureIds.count(tile.creature) == 0)
+        uint32 id = level.tiles[i].creature;
+        if (id != 0 && creatureIds.count(id) == 0)
             return false;
     }
     return true;
@@ -336,8 +347,8 @@ void MainWindow::Load(BFile* file)
             log_line(line);
             freshLevels[i].Setup(graphics, creature_infos, object_infos, &freshCreatures,
                                  &freshObjects);
-            ok = level_record_fits(input, i + 1) && freshLevels[i].Load(&input) == 0
-                && tiles_sound(freshLevels[i], creatureIds);
+            ok = level_record_sound(input, i + 1) && freshLevels[i].Load(&input) == 0
+                && occupants_known(freshLevels[i], creatureIds);
         }
     }
     if (ok)

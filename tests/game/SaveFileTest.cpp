@@ -1,0 +1,283 @@
+// Saving and loading through the panels' messages: the file's layout, a
+// faithful round trip, damaged files refused with the game untouched, and a
+// failed save that keeps the old file.
+#include "GameFixture.h"
+
+#include "game/GameMessage.h"
+#include "game/MainWindowSave.h"
+#include "platform/app/Message.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/File.h"
+#include "platform/storage/Node.h"
+#include "platform/storage/NodeInfo.h"
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+
+using namespace game_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8> read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8>(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class SaveFileTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        char tmpl[] = "/tmp/drekmor-save-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder = tmpl;
+    }
+    void TearDown() override
+    {
+        GameTest::TearDown();
+        fs::remove_all(folder);
+    }
+
+    std::string Path(const char* name) { return folder + "/" + name; }
+
+    // As the save panel answers.
+    void Save(const char* name)
+    {
+        entry_ref dir;
+        ASSERT_EQ(get_ref_for_path(folder.c_str(), &dir), B_OK);
+        BMessage message(MSG_SAVE_GAME);
+        message.AddRef("directory", &dir);
+        message.AddString("name", name);
+        window->PostMessage(&message);
+        ASSERT_TRUE(headless::wait_idle());
+    }
+
+    // As the open panel answers.
+    void Load(const std::string& path)
+    {
+        entry_ref ref;
+        ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+        BMessage message(MSG_LOAD_GAME);
+        message.AddRef("refs", &ref);
+        window->PostMessage(&message);
+        ASSERT_TRUE(headless::wait_idle());
+    }
+
+    void Turns(int count)
+    {
+        for (int i = 0; i < count; i++)
+            Key(RAW_KEY_KP_5);
+    }
+
+    // Goes down one level by the stairs.
+    void Descend()
+    {
+        std::vector<Pos> down = Squares(tile_stairs_down);
+        ASSERT_FALSE(down.empty());
+        PutPlayer(down.back());
+        Key(RAW_KEY_F2);
+    }
+
+    // Sizes of the creature and the object set records of the running game.
+    void RecordSizes(off_t* creatures, off_t* objects)
+    {
+        std::string path = Path("sets");
+        BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+        window->Lock();
+        testing::internal::CaptureStdout();
+        window->creatures.Save(&file);
+        *creatures = file.Position();
+        window->objects.Save(&file);
+        *objects = file.Position() - *creatures;
+        testing::internal::GetCapturedStdout();
+        window->Unlock();
+    }
+
+    std::string folder;
+};
+
+TEST_F(SaveFileTest, TheFileStartsWithItsHeaderAndCarriesItsType)
+{
+    NewGame(3);
+    Descend();
+    ASSERT_EQ(window->current_level, 1);
+    Save("game");
+
+    std::vector<uint8> bytes = read_bytes(Path("game"));
+    ASSERT_GE(bytes.size(), 296u + 3u * 1179672u);
+    static const uint8 magic[32] = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a',
+                                    'v',  'e', '.', '0', '2'};
+    EXPECT_EQ(memcmp(bytes.data(), magic, 32), 0);
+    int32 count = 0, current = 0;
+    memcpy(&count, &bytes[32], 4);
+    memcpy(&current, &bytes[36], 4);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(current, 1);
+    EXPECT_TRUE(std::all_of(bytes.begin() + 40, bytes.begin() + 296, [](uint8 b) { return b == 0; }));
+    // The last level record ends the file.
+    static const uint8 dung[4] = {0x47, 0x4E, 0x55, 0x44};
+    EXPECT_EQ(memcmp(&bytes[bytes.size() - 1179672], dung, 4), 0);
+
+    BNode node(Path("game").c_str());
+    BNodeInfo info(&node);
+    char type[256] = {};
+    if (info.GetType(type) == B_OK)
+        EXPECT_STREQ(type, kSaveFileType);
+    EXPECT_EQ(Log(1).at(0), "Save complete");
+    EXPECT_FALSE(fs::exists(Path(".game.part")));
+}
+
+TEST_F(SaveFileTest, SaveLoadSaveGivesTheSameBytes)
+{
+    NewGame(3);
+    Descend();
+    Turns(3);
+    Save("first");
+    Pos saved = Player()->pos;
+    int32 creatures = window->creatures.NumCreatures();
+
+    // Play on, then go back to the saved moment.
+    Turns(4);
+    Key(RAW_KEY_KP_6);
+    Load(Path("first"));
+    EXPECT_EQ(Log(1).at(0), "Load complete");
+    EXPECT_EQ(window->current_level, 1);
+    EXPECT_EQ(Level(), &window->levels[1]);
+    EXPECT_EQ(Player()->pos, saved);
+    EXPECT_EQ(Level()->TileAt(saved)->creature, 1u);
+    EXPECT_EQ(window->creatures.NumCreatures(), creatures);
+    EXPECT_EQ(Level()->creatures, &window->creatures);
+    EXPECT_EQ(Level()->objects, &window->objects);
+
+    // Saving again to the same name replaces the file with the same bytes.
+    std::vector<uint8> first = read_bytes(Path("first"));
+    Save("first");
+    EXPECT_TRUE(read_bytes(Path("first")) == first);
+
+    // The loaded game plays on.
+    Turns(2);
+    EXPECT_NE(Player(), nullptr);
+}
+
+TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheGameStaysAsItWas)
+{
+    NewGame(2);
+    Turns(2);
+    Save("good");
+    std::vector<uint8> good = read_bytes(Path("good"));
+    off_t creatures = 0, objects = 0;
+    RecordSizes(&creatures, &objects);
+    const size_t setsEnd = 296 + size_t(creatures + objects);
+    ASSERT_EQ(good.size(), setsEnd + 2 * 1179672u);
+
+    auto cut = [&](size_t length) {
+        return std::vector<uint8>(good.begin(), good.begin() + std::min(length, good.size()));
+    };
+    auto patched = [&](size_t at, const void* data, size_t length) {
+        std::vector<uint8> bytes = good;
+        memcpy(&bytes[at], data, length);
+        return bytes;
+    };
+    int32 zero = 0, twenty = 20, two = 2, minus = -1, huge = 0x7fffffff;
+    char unknown[64] = "no_such_kind";
+    // The first creature's kind name follows the set's next id.
+    const size_t firstCreatureKind = 296 + 4;
+    const size_t firstObjectKind = 296 + size_t(creatures) + 4;
+    const size_t firstLevel = setsEnd;
+    uint8 badNum[1] = {100};
+    uint8 noZero[24];
+    memset(noZero, 'x', sizeof(noZero));
+    const size_t firstTile = firstLevel + 24;
+
+    const struct {
+        const char* what;
+        std::vector<uint8> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"100 bytes", cut(100)},
+        {"foreign magic", patched(1, "Dragmor", 7)},
+        {"level count 0", patched(32, &zero, 4)},
+        {"level count 20", patched(32, &twenty, 4)},
+        {"level count negative", patched(32, &minus, 4)},
+        {"index out of range", patched(36, &two, 4)},
+        {"index negative", patched(36, &minus, 4)},
+        {"cut in the creatures", cut(296 + size_t(creatures) / 2)},
+        {"cut in the objects", cut(296 + size_t(creatures) + size_t(objects) / 2)},
+        {"cut in the first level", cut(firstLevel + 1000)},
+        {"cut in the last level", cut(good.size() - 1)},
+        {"unknown creature kind", patched(firstCreatureKind, unknown, sizeof(unknown))},
+        {"unknown object kind", patched(firstObjectKind, unknown, sizeof(unknown))},
+        {"level mark", patched(firstLevel, "GNUX", 4)},
+        {"level width", patched(firstLevel + 12, &huge, 4)},
+        {"tile item count", patched(firstTile + 68, badNum, 1)},
+        {"tile picture without end", patched(firstTile, noZero, sizeof(noZero))},
+        {"tile names a missing creature", patched(firstTile + 28, &huge, 4)},
+    };
+
+    Dungeon* running = Level();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(Path("bad"), c.bytes);
+        testing::internal::CaptureStdout();
+        Load(Path("bad"));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Log(1).at(0), "Error reading file");
+        EXPECT_EQ(Level(), running);
+        Save("again");
+        EXPECT_TRUE(read_bytes(Path("again")) == good) << "the running game changed";
+    }
+    // Still playable.
+    Turns(1);
+    EXPECT_NE(Player(), nullptr);
+}
+
+TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFile)
+{
+    NewGame(2);
+    Save("game");
+    std::vector<uint8> old = read_bytes(Path("game"));
+    Turns(3);
+
+    // Files may grow to 1 MB only: the write of the new game fails part-way.
+    struct rlimit before;
+    getrlimit(RLIMIT_FSIZE, &before);
+    struct rlimit small = before;
+    small.rlim_cur = 1 << 20;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Save("game");
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(Log(1).at(0), "Save fail, couldn't write file");
+    EXPECT_TRUE(read_bytes(Path("game")) == old);
+    EXPECT_FALSE(fs::exists(Path(".game.part")));
+    Load(Path("game"));
+    EXPECT_EQ(Log(1).at(0), "Load complete");
+}
+
+TEST_F(SaveFileTest, PanelAnswersWithoutTheirFieldsDoNothing)
+{
+    NewGame(1);
+    std::vector<std::string> before = Log(3);
+    BMessage noName(MSG_SAVE_GAME);
+    window->PostMessage(&noName);
+    BMessage noRefs(MSG_LOAD_GAME);
+    window->PostMessage(&noRefs);
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_EQ(Log(3), before);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+} // namespace
