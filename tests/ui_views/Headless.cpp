@@ -3,11 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
 
 class HeadlessDisplay : public ::testing::Environment {
 public:
-    void SetUp() override { headless::start(); }
+    void SetUp() override
+    {
+        headless::start();
+        // The main window stores its frame when it goes: never in the user's settings.
+        std::filesystem::path settings = std::filesystem::temp_directory_path() / "drekmor-ui-views";
+        std::filesystem::create_directories(settings);
+        setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    }
 };
 
 const auto* const kDisplay = ::testing::AddGlobalTestEnvironment(new HeadlessDisplay);
