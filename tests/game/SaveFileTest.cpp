@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/xattr.h>
 
 using namespace game_test;
 namespace fs = std::filesystem;
@@ -132,8 +133,11 @@ TEST_F(SaveFileTest, TheFileStartsWithItsHeaderAndCarriesItsType)
     BNode node(Path("game").c_str());
     BNodeInfo info(&node);
     char type[256] = {};
-    if (info.GetType(type) == B_OK)
+    // Stamped where the file system keeps attributes.
+    if (setxattr(folder.c_str(), "user.probe", "x", 1, 0) == 0) {
+        ASSERT_EQ(info.GetType(type), B_OK);
         EXPECT_STREQ(type, kSaveFileType);
+    }
     EXPECT_EQ(Log(1).at(0), "Save complete");
     EXPECT_FALSE(fs::exists(Path(".game.part")));
 }
