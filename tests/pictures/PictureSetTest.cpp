@@ -169,6 +169,24 @@ TEST(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround) {
     }
 }
 
+// Catches one picture drawn for another: every ground and item picture is
+// its own.
+TEST(PictureSet, NoTwoNamesShareAPicture) {
+    std::vector<std::string> names;
+    for (const char* g : kGround)
+        names.push_back(g);
+    for (const char* i : kItems) {
+        names.push_back(i);
+        names.push_back(std::string(i) + ".inventory");
+    }
+    std::vector<Picture> pictures;
+    for (const std::string& n : names)
+        pictures.push_back(load(n));
+    for (size_t i = 0; i < names.size(); i++)
+        for (size_t j = i + 1; j < names.size(); j++)
+            EXPECT_NE(pictures[i].rgba, pictures[j].rgba) << names[i] << " and " << names[j];
+}
+
 TEST(PictureSet, BlacknessIsBlack) {
     Picture p = load("gfx/blackness");
     EXPECT_EQ(tone(p).light, 0);
