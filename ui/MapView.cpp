@@ -4,6 +4,7 @@
 #include "dungeon/Dungeon.h"
 #include "platform/interface/Bitmap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,15 +18,25 @@ constexpr rgb_color kGround = {0x80, 0x80, 0x80, 0x00};
 constexpr rgb_color kPlayer = {0x00, 0x00, 0xFF, 0x00};
 constexpr uint8 kBackgroundByte = 0x40;
 
-const rgb_color& SquareColor(const Tile& tile)
+uint32 Word(rgb_color color)
 {
+    uint32 word;
+    memcpy(&word, &color, sizeof word);
+    return word;
+}
+
+// The colour of a tile, first match from the top.
+inline uint32 SquareWord(const Tile& tile)
+{
+    static const uint32 unseen = Word(kUnseen), rock = Word(kRock), door = Word(kDoor),
+                        ground = Word(kGround);
     if (!(tile.flags & tile_seen))
-        return kUnseen;
+        return unseen;
     if (tile.flags & tile_rock)
-        return kRock;
+        return rock;
     if (tile.flags & tile_door)
-        return kDoor;
-    return kGround;
+        return door;
+    return ground;
 }
 
 } // namespace
@@ -95,11 +106,30 @@ void MapView::UpdateMap(Pos center, int size)
     center.x -= cols / 2;
     center.y -= rows / 2;
 
+    // The squares are written row by row straight into the pixels; only the
+    // columns and rows that have tiles are visited (the rest keep the
+    // background), which is what looking each position up would give.
+    uint8* bits = static_cast<uint8*>(bitmap->Bits());
+    const int32 bpr = bitmap->BytesPerRow();
+    const int width = level->Width();
+    const int height = level->Height();
+    int iEnd = 0;
+    while (size * (iEnd + 1) < bounds.right)
+        iEnd++;
+    const int iFirst = center.x < 0 ? -center.x : 0;
+    const int iLast = std::min(iEnd, width - center.x); // one past the last
     for (int j = 0; size * (j + 1) < bounds.bottom; j++) {
-        for (int i = 0; size * (i + 1) < bounds.right; i++) {
-            Tile* tile = level->TileAt(Pos(center.x + i, center.y + j, level->Level()));
-            if (tile != nullptr)
-                DrawSquareInBitmap(bitmap, Pos(i, j, 0), SquareColor(*tile), size);
+        const int y = center.y + j;
+        if (y < 0 || y >= height || level->tiles == nullptr)
+            continue;
+        const int64 base = int64(y) * width + center.x;
+        for (int py = size * j; py < size * (j + 1); py++) {
+            uint32* out = reinterpret_cast<uint32*>(bits + int64(py) * bpr);
+            for (int i = iFirst; i < iLast; i++) {
+                uint32 word = SquareWord(level->tiles[base + i]);
+                for (int px = size * i; px < size * (i + 1); px++)
+                    out[px] = word;
+            }
         }
     }
 
