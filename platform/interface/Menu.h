@@ -76,6 +76,10 @@ public:
     void TrackPointer(BPoint windowPoint);
     // Ends such a press: chooses the item under the pointer, if any.
     bool TrackRelease(BPoint windowPoint);
+    // Where item `index` is drawn while open, and the whole list box (view
+    // coordinates; the open menu covers its window from 0, 0).
+    BRect ItemFrame(int32 index) const;
+    BRect ListFrame() const { return fBox; }
 
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
@@ -92,7 +96,6 @@ private:
     void ItemMarked(BMenuItem* item);
     void ItemChanged();
     void LayOut(BRect anchor, BRect window);
-    BRect ItemFrame(int32 index) const;  // view coordinates
     int32 ItemAtPoint(BPoint where) const;
     void Highlight(int32 index);
     void MoveHighlight(int32 step);

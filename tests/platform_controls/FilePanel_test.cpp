@@ -1,0 +1,170 @@
+// The file panels: what they answer (save: "directory" and "name"; open:
+// "refs"), when they refuse, folders entered, and hiding when done.
+#include "ControlsFixture.h"
+
+#include "platform/storage/Entry.h"
+#include "platform/storage/FilePanel.h"
+#include "platform/storage/Path.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilePanelTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        char pattern[] = "/tmp/drekmor-panel-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directory(dir / "sub");
+        for (const char* name : {"b.save", "a.save", ".hidden"})
+            std::ofstream(dir / name) << "x";
+        std::ofstream(dir / "sub" / "inner.save") << "y";
+        recorder = NewRecorder();
+    }
+    void TearDown() override
+    {
+        delete panel;
+        ControlsTest::TearDown();
+        fs::remove_all(dir);
+    }
+
+    void Open(file_panel_mode mode, uint32 what)
+    {
+        BMessenger target(recorder);
+        BMessage message(what);
+        panel = new BFilePanel(mode, &target, nullptr, 0, false, &message);
+        panel->SetPanelDirectory(dir.c_str());
+        panel->Show();
+        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(panel->IsShowing());
+    }
+
+    void Press(int32 raw, const char* bytes) { Key(panel->Window(), raw, bytes); }
+
+    std::string PanelFolder()
+    {
+        entry_ref ref;
+        if (panel->GetPanelDirectory(&ref) != B_OK)
+            return "";
+        BPath path(&ref);
+        return path.Path() ? path.Path() : "";
+    }
+
+    fs::path dir;
+    RecordingLooper* recorder = nullptr;
+    BFilePanel* panel = nullptr;
+};
+
+TEST_F(FilePanelTest, SaveAnswersFolderAndNameAndHides)
+{
+    Open(B_SAVE_PANEL, 'rgSV');
+    panel->SetSaveText("game one");
+    Press(RAW_KEY_ENTER, "\n");
+
+    ASSERT_EQ(recorder->Received().size(), 1u);
+    BMessage answer = recorder->Received()[0];
+    EXPECT_EQ(answer.what, uint32('rgSV'));
+    EXPECT_STREQ(answer.GetString("name", ""), "game one");
+    entry_ref folder;
+    ASSERT_EQ(answer.FindRef("directory", &folder), B_OK);
+    EXPECT_EQ(BPath(&folder), BPath(dir.c_str()));
+    EXPECT_FALSE(panel->IsShowing());
+
+    // Shown again, it answers again.
+    panel->Show();
+    ASSERT_TRUE(headless::wait_idle());
+    headless::type(panel->Window(), "2");
+    Press(RAW_KEY_ENTER, "\n");
+    ASSERT_EQ(recorder->Received().size(), 2u);
+    EXPECT_STREQ(recorder->Received()[1].GetString("name", ""), "game one2");
+}
+
+TEST_F(FilePanelTest, SaveRefusesNamesThatLeaveTheFolder)
+{
+    Open(B_SAVE_PANEL, 'rgSV');
+    for (const char* bad : {"", "../escape", "a/b", ".", ".."}) {
+        SCOPED_TRACE(bad);
+        panel->SetSaveText(bad);
+        Press(RAW_KEY_ENTER, "\n");
+        EXPECT_TRUE(panel->IsShowing());
+    }
+    EXPECT_TRUE(recorder->Received().empty());
+}
+
+// Typing the name of a folder and confirming goes into it.
+TEST_F(FilePanelTest, SaveIntoAFolderByName)
+{
+    Open(B_SAVE_PANEL, 'rgSV');
+    panel->SetSaveText("sub");
+    Press(RAW_KEY_ENTER, "\n");
+    EXPECT_TRUE(recorder->Received().empty());
+    EXPECT_EQ(PanelFolder(), (dir / "sub").string());
+    panel->SetSaveText("deep");
+    Press(RAW_KEY_ENTER, "\n");
+    ASSERT_EQ(recorder->Received().size(), 1u);
+    entry_ref folder;
+    ASSERT_EQ(recorder->Received()[0].FindRef("directory", &folder), B_OK);
+    EXPECT_EQ(BPath(&folder), BPath((dir / "sub").c_str()));
+}
+
+// Folders come first, then files by name; hidden entries are not listed.
+TEST_F(FilePanelTest, OpenAnswersTheChosenFile)
+{
+    Open(B_OPEN_PANEL, 'rgLO');
+    Press(RAW_KEY_DOWN, "\x1f");  // sub
+    Press(RAW_KEY_DOWN, "\x1f");  // a.save (not .hidden)
+    Press(RAW_KEY_ENTER, "\n");
+    ASSERT_EQ(recorder->Received().size(), 1u);
+    BMessage answer = recorder->Received()[0];
+    EXPECT_EQ(answer.what, uint32('rgLO'));
+    entry_ref ref;
+    ASSERT_EQ(answer.FindRef("refs", &ref), B_OK);
+    EXPECT_STREQ(ref.name, "a.save");
+    EXPECT_EQ(BPath(ref.directory), BPath(dir.c_str()));
+    EXPECT_FALSE(panel->IsShowing());
+}
+
+TEST_F(FilePanelTest, DoubleClickEntersAFolderAndOpensAFile)
+{
+    Open(B_OPEN_PANEL, 'rgLO');
+    BView* list = panel->Window()->FindView("entries");
+    ASSERT_NE(list, nullptr);
+    BPoint first = list->ConvertToWindow(BPoint(40, 8));
+    headless::mouse_down(panel->Window(), first, B_PRIMARY_MOUSE_BUTTON, 2);
+    headless::mouse_up(panel->Window(), first);
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_EQ(PanelFolder(), (dir / "sub").string());
+    EXPECT_TRUE(recorder->Received().empty());
+
+    headless::mouse_down(panel->Window(), first, B_PRIMARY_MOUSE_BUTTON, 2);
+    headless::mouse_up(panel->Window(), first);
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_EQ(recorder->Received().size(), 1u);
+    entry_ref ref;
+    ASSERT_EQ(recorder->Received()[0].FindRef("refs", &ref), B_OK);
+    EXPECT_STREQ(ref.name, "inner.save");
+}
+
+TEST_F(FilePanelTest, CancelAndEscapeHideWithoutAnswer)
+{
+    Open(B_OPEN_PANEL, 'rgLO');
+    Press(RAW_KEY_ESCAPE, "\x1b");
+    EXPECT_FALSE(panel->IsShowing());
+    panel->Show();
+    ASSERT_TRUE(headless::wait_idle());
+    BView* cancel = panel->Window()->FindView("cancel");
+    ASSERT_NE(cancel, nullptr);
+    headless::click(panel->Window(), Center(cancel, cancel->Bounds()));
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_FALSE(panel->IsShowing());
+    EXPECT_TRUE(recorder->Received().empty());
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// Menus: marking in radio mode, the field's label from the marked item, and
+// choosing with the keyboard and the mouse through the pop-up list.
+#include "ControlsFixture.h"
+
+#include "platform/interface/Button.h"
+#include "platform/interface/Control.h"
+#include "platform/interface/Menu.h"
+#include "platform/interface/MenuField.h"
+#include "platform/interface/MenuItem.h"
+
+#include <string>
+
+namespace {
+
+BMenu* level_menu(int32 count)
+{
+    BMenu* menu = new BMenu("1");
+    for (int32 i = 1; i <= count; i++) {
+        BMessage* m = new BMessage(1);
+        m->AddInt32("levels", i);
+        menu->AddItem(new BMenuItem(std::to_string(i).c_str(), m));
+    }
+    menu->SetLabelFromMarked(true);
+    return menu;
+}
+
+TEST(Menu, RadioModeKeepsOneMarkAndFieldShowsIt)
+{
+    BMenu* menu = level_menu(3);
+    BMenuField field(BRect(0, 50, 200, 80), "num_lev", "Number of levels", menu);
+    EXPECT_TRUE(menu->IsRadioMode());
+    EXPECT_EQ(menu->CountItems(), 3);
+    EXPECT_EQ(menu->FindMarked(), nullptr);
+    EXPECT_STREQ(field.ChoiceLabel(), "1");  // the menu's name until a choice
+
+    menu->ItemAt(2)->SetMarked(true);
+    menu->ItemAt(1)->SetMarked(true);
+    EXPECT_FALSE(menu->ItemAt(2)->IsMarked());
+    EXPECT_EQ(menu->MarkedItem(), menu->ItemAt(1));
+    EXPECT_EQ(menu->FindMarkedIndex(), 1);
+    EXPECT_STREQ(field.ChoiceLabel(), "2");
+
+    // An item added marked takes the mark over.
+    BMenuItem* extra = new BMenuItem("4", new BMessage(1));
+    extra->SetMarked(true);
+    menu->AddItem(extra);
+    EXPECT_FALSE(menu->ItemAt(1)->IsMarked());
+    EXPECT_EQ(menu->FindMarked(), extra);
+    EXPECT_EQ(menu->IndexOf(extra), 3);
+    EXPECT_EQ(menu->ItemAt(4), nullptr);
+    EXPECT_EQ(menu->FindItem("3"), menu->ItemAt(2));
+}
+
+TEST(Menu, WithoutRadioModeMarksAreIndependent)
+{
+    BMenu menu("m");
+    menu.AddItem(new BMenuItem("a", nullptr));
+    menu.AddItem(new BMenuItem("b", nullptr));
+    menu.ItemAt(0)->SetMarked(true);
+    menu.ItemAt(1)->SetMarked(true);
+    EXPECT_TRUE(menu.ItemAt(0)->IsMarked());
+    EXPECT_TRUE(menu.ItemAt(1)->IsMarked());
+    // A field whose menu does not take its label from the mark shows the name.
+    BMenuField field(BRect(0, 0, 200, 20), "f", "", new BMenu(""));
+    field.Menu()->AddItem(new BMenuItem("Warrior", nullptr));
+    field.Menu()->ItemAt(0)->SetMarked(true);
+    EXPECT_STREQ(field.ChoiceLabel(), "");
+}
+
+class MenuFieldTest : public ControlsTest {
+protected:
+    void Build(int32 items)
+    {
+        w = NewWindow();
+        menu = level_menu(items);
+        field = new BMenuField(BRect(0, 50, 200, 80), "num_lev", "Number of levels", menu);
+        generate = new BButton(BRect(10, 10, 100, 40), "", "Generate", new BMessage('gnrt'));
+        w->Back()->AddChild(generate);
+        w->Back()->AddChild(field);
+        generate->MakeDefault(true);
+        ShowAndWait(w);
+    }
+
+    int32 LastLevels()
+    {
+        int32 levels = -1;
+        for (const BMessage& m : w->Received())
+            if (m.what == 1)
+                m.FindInt32("levels", &levels);
+        return levels;
+    }
+
+    RecordingWindow* w = nullptr;
+    BMenu* menu = nullptr;
+    BMenuField* field = nullptr;
+    BButton* generate = nullptr;
+};
+
+TEST_F(MenuFieldTest, ArrowKeysChooseAndSendToTheWindow)
+{
+    Build(19);
+    Locked(w, [&] { field->MakeFocus(true); });
+    Key(w, RAW_KEY_DOWN, "\x1f");
+    EXPECT_EQ(LastLevels(), 1);
+    Key(w, RAW_KEY_DOWN, "\x1f");
+    Key(w, RAW_KEY_DOWN, "\x1f");
+    EXPECT_EQ(LastLevels(), 3);
+    Key(w, RAW_KEY_UP, "\x1e");
+    EXPECT_EQ(LastLevels(), 2);
+    EXPECT_STREQ(field->ChoiceLabel(), "2");
+    EXPECT_EQ(w->Count(1), 4);
+    EXPECT_EQ(w->Count('gnrt'), 0);
+    // The item's message carries where it came from.
+    BMessage last = w->Received().back();
+    EXPECT_EQ(last.GetInt32("index", -1), 1);
+    EXPECT_EQ(last.GetPointer("source"), menu->ItemAt(1));
+}
+
+TEST_F(MenuFieldTest, ClickOpensListAndClickOnItemChooses)
+{
+    Build(19);
+    BPoint below(150, 200);
+    rgb_color before = headless::pixel(w, int32(below.x), int32(below.y));
+    headless::click(w, Center(field, field->MenuBox()));
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->Window(), w);
+
+    // The list fits the window (in columns when it must) and is drawn over it.
+    BRect list;
+    BRect seventh;
+    Locked(w, [&] {
+        list = menu->ConvertToWindow(menu->ListFrame());
+        seventh = menu->ItemFrame(6);
+    });
+    EXPECT_TRUE(w->Bounds().Contains(list));
+    EXPECT_GT(list.top, field->Frame().top);
+    BPoint inside(list.right - 3, list.bottom - 3);
+    EXPECT_TRUE(near_rgb(headless::pixel(w, int32(inside.x), int32(inside.y)), kit::look::kField, 0));
+
+    headless::click(w, Center(menu, seventh));
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_FALSE(menu->IsOpen());
+    ASSERT_EQ(w->Count(1), 1);
+    EXPECT_EQ(LastLevels(), 7);
+    EXPECT_STREQ(field->ChoiceLabel(), "7");
+    EXPECT_TRUE(menu->ItemAt(6)->IsMarked());
+    // Closed again, the window shows what it showed there before.
+    EXPECT_TRUE(near_rgb(headless::pixel(w, int32(below.x), int32(below.y)), before, 0));
+}
+
+TEST_F(MenuFieldTest, ClickOutsideClosesWithoutChoosing)
+{
+    Build(3);
+    headless::click(w, Center(field, field->MenuBox()));
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_TRUE(menu->IsOpen());
+    headless::click(w, BPoint(340, 340));
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(w->Count(1), 0);
+    EXPECT_EQ(menu->FindMarked(), nullptr);
+}
+
+// While the list is open, Enter chooses in it instead of pressing the
+// window's default button; once closed, Enter presses the button again.
+TEST_F(MenuFieldTest, EnterInOpenListChoosesNotTheDefaultButton)
+{
+    Build(5);
+    Locked(w, [&] {
+        menu->ItemAt(1)->SetMarked(true);
+        field->MakeFocus(true);
+    });
+    Key(w, RAW_KEY_SPACE, " ");
+    ASSERT_TRUE(menu->IsOpen());
+    Key(w, RAW_KEY_DOWN, "\x1f");
+    Key(w, RAW_KEY_ENTER, "\n");
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(LastLevels(), 3);
+    EXPECT_EQ(w->Count('gnrt'), 0);
+    EXPECT_TRUE(field->IsFocus());
+
+    Key(w, RAW_KEY_ENTER, "\n");
+    EXPECT_EQ(w->Count('gnrt'), 1);
+}
+
+TEST_F(MenuFieldTest, EscapeClosesAndPressDragReleaseChooses)
+{
+    Build(3);
+    Locked(w, [&] { field->MakeFocus(true); });
+    Key(w, RAW_KEY_SPACE, " ");
+    ASSERT_TRUE(menu->IsOpen());
+    Key(w, RAW_KEY_ESCAPE, "\x1b");
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(w->Count(1), 0);
+
+    // Press on the field, move onto the last item, release there.
+    BPoint press = Center(field, field->MenuBox());
+    headless::mouse_down(w, press);
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_TRUE(menu->IsOpen());
+    BPoint target;
+    Locked(w, [&] { target = Center(menu, menu->ItemFrame(2)); });
+    headless::mouse_moved(w, target, B_PRIMARY_MOUSE_BUTTON);
+    snooze(350000);  // longer than a click, so the release chooses
+    headless::mouse_up(w, target);
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(LastLevels(), 3);
+}
+
+} // namespace
