@@ -9,6 +9,7 @@
 #include "game/DungeonView.h"
 #include "game/GameMessage.h"
 #include "platform/app/Message.h"
+#include "platform/display/Headless.h"
 #include "platform/interface/Window.h"
 #include "ui/GroundView.h"
 #include "ui/MapView.h"
@@ -262,4 +263,103 @@ TEST(DragDrop, SlotsFetchTheirPictureAgainAfterAReload)
     EXPECT_EQ(w.Slot(on_ground, 0)->pack.bitmap, after);
     EXPECT_EQ(w.Slot(on_ground, 0)->pack.id, sword->id);
     Graphics().UnloadAll();
+}
+
+namespace {
+
+// A potion that empties itself on use and remembers whom it was used on.
+class Potion : public Object {
+public:
+    Potion() : Object("a potion") { strcpy(picture, "t/potion"); }
+    void Use(Creature* target, Creature* user) override
+    {
+        used_on = target;
+        used_by = user;
+        strcpy(picture, "t/empty_potion");
+    }
+    Creature* used_on = nullptr;
+    Creature* used_by = reinterpret_cast<Creature*>(1);
+};
+
+// Window points of slots: the page sits at (75, 15) in the player panel.
+BPoint carried_slot_point(int i)
+{
+    return BPoint(18 + 75 + 160 + 45 * (i % 3) + 15, 425 + 15 + 14 + 45 * (i / 3) + 15);
+}
+BPoint ground_slot_point(int k)
+{
+    return BPoint(522 + 14 + 49 * (k % 3) + 15, 425 + 14 + 49 * (k / 3) + 15);
+}
+
+} // namespace
+
+// The whole way through the kit: press on a slot, drag, release on another.
+TEST(DragDrop, AMouseDragFromASlotDropsOnTheSlotUnderThePointer)
+{
+    TestLevel world(8, 8, Pos(3, 3, 1));
+    add_picture("t/sword.inventory", rgb(1, 2, 3));
+    Object* sword = world.NewItem("t/sword", 0x40);
+    world.player->inventory.Add(sword->id);
+    DropWindow w;
+    w.window->Show();
+    w.Fill(w.Slot(carried, 2), sword->id);
+    headless::wait_idle();
+
+    EXPECT_TRUE(headless::drag_and_drop(w.window, carried_slot_point(2), w.window,
+        ground_slot_point(4)));
+    headless::wait_idle();
+    EXPECT_EQ(w.Slot(carried, 2)->pack.id, 0u);
+    EXPECT_EQ(w.Slot(on_ground, 4)->pack.id, sword->id);
+    EXPECT_EQ(world.At(3, 3).ItemAt(0), sword->id);
+    EXPECT_FALSE(world.Holds(world.player->inventory, sword->id));
+
+    // Onto the dungeon view, from the ground: refused, nothing moves.
+    EXPECT_TRUE(headless::drag_and_drop(w.window, ground_slot_point(4), w.window,
+        BPoint(200, 200)));
+    headless::wait_idle();
+    EXPECT_EQ(w.Slot(on_ground, 4)->pack.id, sword->id);
+    EXPECT_EQ(world.At(3, 3).ItemAt(0), sword->id);
+    EXPECT_EQ(world.At(3, 3).ItemAt(1), 0u);
+    Graphics().UnloadAll();
+}
+
+TEST(DragDrop, ASlotWithoutAPictureCannotBeDragged)
+{
+    TestLevel world(8, 8, Pos(3, 3, 1));
+    Object* sword = world.NewItem("t/no_picture", 0x40);
+    world.player->inventory.Add(sword->id);
+    DropWindow w;
+    w.window->Show();
+    w.Fill(w.Slot(carried, 0), sword->id);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(headless::drag_and_drop(w.window, carried_slot_point(0), w.window,
+        ground_slot_point(0)));
+    headless::wait_idle();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(w.Slot(carried, 0)->pack.id, sword->id);
+}
+
+TEST(DragDrop, ASecondaryClickUsesTheItemOnThePlayerAndShowsItsNewPicture)
+{
+    for (Place place : {carried, on_ground}) {
+        SCOPED_TRACE(place_name(place));
+        TestLevel world(8, 8, Pos(3, 3, 1));
+        add_picture("t/potion.inventory", rgb(0, 0, 250));
+        BBitmap* empty = add_picture("t/empty_potion.inventory", rgb(90, 90, 90));
+        Potion* potion = new Potion;
+        world.objects.Add(potion);
+        DropWindow w;
+        w.window->Show();
+        w.Fill(w.Slot(place, 0), potion->id);
+        headless::wait_idle();
+        BPoint at = place == carried ? carried_slot_point(0) : ground_slot_point(0);
+        headless::click(w.window, at, B_SECONDARY_MOUSE_BUTTON);
+        headless::wait_idle();
+        EXPECT_EQ(potion->used_on, world.player);
+        EXPECT_EQ(potion->used_by, nullptr);
+        EXPECT_EQ(w.Slot(place, 0)->pack.bitmap, empty);
+        EXPECT_EQ(w.Slot(place, 0)->pack.id, potion->id);
+        EXPECT_EQ(headless::pixel(w.window, int(at.x), int(at.y)), rgb(90, 90, 90));
+        Graphics().UnloadAll();
+    }
 }
