@@ -146,6 +146,16 @@ bool headless_requested();
 // Closes the display at the very end.
 void close_display();
 
+// Puts frames into an SDL texture and on screen, as a shown window does;
+// made for measuring that path. Needs SDL video (any driver).
+class FramePresenter {
+public:
+    virtual ~FramePresenter() = default;
+    static std::unique_ptr<FramePresenter> Create(int32 width, int32 height, std::string* reason);
+    // Uploads the rows of `changed` of a width × height frame and presents.
+    virtual void Present(const uint32* pixels, BRect changed) = 0;
+};
+
 // Implemented by the back ends.
 std::unique_ptr<Display> make_headless_display();
 std::unique_ptr<Display> make_sdl_display(std::string* reason);

@@ -178,6 +178,20 @@ uint32 button_of(Uint8 button)
     }
 }
 
+void upload(SDL_Texture* texture, const uint32* frame, int32 width, BRect c)
+{
+    SDL_Rect r = {int(c.left), int(c.top), int(c.right - c.left) + 1, int(c.bottom - c.top) + 1};
+    const uint32* from = frame + size_t(r.y) * size_t(width) + size_t(r.x);
+    SDL_UpdateTexture(texture, &r, from, width * 4);
+}
+
+void show_texture(SDL_Renderer* renderer, SDL_Texture* texture)
+{
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+}
+
 // One SDL window with its renderer and the texture holding the frame.
 struct Native {
     SDL_Window* window = nullptr;
@@ -377,11 +391,8 @@ private:
                 }
             }
             if (w->pendingChange.IsValid()) {
-                BRect c = w->pendingChange;
+                upload(n.texture, w->frame.data(), w->width, w->pendingChange);
                 w->pendingChange = BRect();
-                SDL_Rect r = {int(c.left), int(c.top), int(c.right - c.left) + 1, int(c.bottom - c.top) + 1};
-                const uint32* from = w->frame.data() + size_t(r.y) * size_t(w->width) + size_t(r.x);
-                SDL_UpdateTexture(n.texture, &r, from, w->width * 4);
                 n.needsPresent = true;
             }
         }
@@ -403,9 +414,7 @@ private:
     void Present(int32 id, Native& n)
     {
         n.needsPresent = false;
-        SDL_SetRenderDrawColor(n.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(n.renderer);
-        SDL_RenderCopy(n.renderer, n.texture, nullptr, nullptr);
+        show_texture(n.renderer, n.texture);
         if (id == fDragWindow)
             DrawDragImage(n);
         SDL_RenderPresent(n.renderer);
@@ -743,7 +752,62 @@ private:
     int32 fKeyWindow = -1;
 };
 
+class SdlPresenter : public FramePresenter {
+public:
+    ~SdlPresenter() override
+    {
+        if (fTexture)
+            SDL_DestroyTexture(fTexture);
+        if (fRenderer)
+            SDL_DestroyRenderer(fRenderer);
+        if (fWindow)
+            SDL_DestroyWindow(fWindow);
+        if (fInit)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Open(int32 w, int32 h, std::string* reason)
+    {
+        fInit = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (fInit)
+            fWindow = SDL_CreateWindow("present", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        if (fWindow) {
+            fRenderer = SDL_CreateRenderer(fWindow, -1, SDL_RENDERER_ACCELERATED);
+            if (!fRenderer)
+                fRenderer = SDL_CreateRenderer(fWindow, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (fRenderer)
+            fTexture = SDL_CreateTexture(fRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!fTexture && reason)
+            *reason = SDL_GetError();
+        fWidth = w;
+        return fTexture != nullptr;
+    }
+
+    void Present(const uint32* pixels, BRect changed) override
+    {
+        upload(fTexture, pixels, fWidth, changed);
+        show_texture(fRenderer, fTexture);
+        SDL_RenderPresent(fRenderer);
+    }
+
+private:
+    bool fInit = false;
+    SDL_Window* fWindow = nullptr;
+    SDL_Renderer* fRenderer = nullptr;
+    SDL_Texture* fTexture = nullptr;
+    int32 fWidth = 0;
+};
+
 } // namespace
+
+std::unique_ptr<FramePresenter> FramePresenter::Create(int32 width, int32 height, std::string* reason)
+{
+    auto presenter = std::make_unique<SdlPresenter>();
+    if (!presenter->Open(width, height, reason))
+        return nullptr;
+    return presenter;
+}
 
 std::unique_ptr<Display> make_sdl_display(std::string* reason)
 {

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kit {
 
 namespace {
@@ -36,6 +40,56 @@ inline uint32 blend(uint32 d, uint32 s, uint32 a)
     uint32 g = ((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * ia + 0x80u;
     g = ((g + (g >> 8)) >> 8) & 0xFFu;
     return kOpaque | rb | (g << 8);
+}
+
+// A row of source pixels blended by their alpha (times `constant` / 255).
+void blend_row(uint32* d, const uint32* src, int32 n, uint32 constant)
+{
+    int32 i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i round = _mm_set1_epi16(128);
+    const __m128i opaque = _mm_set1_epi32(int(kOpaque));
+    const __m128i k = _mm_set1_epi32(int(constant));
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i a = _mm_srli_epi32(sv, 24);
+        if (constant != 255) {
+            // a * constant / 255, rounded, in 16-bit lanes (the product fits)
+            __m128i p = _mm_add_epi16(_mm_mullo_epi16(a, k), round);
+            a = _mm_srli_epi16(_mm_add_epi16(p, _mm_srli_epi16(p, 8)), 8);
+            a = _mm_and_si128(a, full);
+        }
+        int opaqueMask = _mm_movemask_epi8(_mm_cmpeq_epi32(a, full));
+        if (opaqueMask == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(sv, opaque));
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, zero)) == 0xFFFF)
+            continue;
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i a2 = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+        __m128i aLo = _mm_unpacklo_epi32(a2, a2), aHi = _mm_unpackhi_epi32(a2, a2);
+        __m128i iaLo = _mm_sub_epi16(c255, aLo), iaHi = _mm_sub_epi16(c255, aHi);
+        __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
+        __m128i dLo = _mm_unpacklo_epi8(dv, zero), dHi = _mm_unpackhi_epi8(dv, zero);
+        __m128i rLo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sLo, aLo), _mm_mullo_epi16(dLo, iaLo)), round);
+        __m128i rHi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sHi, aHi), _mm_mullo_epi16(dHi, iaHi)), round);
+        rLo = _mm_srli_epi16(_mm_add_epi16(rLo, _mm_srli_epi16(rLo, 8)), 8);
+        rHi = _mm_srli_epi16(_mm_add_epi16(rHi, _mm_srli_epi16(rHi, 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(rLo, rHi), opaque));
+    }
+#endif
+    for (; i < n; i++) {
+        uint32 v = src[i];
+        uint32 a = constant == 255 ? v >> 24 : div255((v >> 24) * constant);
+        if (a == 255)
+            d[i] = v | kOpaque;
+        else if (a)
+            d[i] = blend(d[i], v, a);
+    }
 }
 
 inline uint32 per_channel(uint32 d, uint32 s, int op)
@@ -281,22 +335,8 @@ void draw_pixels(const Target& t, const uint32* pixels, int32 rowWords, bool has
             } else if (!hasAlpha) {
                 for (int32 x = vis.left; x <= vis.right; x++)
                     drow[x] = blend(drow[x], *from++, constant);
-            } else if (constant == 255) {
-                for (int32 x = vis.left; x <= vis.right; x++) {
-                    uint32 v = *from++;
-                    uint32 a = v >> 24;
-                    if (a == 255)
-                        drow[x] = v;
-                    else if (a)
-                        drow[x] = blend(drow[x], v, a);
-                }
             } else {
-                for (int32 x = vis.left; x <= vis.right; x++) {
-                    uint32 v = *from++;
-                    uint32 a = div255((v >> 24) * constant);
-                    if (a)
-                        drow[x] = blend(drow[x], v, a);
-                }
+                blend_row(drow + vis.left, from, vis.right - vis.left + 1, constant);
             }
             continue;
         }

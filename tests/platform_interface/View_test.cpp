@@ -83,7 +83,7 @@ TEST_F(ViewTest, DrawingModesAndAlphaOnPixels)
     constexpr int32 n = int32(sizeof(cases) / sizeof(cases[0]));
     std::vector<BBitmap*> bitmaps;
     for (const Case& c : cases)
-        bitmaps.push_back(solid_bitmap(4, c.space, 255, 0, 0, c.pixelAlpha));
+        bitmaps.push_back(solid_bitmap(5, c.space, 255, 0, 0, c.pixelAlpha));
 
     BWindow* w = NewWindow(BRect(0, 0, 10 * n + 9, 19));
     Canvas* canvas = new Canvas(w->Bounds(), [&](BView* v) {
@@ -93,7 +93,7 @@ TEST_F(ViewTest, DrawingModesAndAlphaOnPixels)
             v->SetBlendingMode(c.source, B_ALPHA_OVERLAY);
             v->SetHighColor(255, 0, 0, c.highAlpha);
             if (c.fill)
-                v->FillRect(BRect(10 * i, 5, 10 * i + 3, 8));
+                v->FillRect(BRect(10 * i, 5, 10 * i + 4, 9));
             else
                 v->DrawBitmap(bitmaps[size_t(i)], BPoint(10 * i, 5));
         }
@@ -103,7 +103,9 @@ TEST_F(ViewTest, DrawingModesAndAlphaOnPixels)
     ShowAndWait(w);
     for (int32 i = 0; i < n; i++) {
         SCOPED_TRACE(cases[i].name);
+        // Five pixels a row: four blended together, the fifth on its own.
         EXPECT_RGB(headless::pixel(w, 10 * i + 1, 6), cases[i].expected, 1);
+        EXPECT_RGB(headless::pixel(w, 10 * i + 4, 9), cases[i].expected, 1);
         EXPECT_RGB(headless::pixel(w, 10 * i + 5, 6), kBlue, 0);  // nothing spills past the picture
     }
     for (BBitmap* b : bitmaps)
