@@ -63,11 +63,17 @@ void draw_orc(Figure& f) {
     f.Dome({0, -0.8f}, 9.0f, 5.8f, hide, 4, 0.6f);
     f.Limb({-6.5f, -3.5f}, {5.5f, 2.5f}, 0.8f, hex(0x2a1b10)); // baldric
     f.Dome({6.8f, -0.8f}, 3.3f, 3.3f, iron, 14);
-    // the head thrust forward: ears out to the sides, tusks and red eyes ahead
-    f.Blade({{-3.8f, 1.8f}, {-8.2f, 3.4f}, {-3.6f, 4.8f}}, {-3.8f, 3.3f}, {-8.2f, 3.4f}, skin, 0);
-    f.Blade({{3.8f, 1.8f}, {8.2f, 3.4f}, {3.6f, 4.8f}}, {3.8f, 3.3f}, {8.2f, 3.4f}, skin, 0);
-    f.Dome({0, 3.2f}, 4.9f, 5.0f, skin, 8, 0.3f);
-    f.Dome({0, -0.2f}, 2.0f, 1.9f, hex(0x17100b), 4);          // top-knot
+    // the head thrust forward, set off from the shoulders by its shadow:
+    // ears out to the sides, a braid behind, tusks and red eyes ahead
+    const Rgba face = hex(0x74a03e);
+    f.Dome({0, 3.0f}, 5.7f, 5.8f, hex(0x1a2410));
+    f.Blade({{-3.8f, 1.8f}, {-8.6f, 3.0f}, {-3.6f, 4.8f}}, {-3.8f, 3.3f}, {-8.6f, 3.0f},
+            scale(face, 0.8f), 0);
+    f.Blade({{3.8f, 1.8f}, {8.6f, 3.0f}, {3.6f, 4.8f}}, {3.8f, 3.3f}, {8.6f, 3.0f},
+            scale(face, 0.8f), 0);
+    f.Limb({0, 0.5f}, {0.6f, -4.0f}, 1.2f, hex(0x1c140e), 6);
+    f.Dome({0.6f, -4.4f}, 1.4f, 1.4f, hex(0x1c140e), 6);
+    f.Dome({0, 3.2f}, 4.9f, 5.0f, face, 8, 0.3f);
     f.Limb({-2.8f, 5.6f}, {2.8f, 5.6f}, 0.75f, hex(0x3c5c1f)); // brow
     f.Spot({-1.7f, 6.5f}, 0.85f, hex(0xff4020));
     f.Spot({1.7f, 6.5f}, 0.85f, hex(0xff4020));
