@@ -25,9 +25,11 @@
 #include "platform/storage/File.h"
 #include "platform/storage/NodeInfo.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -38,14 +40,11 @@ const char kMagic[16] = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a',
                          '0', '2'};
 
 // A file held in memory, for the record writers and readers, which all take
-// a BFile.
+// a BFile. The buffer is never cleared before use: every byte is written
+// before it is read, and a whole game is tens of megabytes.
 class MemoryFile : public BFile {
 public:
     MemoryFile() { SetPathAndStatus(nullptr, B_OK); }
-    explicit MemoryFile(std::vector<uint8>&& bytes) : fData(std::move(bytes))
-    {
-        SetPathAndStatus(nullptr, B_OK);
-    }
     ~MemoryFile() override {}
 
     ssize_t Read(void* buffer, size_t size) override
@@ -66,10 +65,10 @@ public:
     {
         if (position < 0)
             return B_BAD_VALUE;
-        if ((size_t)position >= fData.size())
+        if ((size_t)position >= fSize)
             return 0;
-        size_t n = std::min(size, fData.size() - (size_t)position);
-        memcpy(buffer, fData.data() + position, n);
+        size_t n = std::min(size, fSize - (size_t)position);
+        memcpy(buffer, fBuffer.get() + position, n);
         return (ssize_t)n;
     }
     ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
@@ -77,17 +76,16 @@ public:
         if (position < 0)
             return B_BAD_VALUE;
         size_t end = (size_t)position + size;
-        if (end > fData.size()) {
-            if (end > fData.capacity())
-                fData.reserve(std::max(end, fData.capacity() * 2));
-            fData.resize(end);
-        }
-        memcpy(fData.data() + position, buffer, size);
+        Reserve(end > fCapacity ? std::max(end, fCapacity * 2) : 0);
+        if ((size_t)position > fSize)
+            memset(fBuffer.get() + fSize, 0, (size_t)position - fSize);
+        memcpy(fBuffer.get() + position, buffer, size);
+        fSize = std::max(fSize, end);
         return (ssize_t)size;
     }
     off_t Seek(off_t position, uint32 mode) override
     {
-        off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? (off_t)fData.size() : 0;
+        off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? (off_t)fSize : 0;
         if (base + position < 0)
             return B_BAD_VALUE;
         fPosition = base + position;
@@ -98,52 +96,66 @@ public:
     {
         if (size < 0)
             return B_BAD_VALUE;
-        fData.resize((size_t)size);
+        Reserve((size_t)size);
+        if ((size_t)size > fSize)
+            memset(fBuffer.get() + fSize, 0, (size_t)size - fSize);
+        fSize = (size_t)size;
         return B_OK;
     }
     status_t GetSize(off_t* size) const override
     {
-        *size = (off_t)fData.size();
+        *size = (off_t)fSize;
         return B_OK;
     }
 
-    const uint8* Data() const { return fData.data(); }
-    size_t Size() const { return fData.size(); }
-    void Reserve(size_t bytes) { fData.reserve(bytes); }
+    const uint8* Data() const { return fBuffer.get(); }
+    size_t Size() const { return fSize; }
     size_t Remaining() const
     {
-        return (size_t)fPosition < fData.size() ? fData.size() - (size_t)fPosition : 0;
+        return (size_t)fPosition < fSize ? fSize - (size_t)fPosition : 0;
+    }
+    // Room for `bytes` in all, keeping what is there.
+    void Reserve(size_t bytes)
+    {
+        if (bytes <= fCapacity)
+            return;
+        std::unique_ptr<uint8[]> bigger(new uint8[bytes]);
+        if (fSize > 0)
+            memcpy(bigger.get(), fBuffer.get(), fSize);
+        fBuffer = std::move(bigger);
+        fCapacity = bytes;
+    }
+
+    // Takes a whole stream in; false on a read error.
+    bool ReadFrom(BFile* file)
+    {
+        off_t size = 0;
+        if (file->GetSize(&size) != B_OK || size < 0)
+            size = 0;
+        // One byte more than the size, so a file that grew is still read to its end.
+        Reserve((size_t)size + 1);
+        for (;;) {
+            if (fSize == fCapacity)
+                Reserve(fCapacity * 2);
+            ssize_t n = file->Read(fBuffer.get() + fSize, fCapacity - fSize);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return true;
+            fSize += (size_t)n;
+        }
     }
 
 private:
-    std::vector<uint8> fData;
+    std::unique_ptr<uint8[]> fBuffer;
+    size_t fSize = 0;
+    size_t fCapacity = 0;
     off_t fPosition = 0;
 };
 
 void log_line(const char* text)
 {
     game_message(Pos(0, 0, 0), text, TextMode::plain, std_txt);
-}
-
-// Reads a whole stream, whatever its kind; false on a read error.
-bool read_all(BFile* file, std::vector<uint8>* bytes)
-{
-    off_t size = 0;
-    if (file->GetSize(&size) == B_OK && size > 0)
-        bytes->reserve((size_t)size);
-    const size_t chunk = 1 << 20;
-    for (;;) {
-        size_t at = bytes->size();
-        bytes->resize(at + chunk);
-        ssize_t n = file->Read(bytes->data() + at, chunk);
-        if (n < 0) {
-            bytes->resize(at);
-            return false;
-        }
-        bytes->resize(at + (size_t)n);
-        if (n == 0)
-            return true;
-    }
 }
 
 // The level record as it lies in the file, looked at before the level reads
@@ -163,9 +175,16 @@ bool level_record_sound(const MemoryFile& file, int32 levelNumber)
     int64 count = width * height;
     if (count * (int64)sizeof(Tile) > (int64)file.Remaining() - 24)
         return false;
+    // A zero byte among the picture's 24 is found a word at a time.
+    static_assert(offsetof(Tile, picture) == 0 && sizeof(Tile::picture) == 24);
+    const uint64 ones = 0x0101010101010101ull;
+    const uint64 highs = 0x8080808080808080ull;
     const uint8* tile = record + 24;
     for (int64 i = 0; i < count; i++, tile += sizeof(Tile)) {
-        if (memchr(tile + offsetof(Tile, picture), 0, sizeof(Tile::picture)) == nullptr)
+        uint64 w[3];
+        memcpy(w, tile, sizeof(w));
+        uint64 zero = ((w[0] - ones) & ~w[0]) | ((w[1] - ones) & ~w[1]) | ((w[2] - ones) & ~w[2]);
+        if ((zero & highs) == 0)
             return false;
         int8 items = (int8)tile[offsetof(Tile, num_items)];
         if (items < 0 || items > 9)
@@ -255,7 +274,8 @@ bool write_records(MainWindow* window, BFile* file)
 
     MemoryFile spool;
     // A 128 x 128 level is 1.2 MB; the sets are small beside the levels.
-    spool.Reserve(sizeof(save_header) + (size_t)window->level_count * 1179672 + (4 << 20));
+    spool.Reserve(sizeof(save_header) + (size_t)std::max(window->level_count, 0) * 1179672
+                  + (4 << 20));
     bool ok = true;
 
     log_line("Initiating save, writing header");
@@ -304,12 +324,11 @@ void MainWindow::Load(BFile* file)
     }
     log_line("Initiating load");
 
-    std::vector<uint8> bytes;
-    if (!read_all(file, &bytes)) {
+    MemoryFile input;
+    if (!input.ReadFrom(file)) {
         log_line("Error reading file");
         return;
     }
-    MemoryFile input(std::move(bytes));
 
     save_header header;
     if (input.Read(&header, sizeof(header)) != (ssize_t)sizeof(header)

@@ -1,0 +1,165 @@
+// Saving and loading a 19-level game, and the two waits a player notices:
+// start-up until the new-game dialog is on screen, and "Generate" until the
+// first of 19 levels is drawn. All on the headless display with the shipped
+// plug-ins from the build tree.
+#include "addons/CreatureAddon.h"
+#include "addons/ObjectAddon.h"
+#include "creatures/Creature.h"
+#include "dungeon/Dungeon.h"
+#include "game/GameMessage.h"
+#include "game/MainWindow.h"
+#include "game/SetupWindow.h"
+#include "platform/app/Application.h"
+#include "platform/app/Message.h"
+#include "platform/display/Headless.h"
+#include "platform/interface/MenuField.h"
+#include "platform/interface/Menu.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/kernel/OS.h"
+#include "platform/storage/File.h"
+#include "ui/Graphics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+const char* kSavePath = DREKMOR_BUILD_DIR "/bench_game19.save";
+
+struct Game19 {
+    CreatureInfoSet creatures;
+    ObjectInfoSet objects;
+    Graphics graphics;
+    MainWindow* window = nullptr;
+
+    Game19()
+    {
+        objects.LoadAddons(DREKMOR_BUILD_DIR "/add-ons");
+        creatures.LoadAddons(DREKMOR_BUILD_DIR "/add-ons");
+        g_graphics = &graphics;
+        window = new MainWindow(BRect(50, 50, 849, 649));
+        srandom(19);
+        Creature* player = creatures.FindCreature("Warrior")->Create();
+        window->Lock();
+        window->Setup(&graphics, &creatures, &objects);
+        window->Generate(player, 19, 128);
+        window->Unlock();
+        headless::wait_idle();
+    }
+};
+
+void start_display()
+{
+    static bool started = [] {
+        headless::start();
+        new BApplication("application/x-vnd.drekmor-bench");
+        return true;
+    }();
+    (void)started;
+}
+
+Game19& game()
+{
+    start_display();
+    static Game19* g = new Game19;
+    return *g;
+}
+
+void BM_SaveGame19(benchmark::State& state)
+{
+    Game19& g = game();
+    for (auto _ : state) {
+        state.PauseTiming();
+        unlink(kSavePath);
+        state.ResumeTiming();
+        BFile file(kSavePath, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+        g.window->Lock();
+        g.window->Save(&file);
+        g.window->Unlock();
+        state.PauseTiming();
+        off_t size = 0;
+        file.GetSize(&size);
+        state.counters["MB"] = double(size) / 1e6;
+        file.Unset();
+        headless::wait_idle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveGame19)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadGame19(benchmark::State& state)
+{
+    Game19& g = game();
+    {
+        BFile file(kSavePath, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+        g.window->Lock();
+        g.window->Save(&file);
+        g.window->Unlock();
+    }
+    for (auto _ : state) {
+        BFile file(kSavePath, B_READ_ONLY);
+        g.window->Lock();
+        g.window->Load(&file);
+        g.window->Unlock();
+        state.PauseTiming();
+        if (g.window->level_count != 19)
+            state.SkipWithError("the game did not load");
+        headless::wait_idle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadGame19)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The dialog built (plug-ins loaded, main window created) and drawn.
+void BM_StartupToDialog(benchmark::State& state)
+{
+    start_display();
+    for (auto _ : state) {
+        SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
+        dialog->Show();
+        headless::wait_idle();
+        state.PauseTiming();
+        if (dialog->Lock())
+            dialog->Quit();
+        headless::wait_idle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "Generate" with 19 levels until the main window has drawn the first level.
+void BM_GenerateToFirstLevel19(benchmark::State& state)
+{
+    start_display();
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
+        dialog->Show();
+        BMessage levels(MSG_SET_LEVELS);
+        levels.AddInt32("levels", 19);
+        dialog->PostMessage(&levels);
+        BMessage chosen(MSG_PLAYER_CLASS);
+        chosen.AddString("class", "Warrior");
+        dialog->PostMessage(&chosen);
+        headless::wait_idle();
+        srandom(19);
+        state.ResumeTiming();
+
+        dialog->PostMessage(MSG_GENERATE);
+        headless::wait_idle(60000000);
+
+        state.PauseTiming();
+        if (current_dungeon == nullptr || dialog->main_window->level_count != 19)
+            state.SkipWithError("no game was generated");
+        if (dialog->Lock())
+            dialog->Quit();
+        headless::wait_idle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GenerateToFirstLevel19)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
