@@ -135,7 +135,7 @@ public:
         : BView(frame, "entries", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE),
           fOwner(owner)
     {
-        SetViewColor(B_TRANSPARENT_COLOR);
+        SetViewColor(kPanel);
     }
 
     void SetEntries(std::vector<Entry> entries, bool readable)
@@ -223,7 +223,7 @@ public:
     explicit LocationView(BRect frame)
         : BView(frame, "location", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW)
     {
-        SetViewColor(B_TRANSPARENT_COLOR);
+        SetViewColor(kPanel);
     }
     void SetText(const std::string& text)
     {
@@ -246,7 +246,7 @@ public:
     explicit NoteView(BRect frame)
         : BView(frame, "note", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW)
     {
-        SetViewColor(B_TRANSPARENT_COLOR);
+        SetViewColor(kPanel);
     }
     void SetText(const char* text)
     {
