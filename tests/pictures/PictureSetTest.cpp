@@ -118,7 +118,16 @@ int count_alpha(const Picture& p, int lo, int hi) {
     return n;
 }
 
-TEST(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha) {
+// The pictures exist only where the build draws them.
+class PictureSet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string(PICTURE_GENERATOR).empty())
+            GTEST_SKIP() << "the picture set is not drawn in this build";
+    }
+};
+
+TEST_F(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha) {
     for (const Expected& e : every_picture()) {
         SCOPED_TRACE(e.name);
         Picture p;
@@ -159,7 +168,7 @@ TEST(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha) {
     }
 }
 
-TEST(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround) {
+TEST_F(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround) {
     for (const char* g : kGround) {
         SCOPED_TRACE(g);
         Tone plain = tone(load(g)), shadow = tone(load(std::string(g) + ".shadow"));
@@ -171,7 +180,7 @@ TEST(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround) {
 
 // Catches one picture drawn for another: every ground and item picture is
 // its own.
-TEST(PictureSet, NoTwoNamesShareAPicture) {
+TEST_F(PictureSet, NoTwoNamesShareAPicture) {
     std::vector<std::string> names;
     for (const char* g : kGround)
         names.push_back(g);
@@ -187,7 +196,7 @@ TEST(PictureSet, NoTwoNamesShareAPicture) {
             EXPECT_NE(pictures[i].rgba, pictures[j].rgba) << names[i] << " and " << names[j];
 }
 
-TEST(PictureSet, BlacknessIsBlack) {
+TEST_F(PictureSet, BlacknessIsBlack) {
     Picture p = load("gfx/blackness");
     EXPECT_EQ(tone(p).light, 0);
 }
@@ -195,7 +204,7 @@ TEST(PictureSet, BlacknessIsBlack) {
 // A facing is the figure turned: the solid part of each facing is that of
 // the facing two steps (90 degrees) before it, turned a quarter clockwise
 // about the tile's centre. Catches facings swapped, mirrored or repeated.
-TEST(PictureSet, EachFacingIsTheFigureTurnedThatWay) {
+TEST_F(PictureSet, EachFacingIsTheFigureTurnedThatWay) {
     for (const char* c : kCreatures)
         for (int d = 0; d < 8; d++) {
             SCOPED_TRACE(std::string(c) + kFacings[d]);
@@ -214,7 +223,7 @@ TEST(PictureSet, EachFacingIsTheFigureTurnedThatWay) {
         }
 }
 
-TEST(PictureSet, TheCreaturesAndTheirFacingsLookDifferent) {
+TEST_F(PictureSet, TheCreaturesAndTheirFacingsLookDifferent) {
     std::vector<std::pair<std::string, Picture>> seen;
     for (const char* c : kCreatures)
         for (const char* f : kFacings)
@@ -249,7 +258,7 @@ void expect_slot(const Picture& p, int x, int y, int w = 32, int h = 32) {
     EXPECT_GT(rim, 35);
 }
 
-TEST(PictureSet, PanelsMarkTheSlotsWhereTheyAre) {
+TEST_F(PictureSet, PanelsMarkTheSlotsWhereTheyAre) {
     Picture inventory = load("gfx/inventory_background");
     for (auto [x, y] : {std::pair{53, 10}, {53, 60}, {93, 45}, {15, 45}, {83, 100}, {25, 100}})
         expect_slot(inventory, x, y);
@@ -263,7 +272,7 @@ TEST(PictureSet, PanelsMarkTheSlotsWhereTheyAre) {
         expect_slot(player, 10, top, 56, 21);
 }
 
-TEST(PictureSet, PlayerPanelLabelsItsTabs) {
+TEST_F(PictureSet, PlayerPanelLabelsItsTabs) {
     Picture player = load("gfx/player_background");
     // light letters inside each tab area, and different ones on the two
     auto letters = [&](int x0, int x1) {
@@ -284,7 +293,7 @@ TEST(PictureSet, PlayerPanelLabelsItsTabs) {
     EXPECT_GT(differ, 100);
 }
 
-TEST(PictureSet, WindowFramesThePanelsAndLeavesTheirPlacesDark) {
+TEST_F(PictureSet, WindowFramesThePanelsAndLeavesTheirPlacesDark) {
     Picture window = load("gfx/murkel layout");
     struct Frame {
         int l, t, r, b;
@@ -312,11 +321,12 @@ std::string bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Generator : public ::testing::Test {
+class Generator : public PictureSet {
 protected:
     void SetUp() override {
-        if (std::string(PICTURE_GENERATOR).empty())
-            GTEST_SKIP() << "the picture generator is not built";
+        PictureSet::SetUp();
+        if (IsSkipped())
+            return;
         char pattern[] = "/tmp/drekmor-pictures-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
