@@ -201,7 +201,15 @@ void BLooper::HandleOne(BMessage* message)
         }
         delete message;
     }
-    state.Unlock();
+    // A looper thread that is about to die keeps the lock from here to its
+    // end, so no one can slip in between and find it half gone.
+    bool dying;
+    {
+        std::lock_guard<std::mutex> guard(state.queueMutex);
+        dying = state.quitting && state.running && state.thread == find_thread(nullptr);
+    }
+    if (!dying)
+        state.Unlock();
 }
 
 void BLooper::Quit()

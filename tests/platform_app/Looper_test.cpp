@@ -214,18 +214,31 @@ TEST(LooperTest, LooperThatNeverRanIsDeletedByQuit)
 }
 
 // A thread blocked in LockTarget while the looper dies gets false, not a crash.
+class SlowQuitter : public BLooper {
+public:
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what != 'slow')
+            return BLooper::MessageReceived(message);
+        started = true;
+        snooze(50 * 1000);
+        Quit();
+    }
+    std::atomic<bool> started{false};
+};
+
 TEST(LooperTest, LockTargetWaitingForADyingLooperFails)
 {
-    auto* looper = new Collector;
-    looper->Run();
+    auto* looper = new SlowQuitter;
+    thread_id thread = looper->Run();
     BMessenger messenger(looper);
-    ASSERT_TRUE(looper->Lock());
-    std::atomic<int> result{-1};
-    std::thread waiter([&] { result = messenger.LockTarget() ? 1 : 0; });
-    snooze(20 * 1000);
-    looper->Quit();
-    waiter.join();
-    EXPECT_EQ(result, 0);
+    looper->PostMessage('slow');
+    while (!looper->started)
+        snooze(100);
+    // The looper holds its lock while it handles 'slow' and quits.
+    EXPECT_FALSE(messenger.LockTarget());
+    EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
+    EXPECT_FALSE(messenger.IsValid());
 }
 
 class Counter : public BHandler {
