@@ -1,0 +1,159 @@
+// The new-game dialog: its controls, its alerts, and the game it starts.
+#include "GameFixture.h"
+
+#include "game/GameMessage.h"
+#include "game/SetupWindow.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/Menu.h"
+#include "platform/interface/MenuField.h"
+#include "platform/interface/MenuItem.h"
+#include "platform/interface/TextControl.h"
+
+using namespace game_test;
+
+namespace {
+
+class SetupWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        shared = &Shared::Get();
+        dialog = new SetupWindow(BRect(50, 50, 400, 400));
+        dialog->Show();
+        ASSERT_TRUE(headless::wait_idle());
+        quits_before = shared->app->CountMessages();
+    }
+    void TearDown() override
+    {
+        while (find_alert() != nullptr)
+            alert_text();
+        headless::wait_idle();
+        if (dialog != nullptr && dialog->Lock())
+            dialog->Quit();
+        g_graphics = &shared->graphics;
+    }
+
+    void Choose(const char* className)
+    {
+        BMessage choice(MSG_PLAYER_CLASS);
+        choice.AddString("class", className);
+        dialog->PostMessage(&choice);
+    }
+    void Levels(int32 count)
+    {
+        BMessage choice(MSG_SET_LEVELS);
+        choice.AddInt32("levels", count);
+        dialog->PostMessage(&choice);
+    }
+    void SetName(const char* name)
+    {
+        dialog->Lock();
+        dialog->name_field->SetText(name);
+        dialog->Unlock();
+    }
+    Creature* Player() { return dialog->main_window->creatures.Find(1); }
+
+    Shared* shared = nullptr;
+    SetupWindow* dialog = nullptr;
+    int32 quits_before = 0;
+};
+
+TEST_F(SetupWindowTest, ControlsAreBuiltAsTheDialogDescribes)
+{
+    dialog->Lock();
+    EXPECT_STREQ(dialog->Title(), "Setup Drekmor");
+    EXPECT_EQ(dialog->Bounds(), BRect(0, 0, 350, 350));
+    EXPECT_EQ(dialog->generate_button->Frame(), BRect(10, 10, 100, 40));
+    EXPECT_STREQ(dialog->generate_button->Label(), "Generate");
+    EXPECT_EQ(dialog->levels_field->Frame(), BRect(0, 50, 200, 80));
+    EXPECT_STREQ(dialog->levels_field->Name(), "num_lev");
+    EXPECT_EQ(dialog->class_field->Frame(), BRect(0, 110, 200, 130));
+    EXPECT_STREQ(dialog->class_field->Name(), "player_class");
+    EXPECT_STREQ(dialog->name_field->Text(), "Player");
+
+    BMenu* levels = dialog->levels_field->Menu();
+    ASSERT_EQ(levels->CountItems(), 19);
+    EXPECT_STREQ(levels->ItemAt(0)->Label(), "1");
+    EXPECT_STREQ(levels->ItemAt(18)->Label(), "19");
+    int32 count = 0;
+    levels->ItemAt(18)->Message()->FindInt32("levels", &count);
+    EXPECT_EQ(count, 19);
+
+    // Only the kinds offered as classes.
+    BMenu* classes = dialog->class_field->Menu();
+    ASSERT_EQ(classes->CountItems(), 1);
+    EXPECT_STREQ(classes->ItemAt(0)->Label(), "Warrior");
+    dialog->Unlock();
+    EXPECT_EQ(dialog->num_levels, 1);
+    EXPECT_EQ(g_graphics, dialog->graphics);
+    EXPECT_TRUE(dialog->main_window->IsHidden());
+}
+
+TEST_F(SetupWindowTest, GenerateWithoutAClassAsksForOne)
+{
+    dialog->PostMessage(MSG_GENERATE);
+    EXPECT_EQ(alert_text(), "|You have to choose a class!");
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_FALSE(dialog->IsHidden());
+    EXPECT_EQ(current_dungeon, nullptr);
+
+    // Choosing then starts the game; Enter is the "Generate" button.
+    Choose("Warrior");
+    ASSERT_TRUE(headless::wait_idle());
+    headless::key(dialog, RAW_KEY_ENTER, "\n");
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    EXPECT_TRUE(dialog->IsHidden());
+    EXPECT_FALSE(dialog->main_window->IsHidden());
+    EXPECT_EQ(dialog->main_window->level_count, 1) << "the level menu was left alone";
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_STREQ(Player()->name, "Player");
+    EXPECT_EQ(current_dungeon, &dialog->main_window->levels[0]);
+}
+
+TEST_F(SetupWindowTest, NamesAndLevelCountsReachTheGame)
+{
+    Choose("Warrior");
+    Levels(4);
+    // 100 characters: the player's name keeps 63 of them.
+    std::string name(100, 'n');
+    SetName(name.c_str());
+    dialog->PostMessage(MSG_GENERATE);
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    EXPECT_EQ(dialog->main_window->level_count, 4);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_EQ(std::string(Player()->name), name.substr(0, 63));
+}
+
+TEST_F(SetupWindowTest, AnEmptyNameKeepsTheClassName)
+{
+    Choose("Warrior");
+    SetName("");
+    dialog->PostMessage(MSG_GENERATE);
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_STREQ(Player()->name, "Player");
+}
+
+TEST_F(SetupWindowTest, AClassNobodyOffersEndsTheProgram)
+{
+    Choose("Wizard");
+    dialog->PostMessage(MSG_GENERATE);
+    EXPECT_EQ(alert_text(), "ERROR|Fatal error, couldn't create player!");
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_GT(shared->app->CountMessages(), quits_before);
+    EXPECT_EQ(current_dungeon, nullptr);
+}
+
+TEST_F(SetupWindowTest, ClosingTheDialogQuitsAndEndsTheMainWindowFirst)
+{
+    BMessenger mainWindow(dialog->main_window);
+    EXPECT_TRUE(dialog->QuitRequested());
+    EXPECT_GT(shared->app->CountMessages(), quits_before);
+    ASSERT_TRUE(dialog->Lock());
+    dialog->Quit();
+    dialog = nullptr;
+    EXPECT_FALSE(mainWindow.IsValid());
+}
+
+} // namespace
