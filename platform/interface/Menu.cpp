@@ -267,18 +267,29 @@ void BMenu::Open(BWindow* window, BRect anchor)
     Invalidate();
 }
 
-void BMenu::Close()
+void BMenu::Close(bool restoreFocus)
 {
     BWindow* window = Window();
-    if (!window)
+    if (!window || fClosing)
         return;
+    fClosing = true;
     // The whole window is repainted without the list.
     Invalidate();
     BView* focus = fFocusBefore;
     fFocusBefore = nullptr;
     RemoveSelf();
-    if (focus && focus->Window() == window)
+    if (restoreFocus && focus && focus->Window() == window)
         focus->MakeFocus(true);
+    if (fField)
+        fField->Invalidate();
+    fClosing = false;
+}
+
+void BMenu::MakeFocus(bool focus)
+{
+    BView::MakeFocus(focus);
+    if (!focus && IsOpen() && !fClosing)
+        Close(false);
 }
 
 void BMenu::Highlight(int32 index)

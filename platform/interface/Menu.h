@@ -71,7 +71,9 @@ public:
     bool IsOpen() const { return Window() != nullptr; }
     // `anchor`: the field's box in window coordinates.
     void Open(BWindow* window, BRect anchor);
-    void Close();
+    // Gives the focus back to the view that had it, unless `restoreFocus` is
+    // false (the focus went elsewhere already).
+    void Close(bool restoreFocus = true);
     // Pointer tracking of a press that began on the field (window points).
     void TrackPointer(BPoint windowPoint);
     // Ends such a press: chooses the item under the pointer, if any.
@@ -88,6 +90,8 @@ public:
     void KeyDown(const char* bytes, int32 numBytes) override;
     void MessageReceived(BMessage* message) override;
     void WindowActivated(bool active) override;
+    // Losing the focus (Tab to another control) closes the list.
+    void MakeFocus(bool focus = true) override;
 
 private:
     friend class BMenuItem;
@@ -116,6 +120,7 @@ private:
     bool fPressed = false;
     int32 fPressedItem = -1;
     BView* fFocusBefore = nullptr;
+    bool fClosing = false;
 };
 
 // A menu for a field: radio mode and the label from the marked item.

@@ -86,6 +86,7 @@ void BTextControl::SetText(const char* text)
     fCaret = fText.Length();
     fScroll = 0;
     fModified = false;
+    fAllSelected = false;
     KeepCaretVisible();
     Invalidate();
 }
@@ -114,8 +115,30 @@ void BTextControl::SetCaretOffset(int32 offset)
     while (offset > 0 && offset < fText.Length() && is_continuation(fText.String()[offset]))
         offset--;
     fCaret = offset;
+    fAllSelected = false;
     KeepCaretVisible();
     Invalidate();
+}
+
+void BTextControl::SelectAll()
+{
+    fAllSelected = true;
+    fCaret = fText.Length();
+    KeepCaretVisible();
+    Invalidate();
+}
+
+void BTextControl::ReplaceSelection()
+{
+    if (!IsAllSelected()) {
+        fAllSelected = false;
+        return;
+    }
+    fText = "";
+    fCaret = 0;
+    fScroll = 0;
+    fAllSelected = false;
+    fModified = true;
 }
 
 void BTextControl::AttachedToWindow()
@@ -186,13 +209,18 @@ void BTextControl::Draw(BRect)
     while (end < length
         && TextLeft() + StringWidth(text, utf8_next(text, length, end)) <= inner.right + 1)
         end = utf8_next(text, length, end);
+    if (focused && IsAllSelected() && end > first) {
+        float right = std::min(inner.right, TextLeft() + StringWidth(text, end));
+        SetHighColor(206, 222, 246);
+        FillRect(BRect(std::floor(x), box.top + 3, std::ceil(right), box.bottom - 3));
+    }
     SetHighColor(enabled ? kText : kTextDisabled);
     SetDrawingMode(B_OP_OVER);
     if (end > first)
         DrawString(text + first, end - first, BPoint(std::floor(x), baseline_in(this, box)));
     SetDrawingMode(B_OP_COPY);
 
-    if (focused) {
+    if (focused && !IsAllSelected()) {
         float cx = std::floor(TextLeft() + StringWidth(text, fCaret));
         cx = std::clamp(cx, inner.left, inner.right);
         SetHighColor(kText);
@@ -206,8 +234,18 @@ void BTextControl::MouseDown(BPoint where)
         return;
     if (!IsFocus())
         MakeFocus(true);
-    if (where.x < fDivider)
+    int32 clicks = 1;
+    if (Window() && Window()->CurrentMessage())
+        Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+    if (clicks >= 2) {
+        SelectAll();
         return;
+    }
+    fAllSelected = false;
+    if (where.x < fDivider) {
+        Invalidate();
+        return;
+    }
     // The caret goes to the character boundary nearest the click.
     const char* text = fText.String();
     int32 length = fText.Length();
@@ -231,7 +269,9 @@ void BTextControl::MouseDown(BPoint where)
 
 void BTextControl::Insert(const char* bytes, int32 length)
 {
-    // Only whole characters that fit, and no control characters.
+    // Only whole characters that fit, and no control characters. Typing over
+    // a selection replaces it.
+    ReplaceSelection();
     BString clean;
     for (int32 i = 0; i < length;) {
         int32 n = sequence_length(bytes[i]);
@@ -268,9 +308,28 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
     if (Window() && Window()->CurrentMessage())
         Window()->CurrentMessage()->FindInt32("modifiers", &mods);
 
+    uint8 key = uint8(bytes[0]);
+    if ((mods & B_COMMAND_KEY) && (key == 'a' || key == 'A')) {
+        SelectAll();
+        return;
+    }
+    if (IsAllSelected() && (key == B_BACKSPACE || key == B_DELETE)) {
+        ReplaceSelection();
+        KeepCaretVisible();
+        Invalidate();
+        return;
+    }
+    if (IsAllSelected() && (key == B_LEFT_ARROW || key == B_HOME)) {
+        SetCaretOffset(0);
+        return;
+    }
+    if (IsAllSelected() && (key == B_RIGHT_ARROW || key == B_END)) {
+        SetCaretOffset(fText.Length());
+        return;
+    }
     const char* text = fText.String();
     int32 length = fText.Length();
-    switch (uint8(bytes[0])) {
+    switch (key) {
     case B_BACKSPACE:
         if (fCaret > 0) {
             int32 from = utf8_previous(text, fCaret);
@@ -323,11 +382,20 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
 
 void BTextControl::MakeFocus(bool focus)
 {
-    bool was = IsFocus();
     BControl::MakeFocus(focus);
-    if (was && !IsFocus() && fModified && Message()) {
-        // Leaving a changed field reports it, as Enter does.
-        Invoke();
+    // The window tells the old focus view that it lost the focus after the
+    // new one has it, so the change is followed here, not through IsFocus.
+    if (focus && IsFocus() && !fFocused) {
+        fFocused = true;
+        SelectAll();
+    } else if (!focus && fFocused) {
+        fFocused = false;
+        fAllSelected = false;
+        Invalidate();
+        if (fModified && Message()) {
+            // Leaving a changed field reports it.
+            Invoke();
+        }
         fModified = false;
     }
 }

@@ -4,9 +4,11 @@
 // Text is UTF-8: typing inserts whole characters at the caret, Backspace and
 // Delete remove one whole character, the arrow keys, Home and End move the
 // caret by characters. A length limit (SetMaxBytes) always cuts on a
-// character boundary, so the text never ends in half a character. Enter is not
-// consumed: it sends the field's message, if any, and goes on to the window,
-// whose default button it presses.
+// character boundary, so the text never ends in half a character. Coming into
+// the field with the keyboard (or a double click, or Command+A) selects the
+// whole text, so typing replaces it. Enter belongs to the window's default
+// button; the field's message, if it has one, is sent when the field loses the
+// focus after a change (or on Enter, in a window without a default button).
 #pragma once
 
 #include "platform/interface/Control.h"
@@ -32,9 +34,13 @@ public:
     void SetDivider(float position);
     float Divider() const { return fDivider; }
 
-    // The caret, as a byte offset at a character boundary.
+    // The caret, as a byte offset at a character boundary. Setting it drops
+    // the selection.
     int32 CaretOffset() const { return fCaret; }
     void SetCaretOffset(int32 offset);
+    // The whole text selected (the only selection the field knows).
+    void SelectAll();
+    bool IsAllSelected() const { return fAllSelected && !fText.IsEmpty(); }
 
     void AttachedToWindow() override;
     void Draw(BRect updateRect) override;
@@ -46,6 +52,7 @@ private:
     BRect TextBox() const;
     float TextLeft() const;
     void Insert(const char* bytes, int32 length);
+    void ReplaceSelection();
     void KeepCaretVisible();
 
     BString fText;
@@ -54,6 +61,8 @@ private:
     float fDivider;
     float fScroll = 0;  // how far the text is shifted left to show the caret
     bool fModified = false;
+    bool fAllSelected = false;
+    bool fFocused = false;
 };
 
 // The longest prefix of `text` of at most `maxBytes` bytes that ends on a

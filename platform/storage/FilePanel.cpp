@@ -715,8 +715,9 @@ void BFilePanel::Show()
         fWindow->fShownOnce = true;
     }
     if (fWindow->fName) {
+        // The name is selected: typing replaces it, an arrow key keeps it.
         fWindow->fName->MakeFocus(true);
-        fWindow->fName->SetCaretOffset(fWindow->fName->TextLength());
+        fWindow->fName->SelectAll();
     } else {
         fWindow->fList->MakeFocus(true);
     }

@@ -77,13 +77,14 @@ TEST_F(FilePanelTest, SaveAnswersFolderAndNameAndHides)
     EXPECT_EQ(BPath(&folder), BPath(dir.c_str()));
     EXPECT_FALSE(panel->IsShowing());
 
-    // Shown again, it answers again.
+    // Shown again, it answers again; the name shown is selected, so typing
+    // replaces it.
     panel->Show();
     ASSERT_TRUE(headless::wait_idle());
-    headless::type(panel->Window(), "2");
+    headless::type(panel->Window(), "game two");
     Press(RAW_KEY_ENTER, "\n");
     ASSERT_EQ(recorder->Received().size(), 2u);
-    EXPECT_STREQ(recorder->Received()[1].GetString("name", ""), "game one2");
+    EXPECT_STREQ(recorder->Received()[1].GetString("name", ""), "game two");
 }
 
 TEST_F(FilePanelTest, SaveRefusesNamesThatLeaveTheFolder)

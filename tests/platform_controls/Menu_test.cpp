@@ -184,13 +184,18 @@ TEST_F(MenuFieldTest, EnterInOpenListChoosesNotTheDefaultButton)
     EXPECT_EQ(w->Count('gnrt'), 1);
 }
 
-TEST_F(MenuFieldTest, EscapeClosesAndPressDragReleaseChooses)
+TEST_F(MenuFieldTest, EscapeOrTabClosesAndPressDragReleaseChooses)
 {
     Build(3);
     Locked(w, [&] { field->MakeFocus(true); });
     Key(w, RAW_KEY_SPACE, " ");
     ASSERT_TRUE(menu->IsOpen());
     Key(w, RAW_KEY_ESCAPE, "\x1b");
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_TRUE(field->IsFocus());
+    Key(w, RAW_KEY_SPACE, " ");
+    ASSERT_TRUE(menu->IsOpen());
+    Key(w, RAW_KEY_TAB, "\t");
     EXPECT_FALSE(menu->IsOpen());
     EXPECT_EQ(w->Count(1), 0);
 

@@ -119,6 +119,34 @@ TEST_F(TextFieldTest, TypingStopsAtTheLimitOnACharacterBoundary)
     EXPECT_EQ(Text(), "ab");
 }
 
+// Coming in with the keyboard selects the text, so typing replaces it; a
+// double click selects it again and Backspace clears it.
+TEST_F(TextFieldTest, FocusSelectsAllAndTypingReplaces)
+{
+    BTextControl* second = nullptr;
+    Locked(w, [&] {
+        field->SetText("Player");
+        second = new BTextControl(BRect(0, 200, 200, 225), "", "Other", "", nullptr);
+        w->Back()->AddChild(second);
+        second->MakeFocus(true);
+    });
+    Key(w, RAW_KEY_TAB, "\t", B_SHIFT_KEY);  // back to the name field
+    bool selected = false;
+    Locked(w, [&] { selected = field->IsFocus() && field->IsAllSelected(); });
+    EXPECT_TRUE(selected);
+    headless::type(w, "Kit");
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_EQ(Text(), "Kit");
+
+    BRect frame = field->Frame();
+    BPoint inside(frame.left + field->Divider() + 10, frame.top + 12);
+    headless::mouse_down(w, inside, B_PRIMARY_MOUSE_BUTTON, 2);
+    headless::mouse_up(w, inside);
+    ASSERT_TRUE(headless::wait_idle());
+    Key(w, RAW_KEY_BACKSPACE, "\x08");
+    EXPECT_EQ(Text(), "");
+}
+
 // A click in the box focuses the field and puts the caret near the click.
 TEST_F(TextFieldTest, ClickPlacesTheCaret)
 {
