@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,8 @@ class AddonFolder {
 public:
     AddonFolder(const char* name, std::initializer_list<const char*> plugins)
     {
-        path = kBuild + "/test-addon-folders/" + name;
+        // Tests run as parallel processes: each gets folders of its own.
+        path = kBuild + "/test-addon-folders/" + std::to_string(getpid()) + "-" + name;
         fs::remove_all(path);
         fs::create_directories(path);
         for (const char* plugin : plugins) {

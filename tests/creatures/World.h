@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -204,7 +206,9 @@ class ScratchFile {
 public:
     explicit ScratchFile(const char* name)
     {
-        path = std::string(DREKMOR_BUILD_DIR) + "/test-scratch-" + name;
+        // Tests run as parallel processes: each gets files of its own.
+        path = std::string(DREKMOR_BUILD_DIR) + "/test-scratch-" + std::to_string(getpid()) + "-"
+            + name;
         file.SetTo(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
     }
     ~ScratchFile()
