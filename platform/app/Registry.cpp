@@ -189,8 +189,11 @@ int32 LooperState::UnlockAll()
 void LooperState::Enqueue(BMessage* message)
 {
     std::lock_guard<std::mutex> guard(queueMutex);
+    // The loop only ever sleeps on an empty queue and then takes it all.
+    bool wake = queue.empty();
     queue.push_back(message);
-    queued.notify_one();
+    if (wake)
+        queued.notify_one();
 }
 
 // Replies --------------------------------------------------------------------
