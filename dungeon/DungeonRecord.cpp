@@ -44,6 +44,10 @@ int Dungeon::Save(BFile* file)
 int Dungeon::Load(BFile* file)
 {
     printf("loading dungeon\n");
+    // Levels are loaded fresh; tiles of an earlier size must not outlive the
+    // info block this read overwrites.
+    delete[] tiles;
+    tiles = nullptr;
     if (!file)
         return -1;
     uint32 mark = 0;
@@ -65,6 +69,7 @@ int Dungeon::Load(BFile* file)
     if (info.width < 0 || info.height < 0 || info.width > kMaxSide || info.height > kMaxSide
         || (info.width == 0) != (info.height == 0)) {
         printf("invalid level size %ld x %ld\n", long(info.width), long(info.height));
+        info.width = info.height = 0;
         return -4002;
     }
     size_t count = size_t(info.width) * size_t(info.height);
@@ -75,11 +80,11 @@ int Dungeon::Load(BFile* file)
         && off_t(bytes) > size - here) {
         printf("level record cut short: %ld tiles, %ld bytes left\n", long(count),
             long(size - here));
+        // Nobody may walk a grid of that size: there are no tiles behind it.
+        info.width = info.height = 0;
         return -4002;
     }
 
-    delete[] tiles;
-    tiles = nullptr;
     if (count == 0) {
         printf("load dungeon ok\n");
         return 0;

@@ -117,7 +117,19 @@ TEST_F(LevelRecordTest, BogusSizesFailWithoutAllocating)
         Dungeon loaded;
         Load(loaded, -4002);
         EXPECT_EQ(loaded.tiles, nullptr);
+        // Callers that walk Width() x Height() squares find nothing to walk.
+        EXPECT_EQ(int64(loaded.Width()) * loaded.Height(), 0);
     }
+}
+
+// A level read over one that had tiles keeps no tiles of the old size.
+TEST_F(LevelRecordTest, AFailedLoadOverALevelLeavesNoOldTiles)
+{
+    carve_open_level(level, 4, 4, 3);
+    WriteHeader('DUNG', 2, 0, 128, 128);
+    Load(level, -4001);
+    EXPECT_EQ(level.tiles, nullptr);
+    EXPECT_EQ(level.TileAt(Pos(100, 100, 3)), nullptr);
 }
 
 TEST_F(LevelRecordTest, DamagedTilesAreMadeSafe)
