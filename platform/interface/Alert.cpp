@@ -278,16 +278,9 @@ const char* BAlert::Text() const
 
 void BAlert::PlaceForCaller()
 {
-    // Over the window whose thread asks, else in the middle of the screen.
+    // Over the window whose thread asks, else over a window of the program.
     BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
-    if (caller && caller != this && !caller->IsHidden()) {
-        BRect over = caller->Frame();
-        BRect mine = Frame();
-        MoveTo(std::floor(over.left + (over.Width() - mine.Width()) / 2),
-            std::floor(over.top + (over.Height() - mine.Height()) / 3));
-    } else {
-        CenterOnScreen();
-    }
+    MoveTo(kit::dialog_position(Frame(), caller, this));
 }
 
 int32 BAlert::Go()

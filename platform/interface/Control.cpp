@@ -1,5 +1,6 @@
 #include "platform/interface/Control.h"
 
+#include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
@@ -151,6 +152,42 @@ void BControl::WindowActivated(bool active)
     if (IsFocus())
         Invalidate();
 }
+
+// Dialog placement ---------------------------------------------------------
+
+namespace kit {
+
+namespace {
+
+// The frame of a shown window, read under its lock (briefly: a window busy
+// elsewhere is passed over rather than waited for).
+bool shown_frame(BWindow* window, const BWindow* self, BRect* frame)
+{
+    if (!window || window == self || window->LockWithTimeout(50000) != B_OK)
+        return false;
+    bool shown = !window->IsHidden();
+    if (shown)
+        *frame = window->Frame();
+    window->Unlock();
+    return shown;
+}
+
+} // namespace
+
+BPoint dialog_position(BRect frame, BWindow* over, const BWindow* self)
+{
+    BRect host;
+    bool found = shown_frame(over, self, &host);
+    for (int32 i = 0; !found && be_app && i < be_app->CountWindows(); i++)
+        found = shown_frame(be_app->WindowAt(i), self, &host);
+    if (!found)
+        return BPoint(120, 100);
+    float x = host.left + (host.Width() - frame.Width()) / 2;
+    float y = host.top + (host.Height() - frame.Height()) / 3;
+    return BPoint(std::floor(std::max(0.0f, x)), std::floor(std::max(0.0f, y)));
+}
+
+} // namespace kit
 
 // The style ----------------------------------------------------------------
 

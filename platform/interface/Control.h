@@ -19,6 +19,7 @@
 class BHandler;
 class BLooper;
 class BMessage;
+class BWindow;
 
 class BInvoker {
 public:
@@ -93,6 +94,16 @@ private:
     int32 fValue = B_CONTROL_OFF;
     bool fEnabled = true;
 };
+
+namespace kit {
+
+// Where a dialog window of `frame`'s size goes: across `over` (centred, a
+// third down) when it is a shown window, else across the application's first
+// other shown window, else near the top left of the screen. `self` is left
+// out of the search.
+BPoint dialog_position(BRect frame, BWindow* over, const BWindow* self);
+
+} // namespace kit
 
 // The kit's plain, flat style.
 namespace kit::look {

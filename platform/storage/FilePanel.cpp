@@ -711,7 +711,12 @@ void BFilePanel::Show()
     }
     fWindow->Reload();
     if (!fWindow->fShownOnce) {
-        fWindow->CenterOnScreen();
+        // The first time over the window that gets the answer; later where
+        // the user left it.
+        BLooper* looper = nullptr;
+        fWindow->fTarget.Target(&looper);
+        fWindow->MoveTo(kit::dialog_position(fWindow->Frame(), dynamic_cast<BWindow*>(looper),
+            fWindow));
         fWindow->fShownOnce = true;
     }
     if (fWindow->fName) {
