@@ -60,6 +60,7 @@ BLooper::~BLooper()
         std::lock_guard<std::mutex> guard(fState->queueMutex);
         pending.swap(fState->queue);
         fState->busy = 0;
+        fState->inBatch = 0;
         fState->idle.notify_all();
     }
     for (BMessage* message : pending)
@@ -149,6 +150,7 @@ bool BLooper::HandleBatch(bigtime_t timeout)
         batch.swap(state.queue);
         if (!batch.empty())
             state.busy++;
+        state.inBatch += static_cast<int32>(batch.size());
     }
 
     bool handled = !batch.empty();
@@ -156,6 +158,10 @@ bool BLooper::HandleBatch(bigtime_t timeout)
     while (!batch.empty()) {
         BMessage* message = batch.front();
         batch.pop_front();
+        {
+            std::lock_guard<std::mutex> guard(state.queueMutex);
+            state.inBatch--;
+        }
         if (quitting) {
             delete message;
             continue;
@@ -443,7 +449,7 @@ bool BLooper::IsRunning() const
 int32 BLooper::CountMessages() const
 {
     std::lock_guard<std::mutex> guard(fState->queueMutex);
-    return static_cast<int32>(fState->queue.size());
+    return static_cast<int32>(fState->queue.size()) + fState->inBatch;
 }
 
 static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_point deadline)

@@ -106,7 +106,7 @@ public:
     // The looper's thread, or -1 before Run().
     thread_id Thread() const;
     bool IsRunning() const;
-    // Messages waiting in the queue (not counting the one being handled).
+    // Messages waiting to be handled (not counting the one being handled).
     int32 CountMessages() const;
 
     // Waits until the queue is empty and no message is being handled. Answers

@@ -113,6 +113,7 @@ TEST(LooperTest, MessagesPostedWhileAnotherThreadHoldsTheLockWaitAndKeepTheirOrd
     }
     // Held by us, the looper cannot get to any of them.
     EXPECT_FALSE(looper->WaitForIdle(100 * 1000));
+    EXPECT_EQ(looper->CountMessages(), 20);
     EXPECT_TRUE(looper->Items().empty());
     looper->Unlock();
 
