@@ -210,9 +210,10 @@ TEST_F(DungeonViewDraw, AnAnimationOutsideTheViewShowsNothingButStillPauses)
     bigtime_t start = system_time();
     view->Animation("t/splash", Pos(100, 100, 0));
     view->Animation("t/no_such_picture", Pos(1, 1, 0));
+    view->Animation("t/splash", Pos(2147483647, -2147483647, 0));
     bigtime_t spent = system_time() - start;
     window->Unlock();
-    EXPECT_GE(spent, 2 * 100000);
+    EXPECT_GE(spent, 3 * 100000);
     headless::wait_idle();
     for (int x = 0; x < 15; x++)
         for (int y = 0; y < 12; y++)
