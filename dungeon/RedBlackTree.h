@@ -12,6 +12,7 @@
 // tree's destructor releases the pool. T must be a plain value.
 #pragma once
 
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -25,6 +26,15 @@ struct BinaryNode {
     BinaryNode* left;
     BinaryNode* right;
     int32 color;
+
+    // left or right picked without a jump: a walk goes either way at random,
+    // and a mispredicted branch per level would cost more than the rest.
+    BinaryNode* Child(bool rightSide) const
+    {
+        uintptr_t mask = uintptr_t(0) - uintptr_t(rightSide);
+        return reinterpret_cast<BinaryNode*>(
+            (reinterpret_cast<uintptr_t>(left) & ~mask) | (reinterpret_cast<uintptr_t>(right) & mask));
+    }
 };
 
 template <class T>
@@ -89,25 +99,34 @@ public:
     // Adds x unless a node for the same square is there already.
     bool Insert(const T& x)
     {
-        current = parent = grandparent = header;
+        // The cursors live in locals during the walk, where the compiler can
+        // keep them in registers, and are left in the members at the end.
+        Cursors at{header, header, header, header};
         sentinel->element = x;
-        while (!(current->element == x)) {
-            great_grandparent = grandparent;
-            grandparent = parent;
-            parent = current;
-            current = (x < current->element) ? current->left : current->right;
-            if (current->left->color == Node::red && current->right->color == Node::red)
-                HandleReorient(x);
+        while (!(at.current->element == x)) {
+            at.great_grandparent = at.grandparent;
+            at.grandparent = at.parent;
+            at.parent = at.current;
+            at.current = at.current->Child(!(x < at.current->element));
+            // Both children red, tested as one jump (red is 0): the colours
+            // one by one are a coin toss each.
+            if ((at.current->left->color | at.current->right->color) == Node::red)
+                HandleReorient(x, at);
         }
-        if (current != sentinel)
-            return false;
-        current = NewNode(x, sentinel, sentinel);
-        if (x < parent->element)
-            parent->left = current;
-        else
-            parent->right = current;
-        HandleReorient(x);
-        return true;
+        bool added = at.current == sentinel;
+        if (added) {
+            at.current = NewNode(x, sentinel, sentinel);
+            if (x < at.parent->element)
+                at.parent->left = at.current;
+            else
+                at.parent->right = at.current;
+            HandleReorient(x, at);
+        }
+        current = at.current;
+        parent = at.parent;
+        grandparent = at.grandparent;
+        great_grandparent = at.great_grandparent;
+        return added;
     }
 
     // The node for x's square, or sentinel. Only a key with the stored
@@ -115,10 +134,11 @@ public:
     Node* Find(const T& x)
     {
         sentinel->element = x;
-        current = header->right;
-        while (!(current->element == x))
-            current = (x < current->element) ? current->left : current->right;
-        return current;
+        Node* at = header->right;
+        while (!(at->element == x))
+            at = at->Child(!(x < at->element));
+        current = at;
+        return at;
     }
 
     // Gives back t and everything below it, down to the sentinel.
@@ -151,17 +171,26 @@ public:
     Node* great_grandparent;
 
 private:
-    void HandleReorient(const T& x)
+    struct Cursors {
+        Node* current;
+        Node* parent;
+        Node* grandparent;
+        Node* great_grandparent;
+    };
+
+    // Splits a node with two red children on the way down, rotating where
+    // that makes two reds meet.
+    void HandleReorient(const T& x, Cursors& at)
     {
-        current->color = Node::red;
-        current->left->color = Node::black;
-        current->right->color = Node::black;
-        if (parent->color == Node::red) {
-            grandparent->color = Node::red;
-            if ((x < grandparent->element) != (x < parent->element))
-                parent = Rotate(x, grandparent);
-            current = Rotate(x, great_grandparent);
-            current->color = Node::black;
+        at.current->color = Node::red;
+        at.current->left->color = Node::black;
+        at.current->right->color = Node::black;
+        if (at.parent->color == Node::red) {
+            at.grandparent->color = Node::red;
+            if ((x < at.grandparent->element) != (x < at.parent->element))
+                at.parent = Rotate(x, at.grandparent);
+            at.current = Rotate(x, at.great_grandparent);
+            at.current->color = Node::black;
         }
         header->right->color = Node::black;
     }

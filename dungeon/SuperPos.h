@@ -19,13 +19,17 @@ struct SuperPos : Pos {
     {
     }
 
+    // Written without branches: the containers' walks take either side at
+    // random, and a mispredicted jump per step costs more than the compare.
     bool operator<(const SuperPos& o) const
     {
-        if (dist != o.dist)
-            return dist < o.dist;
-        if (x != o.x)
-            return x < o.x;
-        return y < o.y;
+        return (dist < o.dist) | ((dist == o.dist) & ((x < o.x) | ((x == o.x) & (y < o.y))));
     }
+    // The same square, whatever the bookkeeping.
+    bool operator==(const SuperPos& o) const
+    {
+        return (x == o.x) & (y == o.y) & (level == o.level);
+    }
+    bool operator!=(const SuperPos& o) const { return !(*this == o); }
 };
 static_assert(sizeof(SuperPos) == 32);

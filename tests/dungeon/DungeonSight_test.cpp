@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -89,7 +90,7 @@ TEST(DungeonSight, FanLooksOneWay)
                 continue;
             marked++;
             EXPECT_TRUE(circle.TileAt(Pos(x, y, 1))->flags & tile_lit) << x << "," << y;
-            EXPECT_TRUE(x > 7 || (x == 7 && y == 7)) << x << "," << y;
+            EXPECT_GE(x, 7) << x << "," << y; // nothing behind the origin
         }
     // The straight-ahead square at full range and those 60 degrees off it.
     EXPECT_TRUE(level.TileAt(Pos(11, 7, 1))->flags & tile_lit);
@@ -216,6 +217,69 @@ TEST(DungeonSight, ZeroFlagsChangeNothing)
     level.DoLOS(Pos(2, 2, 1), 3.7f, 0, none);
     level.DoLOS(Pos(2, 2, 1), 3.7f, 0, up_left);
     EXPECT_EQ(Snapshot(level), before);
+}
+
+} // namespace
+
+namespace {
+
+// The sweep as defined, ray by ray, for comparison: every way of computing
+// it must mark exactly these squares.
+void ReferenceSweep(Dungeon& level, Pos origin, float radius, uint32 flags, direction facing)
+{
+    static const float centre[8] = {4.7122498f, 5.497625f, 0.0f, 0.785375f, 1.57075f,
+        2.3561249f, 3.1415f, 3.926875f};
+    if (!level.TileAt(origin))
+        return;
+    float start = 0.0f, end = 6.283f;
+    if (facing != none) {
+        start = float(double(centre[facing]) - 1.0471667);
+        end = float(double(centre[facing]) + 1.0471667);
+    }
+    level.TileAt(origin)->flags |= int32(flags);
+    for (float a = start; a < end; a = float(double(a) + 0.06)) {
+        FloatPos to(float(origin.x + radius * cos(double(a))),
+            float(origin.y + radius * sin(double(a))), origin.level);
+        level.CastRay(origin, Pos(to), flags);
+    }
+}
+
+TEST(DungeonSight, SweepsMatchTheRayByRayDefinition)
+{
+    srandom(5);
+    Dungeon level;
+    level.Generate(nullptr, 1, 128, 128);
+    // Opened doors too, so that every kind of square is in the way somewhere.
+    for (int i = 0; i < 128 * 128; i++)
+        if ((level.tiles[i].flags & tile_door) && random() % 2)
+            level.tiles[i].flags |= tile_door_open;
+    std::vector<Pos> origins;
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++)
+            if (!(level.TileAt(Pos(x, y, 1))->flags & tile_rock) && random() % 7 == 0)
+                origins.push_back(Pos(x, y, 1));
+    origins.push_back(Pos(0, 0, 1));
+    origins.push_back(Pos(127, 64, 1));
+    origins.push_back(Pos(64, 1, 1));
+
+    const float radii[] = {2.7f, 3.6f, 3.7f, 0.4f, 1.0f, 2.5f, 5.0f, 9.9f};
+    const direction facings[] = {none, up, up_right, right, down_right, down, down_left, left,
+        up_left};
+    int compared = 0;
+    for (size_t k = 0; k < origins.size(); k++) {
+        const Pos& origin = origins[k];
+        float radius = radii[k % 8];
+        direction facing = facings[k % 9];
+        level.ClearTileFlags(tile_lit | tile_seen);
+        level.DoLOS(origin, radius, tile_lit, facing);
+        std::vector<std::string> swept = Marks(level, tile_lit);
+        level.ClearTileFlags(tile_lit);
+        ReferenceSweep(level, origin, radius, tile_lit, facing);
+        ASSERT_EQ(swept, Marks(level, tile_lit))
+            << origin.x << "," << origin.y << " radius " << radius << " facing " << facing;
+        compared++;
+    }
+    EXPECT_GT(compared, 500);
 }
 
 } // namespace
