@@ -158,11 +158,9 @@ bool BLooper::HandleBatch(bigtime_t timeout)
     while (!batch.empty()) {
         BMessage* message = batch.front();
         batch.pop_front();
-        {
+        if (quitting) {
             std::lock_guard<std::mutex> guard(state.queueMutex);
             state.inBatch--;
-        }
-        if (quitting) {
             delete message;
             continue;
         }
@@ -183,6 +181,11 @@ void BLooper::HandleOne(BMessage* message)
 {
     kit::LooperState& state = *fState;
     state.Lock(B_INFINITE_TIMEOUT);
+    {
+        // Waiting for the lock it still counted as pending.
+        std::lock_guard<std::mutex> guard(state.queueMutex);
+        state.inBatch--;
+    }
     if (message->what == kQuitMessage) {
         delete message;
         std::lock_guard<std::mutex> guard(state.queueMutex);
