@@ -147,6 +147,16 @@ TEST(AddonsTest, MissingEmptyAndJunkFoldersGiveEmptyRegistries)
     }
 }
 
+TEST(AddonsTest, ADanglingLinkDoesNotHideThePlugInsAfterIt)
+{
+    AddonFolder folder("dangling", {"bare_builder"});
+    for (const char* name : {"0-gone", "zz-gone"})
+        fs::create_symlink(folder.path + "/nothing-here", folder.path + "/" + name);
+    CreatureInfoSet creatures;
+    LoadCreatures(creatures, folder.path);
+    EXPECT_EQ(creatures.builders.NumItems(), 1);
+}
+
 TEST(AddonsTest, AWrongVersionIsTurnedAwayAndUnloadedOnce)
 {
     AddonFolder folder("version", {"wrong_version"});
