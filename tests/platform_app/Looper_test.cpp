@@ -458,8 +458,9 @@ TEST(LooperTest, MessengersSurviveLoopersQuittingUnderThem)
 
 TEST(KernelTest, SpawnedThreadsHandBackTheirStatus)
 {
-    static std::atomic<int> ran{0};
+    static std::atomic<int> ran;
     static int32 result = 1234;
+    ran = 0;
     thread_id thread = spawn_thread(
         [](void* data) -> status_t {
             ran++;
