@@ -3,6 +3,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
+#include "platform/interface/Menu.h"
 #include "platform/interface/View.h"
 #include "platform/interface/WindowList.h"
 
@@ -414,7 +415,11 @@ void BWindow::_HandleKeyDown(BMessage* message)
     if (bytes[0] == B_TAB && !(uint32(mods) & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY))
         && _HandleTab(uint32(mods)))
         return;
-    if (bytes[0] == B_ENTER && length == 1 && fDefaultButtonView && !fDefaultButtonView->IsHidden()) {
+    // Enter presses the default button wherever the focus is, except in an
+    // open menu, where it chooses the item.
+    bool focusTakesEnter = dynamic_cast<BMenu*>(fFocus) != nullptr;
+    if (bytes[0] == B_ENTER && length == 1 && fDefaultButtonView && !fDefaultButtonView->IsHidden()
+        && !focusTakesEnter) {
         fDefaultButtonView->KeyDown(bytes, length);
         return;
     }
