@@ -78,11 +78,14 @@ MainWindow::MainWindow(BRect frame)
     background->AddChild(dungeon_view);
     dungeon_view->MakeFocus(true);
 
+    // The panels keep their own copies of the messenger and the messages.
     BMessenger self(this);
-    save_panel = new BFilePanel(B_SAVE_PANEL, &self, nullptr, 0, false,
-        new BMessage(MSG_SAVE_GAME), nullptr, false, true);
-    open_panel = new BFilePanel(B_OPEN_PANEL, &self, nullptr, 0, false,
-        new BMessage(MSG_LOAD_GAME), nullptr, false, true);
+    BMessage saveMessage(MSG_SAVE_GAME);
+    BMessage openMessage(MSG_LOAD_GAME);
+    save_panel = new BFilePanel(B_SAVE_PANEL, &self, nullptr, 0, false, &saveMessage, nullptr,
+        false, true);
+    open_panel = new BFilePanel(B_OPEN_PANEL, &self, nullptr, 0, false, &openMessage, nullptr,
+        false, true);
 
     Run();
 
