@@ -127,6 +127,9 @@ void SetupWindow::MessageReceived(BMessage* message)
 
 void SetupWindow::StartGame()
 {
+    // A second press (Enter held, a double click) must not build a second game.
+    if (main_window->level_count > 0)
+        return;
     if (player_class.Length() == 0) {
         BAlert* alert = new BAlert("", "You have to choose a class!", "OK", nullptr, nullptr,
                                    B_WIDTH_AS_USUAL, B_INFO_ALERT);

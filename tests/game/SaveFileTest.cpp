@@ -271,6 +271,27 @@ TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFile)
     EXPECT_EQ(Log(1).at(0), "Load complete");
 }
 
+// --seed replays a game: the same seed and the same keys give the same bytes.
+TEST_F(SaveFileTest, TheSameSeedGivesTheSameGame)
+{
+    NewGame(2, 77);
+    Turns(3);
+    Save("a");
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+    window = new MainWindow(BRect(50, 50, 849, 649));
+    NewGame(2, 77);
+    Turns(3);
+    Save("b");
+    std::vector<uint8> a = read_bytes(Path("a"));
+    std::vector<uint8> b = read_bytes(Path("b"));
+    ASSERT_EQ(a.size(), b.size());
+    size_t first = 0;
+    while (first < a.size() && a[first] == b[first])
+        first++;
+    EXPECT_EQ(first, a.size()) << "the games part at byte " << first;
+}
+
 TEST_F(SaveFileTest, PanelAnswersWithoutTheirFieldsDoNothing)
 {
     NewGame(1);

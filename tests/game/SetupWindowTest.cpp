@@ -135,6 +135,20 @@ TEST_F(SetupWindowTest, AnEmptyNameKeepsTheClassName)
     EXPECT_STREQ(Player()->name, "Player");
 }
 
+TEST_F(SetupWindowTest, ASecondGenerateBuildsNoSecondGame)
+{
+    Choose("Warrior");
+    dialog->PostMessage(MSG_GENERATE);
+    dialog->PostMessage(MSG_GENERATE);
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    MainWindow* game = dialog->main_window;
+    int players = 0;
+    for (int32 i = 0; i < game->creatures.NumCreatures(); i++)
+        players += game->creatures.CreatureAt(i)->id == 1;
+    EXPECT_EQ(players, 1);
+    EXPECT_EQ(current_dungeon, &game->levels[0]);
+}
+
 TEST_F(SetupWindowTest, AClassNobodyOffersEndsTheProgram)
 {
     Choose("Wizard");
