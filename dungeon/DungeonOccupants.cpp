@@ -22,6 +22,20 @@ namespace {
 // shipped kinds accept close to half of all draws.
 constexpr int32 kMaxRefusals = 100000;
 
+// Why population of one sort stopped short, for the message log.
+void StopLine(char* line, size_t size, const char* sort, int32 kinds, bool full, int32 level,
+    int32 placed, int32 count)
+{
+    if (kinds <= 0)
+        snprintf(line, size, "no %s kinds to place on level %d", sort, int(level));
+    else if (full)
+        snprintf(line, size, "no room for more %ss on level %d (%d of %d placed)", sort,
+            int(level), int(placed), int(count));
+    else
+        snprintf(line, size, "no %s kind accepts level %d (%d of %d placed)", sort, int(level),
+            int(placed), int(count));
+}
+
 } // namespace
 
 bool Dungeon::MoveCreature(uint32 id, Pos from, Pos to)
@@ -133,8 +147,7 @@ void Dungeon::Populate(float usage)
     int32 refusals = 0;
     while (placed < count && creatures) {
         if (kinds <= 0 || refusals >= kMaxRefusals || free <= 0) {
-            snprintf(line, sizeof(line), "no more creatures fit on level %d (%d of %d placed)",
-                int(info.level), int(placed), int(count));
+            StopLine(line, sizeof(line), "creature", kinds, free <= 0, info.level, placed, count);
             game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
             break;
         }
@@ -171,8 +184,7 @@ void Dungeon::Populate(float usage)
     refusals = 0;
     while (placed < count && objects) {
         if (kinds <= 0 || refusals >= kMaxRefusals || !floor) {
-            snprintf(line, sizeof(line), "no more items fit on level %d (%d of %d placed)",
-                int(info.level), int(placed), int(count));
+            StopLine(line, sizeof(line), "item", kinds, !floor, info.level, placed, count);
             game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
             break;
         }

@@ -192,9 +192,9 @@ TEST_F(PopulationTest, WithoutKindsPopulationStopsAndSaysSo)
     level.Populate(0.25f);
     std::vector<std::string> texts = collector->Texts();
     ASSERT_EQ(texts.size(), 4u);
-    EXPECT_EQ(texts[0], "no more creatures fit on level 1 (0 of 200 placed)");
+    EXPECT_EQ(texts[0], "no creature kinds to place on level 1");
     EXPECT_EQ(texts[1], "number of creatures: 200");
-    EXPECT_EQ(texts[2], "no more items fit on level 1 (0 of 100 placed)");
+    EXPECT_EQ(texts[2], "no item kinds to place on level 1");
     EXPECT_EQ(texts[3], "number of items: 100");
     EXPECT_EQ(creatures->NumCreatures(), 0);
 }
@@ -213,7 +213,7 @@ TEST_F(PopulationTest, KindsThatNeverAcceptStopToo)
     refusing.infos += &refuser;
     level.Setup(nullptr, &refusing, objectInfos, creatures, objects);
     level.Populate(0.01f);
-    EXPECT_EQ(collector->Texts()[0], "no more creatures fit on level 1 (0 of 8 placed)");
+    EXPECT_EQ(collector->Texts()[0], "no creature kind accepts level 1 (0 of 8 placed)");
     refusing.infos.Clear(false);
 }
 
@@ -223,7 +223,7 @@ TEST_F(PopulationTest, ASmallLevelFillsUpInsteadOfLoopingForever)
     level.Populate(1.0f);              // asks for 800 creatures
     EXPECT_EQ(creatures->NumCreatures(), 16);
     std::vector<std::string> texts = collector->Texts();
-    EXPECT_EQ(texts[0], "no more creatures fit on level 1 (16 of 800 placed)");
+    EXPECT_EQ(texts[0], "no room for more creatures on level 1 (16 of 800 placed)");
 }
 
 } // namespace
