@@ -194,7 +194,9 @@ void BLooper::HandleOne(BMessage* message)
         BHandler* handler = nullptr;
         int32 token = kit::MessageAccess::TargetToken(message);
         if (token < 0) {
-            handler = fPreferred ? fPreferred : this;
+            // A quit request is for the looper, whatever view has the focus.
+            bool forLooper = message->what == B_QUIT_REQUESTED || !fPreferred;
+            handler = forLooper ? static_cast<BHandler*>(this) : fPreferred;
         } else {
             std::lock_guard<std::mutex> guard(kit::registry_mutex());
             handler = kit::handler_for_token_locked(token);

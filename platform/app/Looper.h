@@ -90,7 +90,8 @@ public:
     int32 CountHandlers() const;
     BHandler* HandlerAt(int32 index) const;
     int32 IndexOf(BHandler* handler) const;
-    // Where messages without an explicit handler go (the looper when null).
+    // Where messages without an explicit handler go (the looper when null);
+    // B_QUIT_REQUESTED always goes to the looper itself.
     BHandler* PreferredHandler() const { return fPreferred; }
     void SetPreferredHandler(BHandler* handler);
 

@@ -62,6 +62,22 @@ private:
     std::atomic<int>* fDeleted;
 };
 
+class Counter : public BHandler {
+public:
+    Counter() : BHandler("counter") {}
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'cnt ')
+            count++;
+        else if (message->what == 'pong' && message->IsReply())
+            replies.push_back(message->GetInt32("seq", -1));
+        else
+            BHandler::MessageReceived(message);
+    }
+    std::atomic<int> count{0};
+    std::vector<int32> replies;
+};
+
 BMessage item(int32 sender, int32 seq)
 {
     BMessage m('item');
@@ -194,6 +210,12 @@ TEST(LooperTest, QuitRequestedDecidesOnQuitRequestedMessage)
     ASSERT_TRUE(looper->WaitForIdle(kWait));
     EXPECT_TRUE(messenger.IsValid());
 
+    // A preferred handler (a window's focus view) does not swallow the request.
+    Counter focus;
+    looper->Lock();
+    looper->AddHandler(&focus);
+    looper->SetPreferredHandler(&focus);
+    looper->Unlock();
     looper->fAllowQuit = true;
     ASSERT_EQ(messenger.SendMessage(B_QUIT_REQUESTED), B_OK);
     EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
@@ -241,22 +263,6 @@ TEST(LooperTest, LockTargetWaitingForADyingLooperFails)
     EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
     EXPECT_FALSE(messenger.IsValid());
 }
-
-class Counter : public BHandler {
-public:
-    Counter() : BHandler("counter") {}
-    void MessageReceived(BMessage* message) override
-    {
-        if (message->what == 'cnt ')
-            count++;
-        else if (message->what == 'pong' && message->IsReply())
-            replies.push_back(message->GetInt32("seq", -1));
-        else
-            BHandler::MessageReceived(message);
-    }
-    std::atomic<int> count{0};
-    std::vector<int32> replies;
-};
 
 TEST(LooperTest, MessagesForAHandlerThatIsGoneAreDropped)
 {
