@@ -198,7 +198,10 @@ rgb_color panel_color_of(const BView* view)
     for (const BView* v = view ? view->Parent() : nullptr; v; v = v->Parent())
         if (v->ViewColor() != B_TRANSPARENT_COLOR)
             return v->ViewColor();
-    return kPanel;
+    // A control added to the window itself stands on the window's own root
+    // view, which has the colour every new view starts with.
+    static const rgb_color fresh = BView(BRect(0, 0, 0, 0), nullptr, B_FOLLOW_NONE, 0).ViewColor();
+    return fresh;
 }
 
 void fill_box(BView* view, BRect r, rgb_color fill)

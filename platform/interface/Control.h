@@ -120,6 +120,9 @@ inline constexpr rgb_color kField = {255, 255, 255, 255};      // text and list 
 inline constexpr rgb_color kAccent = {48, 112, 214, 255};      // focus, default, selection
 inline constexpr rgb_color kAccentText = {255, 255, 255, 255};
 inline constexpr rgb_color kShadow = {0, 0, 0, 40};
+// Room left of a field's label, so that a field placed at a window's edge
+// does not start its text on the edge.
+inline constexpr float kLabelInset = 6;
 
 // The view colour a control takes over from its parent so that it blends in.
 rgb_color panel_color_of(const BView* view);

@@ -37,7 +37,7 @@ void BMenuField::Init(BMenu* menu)
     fMenu = menu ? menu : new BMenu("");
     fMenu->fField = this;
     const char* label = Label();
-    fDivider = *label ? std::ceil(StringWidth(label)) + 10 : 0;
+    fDivider = *label ? kLabelInset + std::ceil(StringWidth(label)) + 10 : 0;
 }
 
 BMenuField::~BMenuField()
@@ -104,7 +104,8 @@ void BMenuField::Draw(BRect)
     BRect box = MenuBox();
     float baseline = baseline_in(this, box);
     if (fDivider > 0)
-        draw_label(this, Label(), BPoint(Bounds().left, baseline), fDivider - 4,
+        draw_label(this, Label(), BPoint(Bounds().left + kLabelInset, baseline),
+            fDivider - kLabelInset - 4,
             enabled ? kText : kTextDisabled);
 
     bool open = fMenu->IsOpen();

@@ -72,7 +72,7 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
     BMessage* message, uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags), fMaxBytes(kDefaultMaxBytes)
 {
-    fDivider = (label && *label) ? std::ceil(StringWidth(label)) + 8 : 0;
+    fDivider = (label && *label) ? kLabelInset + std::ceil(StringWidth(label)) + 8 : 0;
     SetText(text);
 }
 
@@ -189,7 +189,8 @@ void BTextControl::Draw(BRect)
     BRect box = TextBox();
 
     if (fDivider > 0)
-        draw_label(this, Label(), BPoint(b.left, baseline_in(this, box)), fDivider - 4,
+        draw_label(this, Label(), BPoint(b.left + kLabelInset, baseline_in(this, box)),
+            fDivider - kLabelInset - 4,
             enabled ? kText : kTextDisabled);
 
     fill_box(this, box, enabled ? kField : ViewColor());
