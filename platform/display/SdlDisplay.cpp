@@ -464,11 +464,23 @@ private:
         return (it != fNatives.end() && it->second.shown) ? fKeyWindow : -1;
     }
 
+    // Remembers where the pointer is on the screen, from an event of a window.
+    // (SDL's global mouse state is not kept up to date on every X server.)
+    void TrackPointer(int32 id, int x, int y)
+    {
+        auto it = fNatives.find(id);
+        if (it == fNatives.end() || !it->second.window)
+            return;
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(it->second.window, &wx, &wy);
+        fPointerX = wx + x * it->second.scale;
+        fPointerY = wy + y * it->second.scale;
+    }
+
     // Our window under the pointer, with the pointer in its coordinates.
     int32 WindowAtPointer(BPoint* where)
     {
-        int gx = 0, gy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
+        int gx = fPointerX, gy = fPointerY;
         for (auto& [id, n] : fNatives) {
             if (!n.window || !n.shown)
                 continue;
@@ -702,6 +714,7 @@ private:
             return;
         BPoint where(float(e.x), float(e.y));
         SetMouse(id, where);
+        TrackPointer(id, e.x, e.y);
         if (IsDragging()) {
             // The picture follows the pointer into whichever window it is over.
             BPoint at;
@@ -731,6 +744,7 @@ private:
             return;
         BPoint where(float(e.x), float(e.y));
         SetMouse(id, where);
+        TrackPointer(id, e.x, e.y);
         if (e.type == SDL_MOUSEBUTTONDOWN) {
             fKeyWindow = id;
             MouseMessage(id, B_MOUSE_DOWN, where, held, e.clicks);
@@ -750,6 +764,8 @@ private:
     int32 fDragWindow = -1;
     BPoint fDragWhere;
     int32 fKeyWindow = -1;
+    int fPointerX = -1;
+    int fPointerY = -1;
 };
 
 class SdlPresenter : public FramePresenter {

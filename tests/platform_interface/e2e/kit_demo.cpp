@@ -7,9 +7,61 @@
 #include "platform/interface/TextControl.h"
 #include "platform/interface/Window.h"
 
+#include "platform/interface/Bitmap.h"
+
 #include <cstdio>
 
 namespace {
+
+// A square that starts a drag of a yellow picture when pressed, and prints
+// the reply its drop gets.
+class DragSource : public BView {
+public:
+    DragSource(BRect frame) : BView(frame, "source", B_FOLLOW_NONE, B_WILL_DRAW)
+    {
+        SetViewColor(220, 40, 40);
+    }
+    void MouseDown(BPoint where) override
+    {
+        BMessage drag('doMG');
+        drag.AddInt32("type", 1);
+        BBitmap* picture = new BBitmap(BRect(0, 0, 19, 19), B_RGBA32);
+        uint32* p = static_cast<uint32*>(picture->Bits());
+        for (int32 i = 0; i < 400; i++)
+            p[i] = 0xFFFFE000u;  // opaque yellow
+        DragMessage(&drag, picture, B_OP_ALPHA, BPoint(10, 10), this);
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->IsReply()) {
+            printf("reply: %d\n", int(message->GetInt32("type", -1)));
+            fflush(stdout);
+            return;
+        }
+        BView::MessageReceived(message);
+    }
+};
+
+// Prints what is dropped on it, and answers.
+class DropTarget : public BView {
+public:
+    DropTarget(BRect frame) : BView(frame, "target", B_FOLLOW_NONE, B_WILL_DRAW)
+    {
+        SetViewColor(40, 160, 40);
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->WasDropped()) {
+            printf("dropped: %d\n", int(message->GetInt32("type", -1)));
+            fflush(stdout);
+            BMessage reply('doMG');
+            reply.AddInt32("type", 2);
+            message->SendReply(&reply);
+            return;
+        }
+        BView::MessageReceived(message);
+    }
+};
 
 class DemoWindow : public BWindow {
 public:
@@ -24,6 +76,8 @@ public:
         BButton* ok = new BButton(BRect(10, 60, 110, 90), "ok", "OK", new BMessage('okay'));
         back->AddChild(ok);
         ok->MakeDefault(true);
+        back->AddChild(new DragSource(BRect(150, 60, 181, 91)));
+        back->AddChild(new DropTarget(BRect(250, 60, 299, 109)));
         fName->MakeFocus(true);
     }
 

@@ -67,6 +67,23 @@ dark=$(convert "$work/shot.png" -crop "150x20+$((X + 80))+$((Y + 12))" -colorspa
     -threshold 40% -format "%[fx:int(w*h*(1-mean)+0.5)]" info:)
 [ "$dark" -ge 20 ] || fail "no typed text visible in the field ($dark dark pixels)"
 
+# Drag from the red square to the green one: the yellow picture follows the
+# pointer, the target gets the message and the source its reply.
+xdotool mousemove $((X + 165)) $((Y + 75)) mousedown 1
+sleep 0.2
+for step in 1 2 3 4 5; do
+    xdotool mousemove $((X + 165 + step * 20)) $((Y + 80))
+    sleep 0.1
+done
+sleep 0.3
+import -window root "$work/drag.png" || fail "no screenshot while dragging"
+xdotool mouseup 1
+wait_for_lines "^reply: 2$" 1 || fail "the drop was not answered"
+grep -q "^dropped: 1$" "$out" || fail "the drop did not arrive"
+under=$(convert "$work/drag.png" -format \
+    "%[fx:int(255*p{$((X + 262)),$((Y + 77))}.r+0.5)],%[fx:int(255*p{$((X + 262)),$((Y + 77))}.g+0.5)],%[fx:int(255*p{$((X + 262)),$((Y + 77))}.b+0.5)]" info:)
+[ "$under" = "255,224,0" ] || fail "no drag picture under the pointer ($under)"
+
 # The command key (Ctrl) with Q quits the application cleanly.
 xdotool key ctrl+q
 for _ in $(seq 1 100); do
