@@ -227,3 +227,32 @@ TEST_F(PopulationTest, ASmallLevelFillsUpInsteadOfLoopingForever)
 }
 
 } // namespace
+
+namespace {
+
+// With the shipped kinds a generated level is populated in full, with no stop line.
+TEST_F(PopulationTest, AGeneratedLevelGetsItsCounts)
+{
+    Dungeon generated;
+    generated.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
+    srandom(7);
+    generated.Generate(nullptr, 1, 128, 128);
+    current_dungeon = &level;
+    int used = 0;
+    int standing = 0;
+    for (int i = 0; i < 128 * 128; i++) {
+        used += (generated.tiles[i].flags & tile_rock) == 0;
+        standing += generated.tiles[i].creature != 0;
+    }
+    const int count = int(float(used) / float(128 * 128) * 800.0f);
+    EXPECT_EQ(creatures->NumCreatures(), count);
+    EXPECT_EQ(standing, count);
+    std::vector<std::string> texts = collector->Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                  "number of creatures: " + std::to_string(count)),
+        texts.end());
+    for (const std::string& text : texts)
+        EXPECT_EQ(text.rfind("no ", 0), std::string::npos) << text;
+}
+
+} // namespace
