@@ -63,8 +63,8 @@ struct LooperState {
     std::condition_variable queued;
     std::condition_variable idle;
     std::deque<BMessage*> queue;
-    int32 busy = 0;     // batches being handled (nested loops count twice)
-    int32 inBatch = 0;  // taken from the queue, not yet handled
+    int32 busy = 0;    // batches being handled (nested loops count twice)
+    int32 inBatch = 0; // taken from the queue, not yet handled
     bool quitting = false;
     bool running = false;
     bool adopted = false;

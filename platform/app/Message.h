@@ -70,8 +70,7 @@ public:
     status_t AddMessage(const char* name, const BMessage* message);
     status_t AddMessenger(const char* name, const BMessenger& messenger);
 
-    status_t FindData(const char* name, type_code type, const void** data,
-                      ssize_t* numBytes) const;
+    status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
     status_t FindData(const char* name, type_code type, int32 index, const void** data,
                       ssize_t* numBytes) const;
     status_t FindInt8(const char* name, int8* value) const;
@@ -195,21 +194,20 @@ private:
     kit::MessageField* FindField(const char* name, type_code type, status_t* error) const;
     const void* FindItem(const char* name, type_code type, int32 index, size_t* size,
                          status_t* error) const;
-    status_t FindFixed(const char* name, type_code type, int32 index, void* out,
-                       size_t size) const;
+    status_t FindFixed(const char* name, type_code type, int32 index, void* out, size_t size) const;
     status_t ReplaceItem(const char* name, type_code type, int32 index, const void* data,
                          size_t size, const BMessage* message);
 
     std::vector<kit::MessageField> fFields;
 
     // Delivery: where the queued copy goes and where its replies go.
-    int32 fTargetToken = -1;        // the handler it was sent to (-1: preferred)
-    int32 fReplyLooperToken = -1;   // -1: no return address
-    int32 fReplyHandlerToken = -1;  // -1: that looper's preferred handler
+    int32 fTargetToken = -1;       // the handler it was sent to (-1: preferred)
+    int32 fReplyLooperToken = -1;  // -1: no return address
+    int32 fReplyHandlerToken = -1; // -1: that looper's preferred handler
     bool fIsReply = false;
     bool fReplied = false;
     bool fWasDropped = false;
     BPoint fDropPoint;
     BPoint fDropOffset;
-    std::shared_ptr<kit::ReplyToken> fReplyToken;  // shared by copies; set while a sender waits
+    std::shared_ptr<kit::ReplyToken> fReplyToken; // shared by copies; set while a sender waits
 };

@@ -13,8 +13,7 @@ BMessenger be_app_messenger;
 namespace {
 
 // The return address of a send: `replyTo`, or the application when null.
-void reply_tokens(const BHandler* replyTo, int32* looperToken, int32* handlerToken)
-{
+void reply_tokens(const BHandler* replyTo, int32* looperToken, int32* handlerToken) {
     *looperToken = -1;
     *handlerToken = -1;
     if (!replyTo) {
@@ -31,8 +30,7 @@ void reply_tokens(const BHandler* replyTo, int32* looperToken, int32* handlerTok
 
 BMessenger::BMessenger() = default;
 
-BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result)
-{
+BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result) {
     status_t status = SetTo(handler, looper);
     if (result)
         *result = status;
@@ -40,8 +38,7 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 
 BMessenger::~BMessenger() = default;
 
-status_t BMessenger::SetTo(const BHandler* handler, const BLooper* looper)
-{
+status_t BMessenger::SetTo(const BHandler* handler, const BLooper* looper) {
     Unset();
     if (!handler && !looper)
         return B_BAD_VALUE;
@@ -60,22 +57,19 @@ status_t BMessenger::SetTo(const BHandler* handler, const BLooper* looper)
     return B_OK;
 }
 
-void BMessenger::Unset()
-{
+void BMessenger::Unset() {
     fLooperToken = -1;
     fHandlerToken = -1;
 }
 
-BMessenger BMessenger::FromTokens(int32 looperToken, int32 handlerToken)
-{
+BMessenger BMessenger::FromTokens(int32 looperToken, int32 handlerToken) {
     BMessenger messenger;
     messenger.fLooperToken = looperToken;
     messenger.fHandlerToken = looperToken < 0 ? -1 : handlerToken;
     return messenger;
 }
 
-bool BMessenger::IsValid() const
-{
+bool BMessenger::IsValid() const {
     if (fLooperToken < 0)
         return false;
     std::lock_guard<std::mutex> guard(kit::registry_mutex());
@@ -83,8 +77,7 @@ bool BMessenger::IsValid() const
     return state && state->alive;
 }
 
-BHandler* BMessenger::Target(BLooper** looper) const
-{
+BHandler* BMessenger::Target(BLooper** looper) const {
     if (looper)
         *looper = nullptr;
     if (fLooperToken < 0)
@@ -98,13 +91,11 @@ BHandler* BMessenger::Target(BLooper** looper) const
     return fHandlerToken < 0 ? nullptr : kit::handler_for_token_locked(fHandlerToken);
 }
 
-bool BMessenger::LockTarget() const
-{
+bool BMessenger::LockTarget() const {
     return LockTargetWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
 }
 
-status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
-{
+status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const {
     if (fLooperToken < 0)
         return B_BAD_VALUE;
     std::shared_ptr<kit::LooperState> state;
@@ -126,14 +117,12 @@ status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
     return B_OK;
 }
 
-status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const
-{
+status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const {
     BMessage message(command);
     return SendMessage(&message, replyTo);
 }
 
-status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const
-{
+status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const {
     (void)timeout;
     if (!message)
         return B_BAD_VALUE;
@@ -147,8 +136,7 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t
     return kit::post_to(fLooperToken, copy);
 }
 
-status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const
-{
+status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const {
     (void)timeout;
     if (!message)
         return B_BAD_VALUE;
@@ -160,15 +148,13 @@ status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_
     return kit::post_to(fLooperToken, copy);
 }
 
-status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
-{
+status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const {
     BMessage message(command);
     return SendMessage(&message, reply);
 }
 
 status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
-                                 bigtime_t replyTimeout) const
-{
+                                 bigtime_t replyTimeout) const {
     (void)deliveryTimeout;
     if (!message || !reply)
         return B_BAD_VALUE;
@@ -195,20 +181,19 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
     auto done = [&] { return channel->done; };
     if (replyTimeout == B_INFINITE_TIMEOUT) {
         channel->arrived.wait(guard, done);
-    } else if (!channel->arrived.wait_for(guard, std::chrono::microseconds(std::max<bigtime_t>(0, replyTimeout)), done)) {
+    } else if (!channel->arrived.wait_for(
+                   guard, std::chrono::microseconds(std::max<bigtime_t>(0, replyTimeout)), done)) {
         return B_TIMED_OUT;
     }
     *reply = channel->reply;
     return B_OK;
 }
 
-bool BMessenger::operator==(const BMessenger& other) const
-{
+bool BMessenger::operator==(const BMessenger& other) const {
     return fLooperToken == other.fLooperToken && fHandlerToken == other.fHandlerToken;
 }
 
-bool BMessenger::operator<(const BMessenger& other) const
-{
+bool BMessenger::operator<(const BMessenger& other) const {
     if (fLooperToken != other.fLooperToken)
         return fLooperToken < other.fLooperToken;
     return fHandlerToken < other.fHandlerToken;

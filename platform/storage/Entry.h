@@ -31,8 +31,8 @@ struct entry_ref {
     bool operator!=(const entry_ref& other) const { return !(*this == other); }
 
     int64 device = -1;
-    char* directory = nullptr;  // absolute path of the containing folder
-    char* name = nullptr;       // leaf name
+    char* directory = nullptr; // absolute path of the containing folder
+    char* name = nullptr;      // leaf name
 };
 
 // Fills `ref` for `path` (made absolute; the entry need not exist, its folder

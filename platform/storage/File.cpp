@@ -14,13 +14,18 @@
 
 namespace {
 
-int open_flags(uint32 mode)
-{
+int open_flags(uint32 mode) {
     int flags = 0;
     switch (mode & 0x3) {
-    case B_WRITE_ONLY: flags = O_WRONLY; break;
-    case B_READ_WRITE: flags = O_RDWR; break;
-    default: flags = O_RDONLY; break;
+    case B_WRITE_ONLY:
+        flags = O_WRONLY;
+        break;
+    case B_READ_WRITE:
+        flags = O_RDWR;
+        break;
+    default:
+        flags = O_RDONLY;
+        break;
     }
     if (mode & B_CREATE_FILE)
         flags |= O_CREAT;
@@ -37,33 +42,27 @@ int open_flags(uint32 mode)
 
 BFile::BFile() = default;
 
-BFile::BFile(const char* path, uint32 openMode)
-{
+BFile::BFile(const char* path, uint32 openMode) {
     SetTo(path, openMode);
 }
 
-BFile::BFile(const entry_ref* ref, uint32 openMode)
-{
+BFile::BFile(const entry_ref* ref, uint32 openMode) {
     SetTo(ref, openMode);
 }
 
-BFile::BFile(const BEntry* entry, uint32 openMode)
-{
+BFile::BFile(const BEntry* entry, uint32 openMode) {
     SetTo(entry, openMode);
 }
 
-BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode)
-{
+BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode) {
     SetTo(dir, path, openMode);
 }
 
-BFile::~BFile()
-{
+BFile::~BFile() {
     BFile::Unset();
 }
 
-status_t BFile::SetTo(const char* path, uint32 openMode)
-{
+status_t BFile::SetTo(const char* path, uint32 openMode) {
     Unset();
     if (!path || !*path)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
@@ -86,8 +85,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     return SetPathAndStatus(full.c_str(), B_OK);
 }
 
-status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
-{
+status_t BFile::SetTo(const entry_ref* ref, uint32 openMode) {
     Unset();
     if (!ref || !ref->directory || !ref->name)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
@@ -95,16 +93,14 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
     return SetTo(full.c_str(), openMode);
 }
 
-status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
-{
+status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
     Unset();
     if (!entry || entry->InitCheck() != B_OK)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
     return SetTo(entry->Path(), openMode);
 }
 
-status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
-{
+status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode) {
     Unset();
     if (!dir || dir->InitCheck() != B_OK || !path)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
@@ -112,8 +108,7 @@ status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
     return SetTo(full.c_str(), openMode);
 }
 
-void BFile::Unset()
-{
+void BFile::Unset() {
     if (Descriptor() >= 0)
         close(Descriptor());
     SetDescriptor(-1);
@@ -121,21 +116,18 @@ void BFile::Unset()
     BNode::Unset();
 }
 
-bool BFile::IsReadable() const
-{
+bool BFile::IsReadable() const {
     return InitCheck() == B_OK && (fMode & 0x3) != B_WRITE_ONLY;
 }
 
-bool BFile::IsWritable() const
-{
+bool BFile::IsWritable() const {
     return InitCheck() == B_OK && (fMode & 0x3) != B_READ_ONLY;
 }
 
 // Every transfer loops: the system may move fewer bytes than asked, and a
 // signal may interrupt it. A failure after some bytes answers those bytes.
 
-ssize_t BFile::Read(void* buffer, size_t size)
-{
+ssize_t BFile::Read(void* buffer, size_t size) {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (!buffer && size)
@@ -154,8 +146,7 @@ ssize_t BFile::Read(void* buffer, size_t size)
     return static_cast<ssize_t>(done);
 }
 
-ssize_t BFile::Write(const void* buffer, size_t size)
-{
+ssize_t BFile::Write(const void* buffer, size_t size) {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (!buffer && size)
@@ -172,8 +163,7 @@ ssize_t BFile::Write(const void* buffer, size_t size)
     return static_cast<ssize_t>(done);
 }
 
-ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
-{
+ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size) {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (position < 0 || (!buffer && size))
@@ -193,8 +183,7 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
     return static_cast<ssize_t>(done);
 }
 
-ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
-{
+ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size) {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (position < 0 || (!buffer && size))
@@ -212,8 +201,7 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
     return static_cast<ssize_t>(done);
 }
 
-off_t BFile::Seek(off_t position, uint32 mode)
-{
+off_t BFile::Seek(off_t position, uint32 mode) {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (mode != SEEK_SET && mode != SEEK_CUR && mode != SEEK_END)
@@ -222,16 +210,14 @@ off_t BFile::Seek(off_t position, uint32 mode)
     return result < 0 ? status_from_errno(errno) : result;
 }
 
-off_t BFile::Position() const
-{
+off_t BFile::Position() const {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     off_t result = lseek(Descriptor(), 0, SEEK_CUR);
     return result < 0 ? status_from_errno(errno) : result;
 }
 
-status_t BFile::SetSize(off_t size)
-{
+status_t BFile::SetSize(off_t size) {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (size < 0)
@@ -239,8 +225,7 @@ status_t BFile::SetSize(off_t size)
     return ftruncate(Descriptor(), size) == 0 ? B_OK : status_from_errno(errno);
 }
 
-status_t BFile::GetSize(off_t* size) const
-{
+status_t BFile::GetSize(off_t* size) const {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (!size)
@@ -252,8 +237,7 @@ status_t BFile::GetSize(off_t* size) const
     return B_OK;
 }
 
-status_t BFile::Sync()
-{
+status_t BFile::Sync() {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     return fsync(Descriptor()) == 0 ? B_OK : status_from_errno(errno);

@@ -13,14 +13,12 @@
 namespace {
 
 // An XDG variable counts only when it holds an absolute path.
-const char* absolute_env(const char* name)
-{
+const char* absolute_env(const char* name) {
     const char* value = std::getenv(name);
     return value && value[0] == '/' ? value : nullptr;
 }
 
-std::string home_folder()
-{
+std::string home_folder() {
     if (const char* home = absolute_env("HOME"))
         return home;
     std::vector<char> buffer(16384);
@@ -32,8 +30,7 @@ std::string home_folder()
     return std::string();
 }
 
-std::string xdg_folder(const char* variable, const char* fallback)
-{
+std::string xdg_folder(const char* variable, const char* fallback) {
     if (const char* value = absolute_env(variable))
         return value;
     std::string home = home_folder();
@@ -44,26 +41,32 @@ std::string xdg_folder(const char* variable, const char* fallback)
 
 } // namespace
 
-status_t find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume)
-{
+status_t find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume) {
     (void)volume;
     if (!path)
         return B_BAD_VALUE;
     std::string folder;
     switch (which) {
-    case B_USER_DIRECTORY: folder = home_folder(); break;
+    case B_USER_DIRECTORY:
+        folder = home_folder();
+        break;
     case B_USER_SETTINGS_DIRECTORY:
         folder = xdg_folder("XDG_CONFIG_HOME", ".config");
         createIt = true;
         break;
-    case B_USER_DATA_DIRECTORY: folder = xdg_folder("XDG_DATA_HOME", ".local/share"); break;
-    case B_USER_CACHE_DIRECTORY: folder = xdg_folder("XDG_CACHE_HOME", ".cache"); break;
+    case B_USER_DATA_DIRECTORY:
+        folder = xdg_folder("XDG_DATA_HOME", ".local/share");
+        break;
+    case B_USER_CACHE_DIRECTORY:
+        folder = xdg_folder("XDG_CACHE_HOME", ".cache");
+        break;
     case B_SYSTEM_TEMP_DIRECTORY: {
         const char* tmp = absolute_env("TMPDIR");
         folder = tmp ? tmp : "/tmp";
         break;
     }
-    default: return B_BAD_VALUE;
+    default:
+        return B_BAD_VALUE;
     }
     if (folder.empty())
         return B_ENTRY_NOT_FOUND;

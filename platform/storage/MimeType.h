@@ -33,11 +33,10 @@ public:
 
     status_t SetShortDescription(const char* description);
     status_t SetLongDescription(const char* description);
-    status_t GetShortDescription(char* description) const;   // B_MIME_TYPE_LENGTH bytes
-    status_t GetLongDescription(char* description) const;    // B_MIME_TYPE_LENGTH bytes
+    status_t GetShortDescription(char* description) const; // B_MIME_TYPE_LENGTH bytes
+    status_t GetLongDescription(char* description) const;  // B_MIME_TYPE_LENGTH bytes
     // Files whose bytes at `offset` are `bytes` are of this type.
-    status_t AddMagic(const void* bytes, size_t length, int32 offset = 0,
-                      int32 priority = 50);
+    status_t AddMagic(const void* bytes, size_t length, int32 offset = 0, int32 priority = 50);
 
     // Writes the package file if it is missing (see above). B_OK also when it
     // was there already.

@@ -7,8 +7,7 @@
 BDataIO::~BDataIO() = default;
 BPositionIO::~BPositionIO() = default;
 
-ssize_t BPositionIO::Read(void* buffer, size_t size)
-{
+ssize_t BPositionIO::Read(void* buffer, size_t size) {
     off_t position = Position();
     ssize_t moved = ReadAt(position, buffer, size);
     if (moved > 0)
@@ -16,8 +15,7 @@ ssize_t BPositionIO::Read(void* buffer, size_t size)
     return moved;
 }
 
-ssize_t BPositionIO::Write(const void* buffer, size_t size)
-{
+ssize_t BPositionIO::Write(const void* buffer, size_t size) {
     off_t position = Position();
     ssize_t moved = WriteAt(position, buffer, size);
     if (moved > 0)
@@ -25,13 +23,11 @@ ssize_t BPositionIO::Write(const void* buffer, size_t size)
     return moved;
 }
 
-status_t BPositionIO::SetSize(off_t)
-{
+status_t BPositionIO::SetSize(off_t) {
     return B_ERROR;
 }
 
-status_t BPositionIO::GetSize(off_t* size) const
-{
+status_t BPositionIO::GetSize(off_t* size) const {
     if (!size)
         return B_BAD_VALUE;
     // Measured by seeking to the end and back; the position is restored.
@@ -46,14 +42,20 @@ status_t BPositionIO::GetSize(off_t* size) const
 }
 
 // Seeking shared by the memory streams: answers the new position or a status.
-static off_t seek_in(off_t current, off_t length, off_t position, uint32 mode)
-{
+static off_t seek_in(off_t current, off_t length, off_t position, uint32 mode) {
     off_t base = 0;
     switch (mode) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = current; break;
-    case SEEK_END: base = length; break;
-    default: return B_BAD_VALUE;
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = current;
+        break;
+    case SEEK_END:
+        base = length;
+        break;
+    default:
+        return B_BAD_VALUE;
     }
     if ((position > 0 && base > std::numeric_limits<off_t>::max() - position) ||
         base + position < 0)
@@ -66,8 +68,7 @@ static off_t seek_in(off_t current, off_t length, off_t position, uint32 mode)
 BMallocIO::BMallocIO() = default;
 BMallocIO::~BMallocIO() = default;
 
-ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
-{
+ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size) {
     if (position < 0 || (!buffer && size))
         return B_BAD_VALUE;
     if (static_cast<uint64>(position) >= fData.size())
@@ -77,8 +78,7 @@ ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
     return static_cast<ssize_t>(n);
 }
 
-ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
-{
+ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size) {
     if (position < 0 || (!buffer && size))
         return B_BAD_VALUE;
     if (size == 0)
@@ -96,16 +96,14 @@ ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
     return static_cast<ssize_t>(size);
 }
 
-off_t BMallocIO::Seek(off_t position, uint32 mode)
-{
+off_t BMallocIO::Seek(off_t position, uint32 mode) {
     off_t target = seek_in(fPosition, static_cast<off_t>(fData.size()), position, mode);
     if (target >= 0)
         fPosition = target;
     return target;
 }
 
-status_t BMallocIO::SetSize(off_t size)
-{
+status_t BMallocIO::SetSize(off_t size) {
     if (size < 0)
         return B_BAD_VALUE;
     try {
@@ -116,8 +114,7 @@ status_t BMallocIO::SetSize(off_t size)
     return B_OK;
 }
 
-status_t BMallocIO::GetSize(off_t* size) const
-{
+status_t BMallocIO::GetSize(off_t* size) const {
     if (!size)
         return B_BAD_VALUE;
     *size = static_cast<off_t>(fData.size());
@@ -127,20 +124,15 @@ status_t BMallocIO::GetSize(off_t* size) const
 // BMemoryIO ------------------------------------------------------------------
 
 BMemoryIO::BMemoryIO(void* buffer, size_t length)
-    : fBuffer(static_cast<uint8*>(buffer)), fLength(length), fCapacity(length), fReadOnly(false)
-{
-}
+    : fBuffer(static_cast<uint8*>(buffer)), fLength(length), fCapacity(length), fReadOnly(false) {}
 
 BMemoryIO::BMemoryIO(const void* buffer, size_t length)
-    : fBuffer(static_cast<uint8*>(const_cast<void*>(buffer))), fLength(length),
-      fCapacity(length), fReadOnly(true)
-{
-}
+    : fBuffer(static_cast<uint8*>(const_cast<void*>(buffer))), fLength(length), fCapacity(length),
+      fReadOnly(true) {}
 
 BMemoryIO::~BMemoryIO() = default;
 
-ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
-{
+ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size) {
     if (position < 0 || (!buffer && size))
         return B_BAD_VALUE;
     if (static_cast<uint64>(position) >= fLength)
@@ -150,8 +142,7 @@ ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
     return static_cast<ssize_t>(n);
 }
 
-ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
-{
+ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size) {
     if (fReadOnly)
         return B_NOT_ALLOWED;
     if (position < 0 || (!buffer && size))
@@ -164,16 +155,14 @@ ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
     return static_cast<ssize_t>(n);
 }
 
-off_t BMemoryIO::Seek(off_t position, uint32 mode)
-{
+off_t BMemoryIO::Seek(off_t position, uint32 mode) {
     off_t target = seek_in(fPosition, static_cast<off_t>(fLength), position, mode);
     if (target >= 0)
         fPosition = target;
     return target;
 }
 
-status_t BMemoryIO::SetSize(off_t size)
-{
+status_t BMemoryIO::SetSize(off_t size) {
     if (fReadOnly)
         return B_NOT_ALLOWED;
     if (size < 0 || static_cast<uint64>(size) > fCapacity)
@@ -182,8 +171,7 @@ status_t BMemoryIO::SetSize(off_t size)
     return B_OK;
 }
 
-status_t BMemoryIO::GetSize(off_t* size) const
-{
+status_t BMemoryIO::GetSize(off_t* size) const {
     if (!size)
         return B_BAD_VALUE;
     *size = static_cast<off_t>(fLength);

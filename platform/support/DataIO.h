@@ -63,7 +63,7 @@ private:
 class BMemoryIO : public BPositionIO {
 public:
     BMemoryIO(void* buffer, size_t length);
-    BMemoryIO(const void* buffer, size_t length);   // read-only
+    BMemoryIO(const void* buffer, size_t length); // read-only
     ~BMemoryIO() override;
 
     ssize_t ReadAt(off_t position, void* buffer, size_t size) override;
@@ -76,8 +76,8 @@ public:
 
 private:
     uint8* fBuffer;
-    size_t fLength;      // bytes of data
-    size_t fCapacity;    // bytes of buffer
+    size_t fLength;   // bytes of data
+    size_t fCapacity; // bytes of buffer
     bool fReadOnly;
     off_t fPosition = 0;
 };

@@ -15,20 +15,19 @@
 
 namespace {
 
-constexpr bigtime_t kWait = 10 * 1000 * 1000;  // generous: only a hang reaches it
+constexpr bigtime_t kWait = 10 * 1000 * 1000; // generous: only a hang reaches it
 
 // Records (sender, sequence) of every 'item' message, and replies when asked.
 class Collector : public BLooper {
 public:
-    explicit Collector(std::atomic<int>* deleted = nullptr) : BLooper("collector"), fDeleted(deleted) {}
-    ~Collector() override
-    {
+    explicit Collector(std::atomic<int>* deleted = nullptr)
+        : BLooper("collector"), fDeleted(deleted) {}
+    ~Collector() override {
         if (fDeleted)
             (*fDeleted)++;
     }
 
-    void MessageReceived(BMessage* message) override
-    {
+    void MessageReceived(BMessage* message) override {
         if (message->what == 'item') {
             std::lock_guard<std::mutex> guard(fMutex);
             fItems.emplace_back(message->GetInt32("sender", -1), message->GetInt32("seq", -1));
@@ -46,8 +45,7 @@ public:
 
     bool QuitRequested() override { return fAllowQuit; }
 
-    std::vector<std::pair<int32, int32>> Items()
-    {
+    std::vector<std::pair<int32, int32>> Items() {
         std::lock_guard<std::mutex> guard(fMutex);
         return fItems;
     }
@@ -65,8 +63,7 @@ private:
 class Counter : public BHandler {
 public:
     Counter() : BHandler("counter") {}
-    void MessageReceived(BMessage* message) override
-    {
+    void MessageReceived(BMessage* message) override {
         if (message->what == 'cnt ')
             count++;
         else if (message->what == 'pong' && message->IsReply())
@@ -78,16 +75,14 @@ public:
     std::vector<int32> replies;
 };
 
-BMessage item(int32 sender, int32 seq)
-{
+BMessage item(int32 sender, int32 seq) {
     BMessage m('item');
     m.AddInt32("sender", sender);
     m.AddInt32("seq", seq);
     return m;
 }
 
-TEST(LooperTest, MessagesFromEachSenderArriveInOrder)
-{
+TEST(LooperTest, MessagesFromEachSenderArriveInOrder) {
     auto* looper = new Collector;
     ASSERT_GT(looper->Run(), 0);
     BMessenger messenger(nullptr, looper);
@@ -118,8 +113,7 @@ TEST(LooperTest, MessagesFromEachSenderArriveInOrder)
 }
 
 // Level generation holds the main window's lock while it posts progress lines.
-TEST(LooperTest, MessagesPostedWhileAnotherThreadHoldsTheLockWaitAndKeepTheirOrder)
-{
+TEST(LooperTest, MessagesPostedWhileAnotherThreadHoldsTheLockWaitAndKeepTheirOrder) {
     auto* looper = new Collector;
     looper->Run();
     ASSERT_TRUE(looper->Lock());
@@ -142,8 +136,7 @@ TEST(LooperTest, MessagesPostedWhileAnotherThreadHoldsTheLockWaitAndKeepTheirOrd
     looper->Quit();
 }
 
-TEST(LooperTest, LockIsRecursiveForItsHolderAndExclusiveForOthers)
-{
+TEST(LooperTest, LockIsRecursiveForItsHolderAndExclusiveForOthers) {
     auto* looper = new Collector;
     looper->Run();
     ASSERT_TRUE(looper->Lock());
@@ -172,8 +165,7 @@ TEST(LooperTest, LockIsRecursiveForItsHolderAndExclusiveForOthers)
     looper->Quit();
 }
 
-TEST(LooperTest, QuitFromAnotherThreadHandlesPendingMessagesThenDeletes)
-{
+TEST(LooperTest, QuitFromAnotherThreadHandlesPendingMessagesThenDeletes) {
     std::atomic<int> deleted{0};
     auto* looper = new Collector(&deleted);
     thread_id thread = looper->Run();
@@ -183,7 +175,7 @@ TEST(LooperTest, QuitFromAnotherThreadHandlesPendingMessagesThenDeletes)
         BMessage m = item(0, i);
         looper->PostMessage(&m);
     }
-    looper->Quit();  // lets go of our lock, waits for the end
+    looper->Quit(); // lets go of our lock, waits for the end
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
 
@@ -198,8 +190,7 @@ TEST(LooperTest, QuitFromAnotherThreadHandlesPendingMessagesThenDeletes)
     EXPECT_FALSE(looper->Lock());
 }
 
-TEST(LooperTest, QuitRequestedDecidesOnQuitRequestedMessage)
-{
+TEST(LooperTest, QuitRequestedDecidesOnQuitRequestedMessage) {
     std::atomic<int> deleted{0};
     auto* looper = new Collector(&deleted);
     thread_id thread = looper->Run();
@@ -223,14 +214,13 @@ TEST(LooperTest, QuitRequestedDecidesOnQuitRequestedMessage)
     EXPECT_FALSE(messenger.IsValid());
 }
 
-TEST(LooperTest, LooperThatNeverRanIsDeletedByQuit)
-{
+TEST(LooperTest, LooperThatNeverRanIsDeletedByQuit) {
     std::atomic<int> deleted{0};
     auto* looper = new Collector(&deleted);
     BMessenger messenger(looper);
     BMessage m = item(0, 0);
-    EXPECT_EQ(messenger.SendMessage(&m), B_OK);  // queued, never handled
-    EXPECT_TRUE(looper->WaitForIdle(0));         // not running counts as idle
+    EXPECT_EQ(messenger.SendMessage(&m), B_OK); // queued, never handled
+    EXPECT_TRUE(looper->WaitForIdle(0));        // not running counts as idle
     looper->Quit();
     EXPECT_EQ(deleted, 1);
     EXPECT_FALSE(messenger.IsValid());
@@ -239,8 +229,7 @@ TEST(LooperTest, LooperThatNeverRanIsDeletedByQuit)
 // A thread blocked in LockTarget while the looper dies gets false, not a crash.
 class SlowQuitter : public BLooper {
 public:
-    void MessageReceived(BMessage* message) override
-    {
+    void MessageReceived(BMessage* message) override {
         if (message->what != 'slow')
             return BLooper::MessageReceived(message);
         started = true;
@@ -250,8 +239,7 @@ public:
     std::atomic<bool> started{false};
 };
 
-TEST(LooperTest, LockTargetWaitingForADyingLooperFails)
-{
+TEST(LooperTest, LockTargetWaitingForADyingLooperFails) {
     auto* looper = new SlowQuitter;
     thread_id thread = looper->Run();
     BMessenger messenger(looper);
@@ -264,8 +252,7 @@ TEST(LooperTest, LockTargetWaitingForADyingLooperFails)
     EXPECT_FALSE(messenger.IsValid());
 }
 
-TEST(LooperTest, MessagesForAHandlerThatIsGoneAreDropped)
-{
+TEST(LooperTest, MessagesForAHandlerThatIsGoneAreDropped) {
     auto* looper = new Collector;
     looper->Run();
     auto* counter = new Counter;
@@ -295,8 +282,7 @@ TEST(LooperTest, MessagesForAHandlerThatIsGoneAreDropped)
     looper->Quit();
 }
 
-TEST(LooperTest, ReplyReachesTheReplyTarget)
-{
+TEST(LooperTest, ReplyReachesTheReplyTarget) {
     auto* server = new Collector;
     auto* client = new Collector;
     server->Run();
@@ -322,8 +308,7 @@ TEST(LooperTest, ReplyReachesTheReplyTarget)
     server->Quit();
 }
 
-TEST(LooperTest, SynchronousSendWaitsForTheReply)
-{
+TEST(LooperTest, SynchronousSendWaitsForTheReply) {
     auto* server = new Collector;
     server->Run();
     BMessenger messenger(server);
@@ -348,8 +333,7 @@ TEST(LooperTest, SynchronousSendWaitsForTheReply)
 // A looper sending synchronously to itself could never answer.
 class SelfSender : public BLooper {
 public:
-    void MessageReceived(BMessage* message) override
-    {
+    void MessageReceived(BMessage* message) override {
         if (message->what == 'self') {
             BMessage reply;
             result = BMessenger(this).SendMessage('x', &reply);
@@ -358,8 +342,7 @@ public:
     std::atomic<status_t> result{B_OK};
 };
 
-TEST(LooperTest, SynchronousSendToOwnLooperWouldBlock)
-{
+TEST(LooperTest, SynchronousSendToOwnLooperWouldBlock) {
     auto* looper = new SelfSender;
     looper->Run();
     looper->PostMessage('self');
@@ -369,8 +352,7 @@ TEST(LooperTest, SynchronousSendToOwnLooperWouldBlock)
     looper->Quit();
 }
 
-TEST(LooperTest, EmptyMessengerFailsQuietly)
-{
+TEST(LooperTest, EmptyMessengerFailsQuietly) {
     BMessenger empty;
     EXPECT_FALSE(empty.IsValid());
     EXPECT_EQ(empty.SendMessage('item'), B_BAD_PORT_ID);
@@ -388,8 +370,7 @@ TEST(LooperTest, EmptyMessengerFailsQuietly)
 // Two loopers bounce a counter: idle means both queues are drained.
 class Bouncer : public BLooper {
 public:
-    void MessageReceived(BMessage* message) override
-    {
+    void MessageReceived(BMessage* message) override {
         if (message->what != 'bnce')
             return BLooper::MessageReceived(message);
         int32 left = message->GetInt32("left", 0);
@@ -404,8 +385,7 @@ public:
     std::atomic<int> handled{0};
 };
 
-TEST(LooperTest, WaitAllIdleWaitsForWorkThatMovesBetweenLoopers)
-{
+TEST(LooperTest, WaitAllIdleWaitsForWorkThatMovesBetweenLoopers) {
     auto* a = new Bouncer;
     auto* b = new Bouncer;
     a->peer = BMessenger(b);
@@ -424,8 +404,7 @@ TEST(LooperTest, WaitAllIdleWaitsForWorkThatMovesBetweenLoopers)
 }
 
 // Senders, lockers and a quitting looper race; nothing may touch freed memory.
-TEST(LooperTest, MessengersSurviveLoopersQuittingUnderThem)
-{
+TEST(LooperTest, MessengersSurviveLoopersQuittingUnderThem) {
     for (int round = 0; round < 20; round++) {
         auto* looper = new Collector;
         looper->Run();
@@ -462,8 +441,7 @@ TEST(LooperTest, MessengersSurviveLoopersQuittingUnderThem)
     }
 }
 
-TEST(KernelTest, SpawnedThreadsHandBackTheirStatus)
-{
+TEST(KernelTest, SpawnedThreadsHandBackTheirStatus) {
     static std::atomic<int> ran;
     static int32 result = 1234;
     ran = 0;
@@ -474,7 +452,7 @@ TEST(KernelTest, SpawnedThreadsHandBackTheirStatus)
         },
         "worker", B_NORMAL_PRIORITY, &result);
     ASSERT_GT(thread, 0);
-    EXPECT_EQ(ran, 0);  // suspended until resumed
+    EXPECT_EQ(ran, 0); // suspended until resumed
     EXPECT_EQ(resume_thread(thread), B_OK);
     status_t exitValue = 0;
     EXPECT_EQ(wait_for_thread(thread, &exitValue), B_OK);

@@ -15,28 +15,46 @@ namespace {
 struct FieldCase {
     const char* kind;
     std::function<status_t(BMessage&)> add;         // adds one item named "f"
-    std::function<bool(const BMessage&)> roundTrip;  // finds it and compares
+    std::function<bool(const BMessage&)> roundTrip; // finds it and compares
     type_code type;
 };
 
 const FieldCase kFieldCases[] = {
     {"int8", [](BMessage& m) { return m.AddInt8("f", -7); },
-     [](const BMessage& m) { int8 v = 0; return m.FindInt8("f", &v) == B_OK && v == -7; },
+     [](const BMessage& m) {
+         int8 v = 0;
+         return m.FindInt8("f", &v) == B_OK && v == -7;
+     },
      B_INT8_TYPE},
     {"int32", [](BMessage& m) { return m.AddInt32("f", -123456); },
-     [](const BMessage& m) { int32 v = 0; return m.FindInt32("f", &v) == B_OK && v == -123456; },
+     [](const BMessage& m) {
+         int32 v = 0;
+         return m.FindInt32("f", &v) == B_OK && v == -123456;
+     },
      B_INT32_TYPE},
     {"int64", [](BMessage& m) { return m.AddInt64("f", INT64_C(1) << 40); },
-     [](const BMessage& m) { int64 v = 0; return m.FindInt64("f", &v) == B_OK && v == INT64_C(1) << 40; },
+     [](const BMessage& m) {
+         int64 v = 0;
+         return m.FindInt64("f", &v) == B_OK && v == INT64_C(1) << 40;
+     },
      B_INT64_TYPE},
     {"bool", [](BMessage& m) { return m.AddBool("f", true); },
-     [](const BMessage& m) { bool v = false; return m.FindBool("f", &v) == B_OK && v; },
+     [](const BMessage& m) {
+         bool v = false;
+         return m.FindBool("f", &v) == B_OK && v;
+     },
      B_BOOL_TYPE},
     {"float", [](BMessage& m) { return m.AddFloat("f", 2.5f); },
-     [](const BMessage& m) { float v = 0; return m.FindFloat("f", &v) == B_OK && v == 2.5f; },
+     [](const BMessage& m) {
+         float v = 0;
+         return m.FindFloat("f", &v) == B_OK && v == 2.5f;
+     },
      B_FLOAT_TYPE},
     {"double", [](BMessage& m) { return m.AddDouble("f", 1e300); },
-     [](const BMessage& m) { double v = 0; return m.FindDouble("f", &v) == B_OK && v == 1e300; },
+     [](const BMessage& m) {
+         double v = 0;
+         return m.FindDouble("f", &v) == B_OK && v == 1e300;
+     },
      B_DOUBLE_TYPE},
     {"string", [](BMessage& m) { return m.AddString("f", "hello"); },
      [](const BMessage& m) {
@@ -50,7 +68,11 @@ const FieldCase kFieldCases[] = {
          return m.FindPointer("f", &v) == B_OK && v == static_cast<const void*>(&kFieldCases);
      },
      B_POINTER_TYPE},
-    {"data", [](BMessage& m) { uint8 c[4] = {255, 128, 0, 255}; return m.AddData("f", 'RAWT', c, 4); },
+    {"data",
+     [](BMessage& m) {
+         uint8 c[4] = {255, 128, 0, 255};
+         return m.AddData("f", 'RAWT', c, 4);
+     },
      [](const BMessage& m) {
          const void* d = nullptr;
          ssize_t n = 0;
@@ -58,7 +80,11 @@ const FieldCase kFieldCases[] = {
                 static_cast<const uint8*>(d)[1] == 128;
      },
      'RAWT'},
-    {"ref", [](BMessage& m) { entry_ref r(5, "/tmp/saves", "game 1"); return m.AddRef("f", &r); },
+    {"ref",
+     [](BMessage& m) {
+         entry_ref r(5, "/tmp/saves", "game 1");
+         return m.AddRef("f", &r);
+     },
      [](const BMessage& m) {
          entry_ref r;
          return m.FindRef("f", &r) == B_OK && std::strcmp(r.directory, "/tmp/saves") == 0 &&
@@ -66,12 +92,23 @@ const FieldCase kFieldCases[] = {
      },
      B_REF_TYPE},
     {"point", [](BMessage& m) { return m.AddPoint("f", BPoint(3, 4)); },
-     [](const BMessage& m) { BPoint p; return m.FindPoint("f", &p) == B_OK && p == BPoint(3, 4); },
+     [](const BMessage& m) {
+         BPoint p;
+         return m.FindPoint("f", &p) == B_OK && p == BPoint(3, 4);
+     },
      B_POINT_TYPE},
     {"rect", [](BMessage& m) { return m.AddRect("f", BRect(1, 2, 3, 4)); },
-     [](const BMessage& m) { BRect r; return m.FindRect("f", &r) == B_OK && r == BRect(1, 2, 3, 4); },
+     [](const BMessage& m) {
+         BRect r;
+         return m.FindRect("f", &r) == B_OK && r == BRect(1, 2, 3, 4);
+     },
      B_RECT_TYPE},
-    {"message", [](BMessage& m) { BMessage inner('innr'); inner.AddInt32("x", 9); return m.AddMessage("f", &inner); },
+    {"message",
+     [](BMessage& m) {
+         BMessage inner('innr');
+         inner.AddInt32("x", 9);
+         return m.AddMessage("f", &inner);
+     },
      [](const BMessage& m) {
          BMessage inner;
          return m.FindMessage("f", &inner) == B_OK && inner.what == 'innr' &&
@@ -80,8 +117,7 @@ const FieldCase kFieldCases[] = {
      B_MESSAGE_TYPE},
 };
 
-TEST(MessageTest, EveryKindRoundTripsAndReportsItsType)
-{
+TEST(MessageTest, EveryKindRoundTripsAndReportsItsType) {
     for (const FieldCase& c : kFieldCases) {
         SCOPED_TRACE(c.kind);
         BMessage m('test');
@@ -103,8 +139,7 @@ TEST(MessageTest, EveryKindRoundTripsAndReportsItsType)
 }
 
 // Receivers set their default first and rely on a failed Find leaving it.
-TEST(MessageTest, FailedFindLeavesTheVariableAlone)
-{
+TEST(MessageTest, FailedFindLeavesTheVariableAlone) {
     BMessage m;
     m.AddString("name", "x");
     m.AddInt32("count", 1);
@@ -145,8 +180,7 @@ TEST(MessageTest, FailedFindLeavesTheVariableAlone)
     EXPECT_STREQ(m.GetString("missing", "d"), "d");
 }
 
-TEST(MessageTest, FieldsAreArraysOfOneType)
-{
+TEST(MessageTest, FieldsAreArraysOfOneType) {
     BMessage m;
     ASSERT_EQ(m.AddInt32("v", 1), B_OK);
     ASSERT_EQ(m.AddInt32("v", 2), B_OK);
@@ -183,8 +217,7 @@ TEST(MessageTest, FieldsAreArraysOfOneType)
 }
 
 // A string found earlier must survive other fields being added.
-TEST(MessageTest, FoundPointersSurviveOtherFieldsGrowing)
-{
+TEST(MessageTest, FoundPointersSurviveOtherFieldsGrowing) {
     BMessage m;
     m.AddString("msg", "a line for the log");
     const char* text = nullptr;
@@ -194,8 +227,7 @@ TEST(MessageTest, FoundPointersSurviveOtherFieldsGrowing)
     EXPECT_STREQ(text, "a line for the log");
 }
 
-TEST(MessageTest, CopyKeepsDropInformation)
-{
+TEST(MessageTest, CopyKeepsDropInformation) {
     BMessage m('doMG');
     EXPECT_FALSE(m.WasDropped());
     m.SetDropInfo(BPoint(100, 50), BPoint(15, 15));
@@ -208,8 +240,7 @@ TEST(MessageTest, CopyKeepsDropInformation)
     EXPECT_FALSE(copy.WasDropped());
 }
 
-TEST(MessageTest, ReplyWithoutReturnAddressFails)
-{
+TEST(MessageTest, ReplyWithoutReturnAddressFails) {
     BMessage m('ping');
     BMessage reply('pong');
     EXPECT_FALSE(m.IsReply());

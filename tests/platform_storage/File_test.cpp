@@ -17,25 +17,22 @@ namespace {
 
 class FileTest : public ScratchTest {};
 
-void write_text(const std::string& path, const std::string& text)
-{
+void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string read_text(const std::string& path)
-{
+std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(FileTest, ReadAnswersAShortCountAtTheEnd)
-{
+TEST_F(FileTest, ReadAnswersAShortCountAtTheEnd) {
     write_text(Path("f"), "0123456789");
     BFile file(Path("f").c_str(), B_READ_ONLY);
     ASSERT_EQ(file.InitCheck(), B_OK);
     char buffer[296];
     EXPECT_EQ(file.Read(buffer, 4), 4);
-    EXPECT_EQ(file.Read(buffer, sizeof buffer), 6);  // short: the record is incomplete
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 6); // short: the record is incomplete
     EXPECT_EQ(std::memcmp(buffer, "456789", 6), 0);
     EXPECT_EQ(file.Read(buffer, 4), 0);
     EXPECT_EQ(file.ReadAt(8, buffer, 10), 2);
@@ -47,8 +44,7 @@ TEST_F(FileTest, ReadAnswersAShortCountAtTheEnd)
     EXPECT_LT(file.Write("x", 1), 0);
 }
 
-TEST_F(FileTest, OpenModes)
-{
+TEST_F(FileTest, OpenModes) {
     write_text(Path("old"), "previous contents");
     write_text(Path("log"), "previous contents");
     struct Case {
@@ -56,15 +52,14 @@ TEST_F(FileTest, OpenModes)
         const char* leaf;
         uint32 mode;
         status_t status;
-        const char* after;  // contents after writing "new" (null: not opened)
+        const char* after; // contents after writing "new" (null: not opened)
     } cases[] = {
         {"missing, read-only", "none", B_READ_ONLY, B_ENTRY_NOT_FOUND, nullptr},
         {"missing, created", "made", B_READ_WRITE | B_CREATE_FILE, B_OK, "new"},
         {"existing, fail-if-exists", "old", B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS,
          B_FILE_EXISTS, nullptr},
         {"existing, erased", "old", B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE, B_OK, "new"},
-        {"existing, at end", "log", B_WRITE_ONLY | B_OPEN_AT_END, B_OK,
-         "previous contentsnew"},
+        {"existing, at end", "log", B_WRITE_ONLY | B_OPEN_AT_END, B_OK, "previous contentsnew"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,8 +76,7 @@ TEST_F(FileTest, OpenModes)
 }
 
 // A folder or a FIFO where a save file was expected is refused, not hung on.
-TEST_F(FileTest, FoldersAndSpecialFilesAreRefused)
-{
+TEST_F(FileTest, FoldersAndSpecialFilesAreRefused) {
     BFile folder(Root().c_str(), B_READ_ONLY);
     EXPECT_EQ(folder.InitCheck(), B_IS_A_DIRECTORY);
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
@@ -97,8 +91,7 @@ TEST_F(FileTest, FoldersAndSpecialFilesAreRefused)
 
 // A file that may grow no further stands for a full disk: Write answers the
 // bytes that made it, so the record writer sees a short write.
-TEST_F(FileTest, WriteOnAFullDiskAnswersAShortCount)
-{
+TEST_F(FileTest, WriteOnAFullDiskAnswersAShortCount) {
     std::string path = Path("full");
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -118,8 +111,7 @@ TEST_F(FileTest, WriteOnAFullDiskAnswersAShortCount)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(MemoryIOTest, FixedBufferWritesShortAndMallocIOGrows)
-{
+TEST(MemoryIOTest, FixedBufferWritesShortAndMallocIOGrows) {
     char buffer[8] = {};
     BMemoryIO fixed(buffer, sizeof buffer);
     fixed.SetSize(0);

@@ -11,8 +11,7 @@ namespace {
 
 class MimeTypeTest : public ScratchTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScratchTest::SetUp();
         const char* data = std::getenv("XDG_DATA_HOME");
         const char* path = std::getenv("PATH");
@@ -23,8 +22,7 @@ protected:
         // Keep the database tool out of the scratch folder while it is removed.
         setenv("PATH", "", 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (fHadData)
             setenv("XDG_DATA_HOME", fSavedData.c_str(), 1);
         else
@@ -32,8 +30,7 @@ protected:
         setenv("PATH", fSavedPath.c_str(), 1);
         ScratchTest::TearDown();
     }
-    static std::string Read(const std::string& path)
-    {
+    static std::string Read(const std::string& path) {
         std::ifstream in(path);
         std::stringstream s;
         s << in.rdbuf();
@@ -43,13 +40,13 @@ protected:
     bool fHadData = false;
 };
 
-TEST_F(MimeTypeTest, InstallWritesThePackageOnceWithDescriptionsAndMagic)
-{
+TEST_F(MimeTypeTest, InstallWritesThePackageOnceWithDescriptionsAndMagic) {
     BMimeType type("application/x-vnd.q_varlo.Drekmor.save");
     ASSERT_EQ(type.InitCheck(), B_OK);
     EXPECT_EQ(type.SetShortDescription("Drekmor save file"), B_OK);
     EXPECT_EQ(type.SetLongDescription("A saved Drekmor game session"), B_OK);
-    const char magic[] = "\x01" "Drekmor.Save.02";
+    const char magic[] = "\x01"
+                         "Drekmor.Save.02";
     EXPECT_EQ(type.AddMagic(magic, 16), B_OK);
     EXPECT_FALSE(type.IsInstalled());
     ASSERT_EQ(type.Install(), B_OK);
@@ -73,8 +70,7 @@ TEST_F(MimeTypeTest, InstallWritesThePackageOnceWithDescriptionsAndMagic)
     EXPECT_EQ(Read(path), "the user's own");
 }
 
-TEST_F(MimeTypeTest, MalformedTypesAndTextAreRefusedOrEscaped)
-{
+TEST_F(MimeTypeTest, MalformedTypesAndTextAreRefusedOrEscaped) {
     for (const char* bad : {"", "plain", "a/b/c", "/x", "x/", "text/has space", "text/<x>"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(BMimeType(bad).InitCheck(), B_BAD_VALUE);
@@ -92,8 +88,7 @@ TEST_F(MimeTypeTest, MalformedTypesAndTextAreRefusedOrEscaped)
 }
 
 // No home for the database: a status, nothing else.
-TEST_F(MimeTypeTest, InstallIsNeverFatal)
-{
+TEST_F(MimeTypeTest, InstallIsNeverFatal) {
     std::ofstream(Path("blocker")) << "a file where the folder should be";
     setenv("XDG_DATA_HOME", Path("blocker").c_str(), 1);
     BMimeType type("application/x-test");

@@ -9,8 +9,7 @@
 
 class ScratchTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         fRoot = std::filesystem::path(DREKMOR_BUILD_DIR) / "test-scratch" /
                 (std::string(info->test_suite_name()) + "." + info->name());
