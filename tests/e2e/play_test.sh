@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Plays the real program under X with real input events: choose the class,
+# Generate, walk to a door and open it, walk through, save with Ctrl+S and a
+# typed name, load it with Ctrl+O, walk back to the up-stairs and leave the
+# dungeon. Checks what the program printed, the saved file and a screenshot.
+#
+# Usage (under xvfb-run): play_test.sh DREKMOR E2E_ROUTE
+set -euo pipefail
+
+drekmor=$1
+route=$2
+work=$(mktemp -d /tmp/drekmor-e2e-XXXXXX)
+game_pid=
+cleanup() {
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/out" ] && { echo "--- program output (last lines)"; tail -n 30 "$work/out"; } >&2
+  exit 1
+}
+
+# A home of its own: the panels start there, the settings land there.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME"
+
+"$route" "$HOME" > "$work/plan" || fail "no walk could be planned"
+seed=$(awk '$1 == "seed" { print $2 }' "$work/plan")
+read -r door_x door_y < <(awk '$1 == "door" { print $2, $3 }' "$work/plan")
+
+"$drekmor" --seed "$seed" > "$work/out" 2>&1 &
+game_pid=$!
+
+# Waits for a window by its exact title and prints its id.
+window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for '$1'"
+    sleep 0.1
+  done
+  fail "no window '$1'"
+}
+# Window-relative click.
+click_in() {
+  local id=$1 x=$2 y=$3 wx wy
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  wx=$X wy=$Y
+  xdotool mousemove $((wx + x)) $((wy + y)) click 1
+}
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+
+dialog=$(window "Setup Drekmor")
+sleep 0.5
+# The class menu: press on the field, release on its one item.
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+xdotool mousemove $((X + 150)) $((Y + 120)) mousedown 1
+sleep 0.3
+xdotool mousemove $((X + 140)) $((Y + 147))
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+click_in "$dialog" 55 25   # Generate
+
+game=$(window "Drekmor")
+focus "$game"
+sleep 0.5
+
+while read -r what arg; do
+  case $what in
+  key)
+    xdotool key "$arg"
+    sleep 0.08
+    ;;
+  save)
+    sleep 0.5
+    import -window root "$work/walked.png"
+    eval "$(xdotool getwindowgeometry --shell "$game")"
+    game_x=$X game_y=$Y
+    xdotool key ctrl+s
+    panel=$(window "Save")
+    focus "$panel"
+    xdotool type --delay 30 "e2e.save"
+    xdotool key Return
+    for _ in $(seq 50); do [ -f "$HOME/e2e.save" ] && break; sleep 0.1; done
+    [ -f "$HOME/e2e.save" ] || fail "nothing was saved"
+    sleep 0.5
+    focus "$game"
+    ;;
+  load)
+    xdotool key ctrl+o
+    panel=$(window "Open")
+    focus "$panel"
+    xdotool type "e"
+    xdotool key Return
+    for _ in $(seq 50); do grep -q "load dungeon ok" "$work/out" && break; sleep 0.1; done
+    sleep 0.5
+    focus "$game"
+    ;;
+  exit)
+    sleep 0.5
+    xdotool key F2
+    alert=$(window "Exit dungeon")
+    focus "$alert"
+    xdotool key Return
+    ;;
+  esac
+done < "$work/plan"
+
+for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$game_pid" 2>/dev/null && fail "the program did not end after leaving the dungeon"
+wait "$game_pid" || fail "the program ended with status $?"
+game_pid=
+
+# What the program printed.
+out=$work/out
+grep -qx "seed: $seed" "$out" || fail "no seed line"
+grep -q "^attempting save" "$out" || fail "no save line"
+grep -q "^numlev 1 currlev: 0" "$out" || fail "no load line"
+grep -q "^load dungeon ok" "$out" || fail "the level did not load"
+grep -q "creatues" "$out" || fail "the game state was not destroyed at the end"
+
+# The saved file: its magic, one level, and the door open in the record.
+file=$HOME/e2e.save
+[ "$(head -c 16 "$file" | od -An -tx1 | tr -d ' \n')" = "014472656b6d6f722e536176652e3032" ] \
+  || fail "the file does not start with the save magic"
+count=$(od -An -t d4 -j 32 -N 4 "$file" | tr -d ' ')
+[ "$count" = 1 ] || fail "level count $count"
+size=$(stat -c %s "$file")
+tile=$((size - 1179672 + 24 + (door_x + door_y * 128) * 72))
+flags=$(od -An -t u4 -j $((tile + 24)) -N 4 "$file" | tr -d ' ')
+[ $((flags & 0x200)) -ne 0 ] || fail "the door at $door_x,$door_y is not open in the file (flags $flags)"
+creature=$(od -An -t u4 -j $((tile + 28)) -N 4 "$file" | tr -d ' ')
+[ "$creature" = 1 ] || fail "the player is not on the door in the file"
+
+# The screenshot taken after the walk: the dungeon view shows the level (not
+# black), and the map marks the player in red.
+shot=$work/walked.png
+[ -f "$shot" ] || fail "no screenshot"
+view=$(convert "$shot" -crop 484x389+$((game_x + 18))+$((game_y + 17)) -colorspace Gray -format "%[fx:mean]" info:)
+awk -v m="$view" 'BEGIN { exit !(m > 0.03) }' || fail "the dungeon view is dark (mean $view)"
+red=$(convert "$shot" -crop 263x159+$((game_x + 522))+$((game_y + 17)) -fx "r > 0.9 && g < 0.1 && b < 0.1" \
+  -format "%[fx:mean*w*h]" info:)
+awk -v n="$red" 'BEGIN { exit !(n >= 1) }' || fail "the map shows no player"
+grep -q "^DkSettings" "$out" && fail "the settings could not be written"
+[ -f "$XDG_CONFIG_HOME/Drekmor.settings" ] || fail "no settings file"
+
+echo "e2e: seed $seed, door $door_x,$door_y opened, saved, loaded and left"
