@@ -237,9 +237,16 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // Only real desktops: SDL would otherwise fall back to its off-screen
+        // driver, and the windows would silently go nowhere.
+        if (!getenv("SDL_VIDEODRIVER"))
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            if (reason)
+            if (reason) {
                 *reason = SDL_GetError();
+                if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+                    *reason += " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+            }
             return false;
         }
         if (SDL_GetNumVideoDisplays() < 1) {
