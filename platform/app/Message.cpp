@@ -14,6 +14,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace kit {
@@ -42,10 +43,13 @@ struct MessageItem {
             message.reset(new BMessage(*other.message));
     }
 
+    // Leaves `data` null when the memory is not there.
     static MessageItem FromBytes(const void* bytes, size_t size) {
         MessageItem item;
+        item.data.reset(new (std::nothrow) uint8[size ? size : 1]);
+        if (!item.data)
+            return item;
         item.size = size;
-        item.data.reset(new uint8[size ? size : 1]);
         if (size)
             std::memcpy(item.data.get(), bytes, size);
         return item;
@@ -149,14 +153,20 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
         if (field.fixedSize && !field.items.empty() &&
             field.items.front().size != static_cast<size_t>(numBytes))
             return B_BAD_VALUE;
-        field.items.push_back(MessageItem::FromBytes(data, static_cast<size_t>(numBytes)));
+        MessageItem item = MessageItem::FromBytes(data, static_cast<size_t>(numBytes));
+        if (!item.data)
+            return B_NO_MEMORY;
+        field.items.push_back(std::move(item));
         return B_OK;
     }
+    MessageItem item = MessageItem::FromBytes(data, static_cast<size_t>(numBytes));
+    if (!item.data)
+        return B_NO_MEMORY;
     MessageField field;
     field.name = name;
     field.type = type;
     field.fixedSize = isFixedSize;
-    field.items.push_back(MessageItem::FromBytes(data, static_cast<size_t>(numBytes)));
+    field.items.push_back(std::move(item));
     fFields.push_back(std::move(field));
     return B_OK;
 }
@@ -418,8 +428,9 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
         return error;
     if (index < 0 || static_cast<size_t>(index) >= field->items.size())
         return B_BAD_INDEX;
-    if (field->items[index].message.get() != message)
-        *message = *field->items[index].message;
+    // Copied aside first: `message` may be the one holding the field.
+    BMessage found(*field->items[index].message);
+    *message = found;
     return B_OK;
 }
 
@@ -476,7 +487,10 @@ status_t BMessage::ReplaceItem(const char* name, type_code type, int32 index, co
     }
     if (field->fixedSize && item.size != size)
         return B_BAD_VALUE;
-    item = MessageItem::FromBytes(data, size);
+    MessageItem replacement = MessageItem::FromBytes(data, size);
+    if (!replacement.data)
+        return B_NO_MEMORY;
+    item = std::move(replacement);
     return B_OK;
 }
 

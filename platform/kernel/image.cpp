@@ -8,6 +8,7 @@
 #include <link.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -46,7 +47,10 @@ image_id load_add_on(const char* path) {
         tLastError = "not a regular file";
         return B_ERROR;
     }
-    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    // A bare name would send the loader searching the library path; the
+    // file meant is the one in the current folder.
+    std::string file = std::strchr(path, '/') ? std::string(path) : std::string("./") + path;
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
         tLastError = why ? why : "cannot load";

@@ -216,6 +216,17 @@ TEST(MessageTest, FieldsAreArraysOfOneType) {
     EXPECT_EQ(m.GetInfo(B_ANY_TYPE, 1, &name, &type), B_BAD_INDEX);
 }
 
+// Finding a nested message into the very message that holds it.
+TEST(MessageTest, FindMessageIntoItsOwnHolder) {
+    BMessage inner('innr');
+    inner.AddInt32("x", 3);
+    BMessage outer('outr');
+    outer.AddMessage("child", &inner);
+    ASSERT_EQ(outer.FindMessage("child", &outer), B_OK);
+    EXPECT_EQ(outer.what, static_cast<uint32>('innr'));
+    EXPECT_EQ(outer.GetInt32("x", 0), 3);
+}
+
 // A string found earlier must survive other fields being added.
 TEST(MessageTest, FoundPointersSurviveOtherFieldsGrowing) {
     BMessage m;

@@ -4,6 +4,8 @@
 #include "platform/kernel/AppPath.h"
 #include "platform/kernel/image.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -62,6 +64,16 @@ TEST_F(ImageTest, RealModuleLoadsAndOffersOnlyItsOwnSymbols) {
               B_BAD_IMAGE_ID);
     EXPECT_EQ(get_image_symbol(second, "kit_test_answer", B_SYMBOL_TYPE_TEXT, &answer), B_OK);
     EXPECT_EQ(unload_add_on(second), B_OK);
+
+    // A bare name is the file in the current folder, not a library search.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir((std::string(DREKMOR_BUILD_DIR) + "/test-addons").c_str()), 0);
+    image_id bare = load_add_on("libkit_test_addon.so");
+    EXPECT_EQ(load_add_on("libc.so.6"), B_ENTRY_NOT_FOUND);
+    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_GT(bare, 0);
+    EXPECT_EQ(unload_add_on(bare), B_OK);
 }
 
 TEST(AppPathTest, TheExecutableAndItsFolderComeFromProc) {
