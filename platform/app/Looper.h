@@ -125,9 +125,11 @@ protected:
     // one. Answers false once the looper has been asked to quit.
     bool HandlePendingMessages(bigtime_t timeout);
     bool IsQuitting() const;
-    // Called on the posting thread after a message was queued (the looper is
-    // alive during the call). Keep it short and thread-safe; the default does
-    // nothing. The application uses it to wake its display loop.
+    // Called on the posting thread after a message was queued, while the kit's
+    // registry lock is held (so the looper stays alive during the call). Keep
+    // it short and thread-safe, and take no lock that anyone holds while
+    // posting or locking a looper; the default does nothing. The application
+    // uses it to wake its display loop.
     virtual void MessageQueued();
 
 private:
