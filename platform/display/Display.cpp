@@ -4,6 +4,7 @@
 
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Window.h"
+#include "platform/kernel/OS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,5 +272,27 @@ void close_display()
 
 uint32 modifiers()
 {
+    // While a window handles a key or mouse message, the answer is the state
+    // that came with it: a quick release cannot change what the press meant.
+    if (BLooper* looper = BLooper::LooperForThread(find_thread(nullptr))) {
+        if (BMessage* message = looper->CurrentMessage()) {
+            switch (message->what) {
+            case B_KEY_DOWN:
+            case B_KEY_UP:
+            case B_UNMAPPED_KEY_DOWN:
+            case B_UNMAPPED_KEY_UP:
+            case B_MOUSE_DOWN:
+            case B_MOUSE_UP:
+            case B_MOUSE_MOVED: {
+                int32 mods = 0;
+                if (message->FindInt32("modifiers", &mods) == B_OK)
+                    return uint32(mods);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
     return kit::display()->Modifiers();
 }

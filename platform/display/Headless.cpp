@@ -123,7 +123,6 @@ void key_down(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers
 void key_up(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers)
 {
     post_key(window, false, rawKey, bytes, modifiers);
-    kit::display()->SetModifiers(0);
 }
 
 void key(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers)

@@ -31,7 +31,8 @@ enum : uint32 {
     B_RIGHT_OPTION_KEY = 0x00008000,
 };
 
-// The modifier state the display back end last saw.
+// The modifier keys held: while a window handles a key or mouse message, those
+// of that message; otherwise the state the display back end last saw.
 uint32 modifiers();
 
 // Mouse buttons, as answered by GetMouse and carried as "buttons".

@@ -193,3 +193,32 @@ TEST_F(WindowTest, DragAndDropDeliversToTheViewUnderThePointerAndReplies)
     EXPECT_EQ(only(source->Events(), "reply"), (Events{"reply type:2", "reply type:2"}));
     EXPECT_EQ(only(source->Events(), "message"), Events{});
 }
+
+namespace {
+
+class ModifierRecorder : public BView {
+public:
+    ModifierRecorder(BRect frame) : BView(frame, "mods", B_FOLLOW_NONE, B_WILL_DRAW) {}
+    void KeyDown(const char*, int32) override { seen.push_back(modifiers()); }
+    std::vector<uint32> seen;  // read after wait_idle
+};
+
+} // namespace
+
+// modifiers() answers what came with the key being handled, even when later
+// keys have been posted (and the state has changed) meanwhile.
+TEST_F(WindowTest, ModifiersAreThoseOfTheKeyBeingHandled)
+{
+    BWindow* w = NewWindow();
+    ModifierRecorder* view = new ModifierRecorder(w->Bounds());
+    w->AddChild(view);
+    Locked(w, [&] { view->MakeFocus(true); });
+    ShowAndWait(w);
+    ASSERT_TRUE(w->Lock());  // holds the window while all three are posted
+    headless::key(w, RAW_KEY_KP_6, nullptr, B_SHIFT_KEY);
+    headless::key(w, RAW_KEY_KP_6, nullptr, 0);
+    headless::key(w, RAW_KEY_KP_6, nullptr, B_SHIFT_KEY | B_COMMAND_KEY);
+    w->Unlock();
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_EQ(view->seen, (std::vector<uint32>{B_SHIFT_KEY, 0, B_SHIFT_KEY | B_COMMAND_KEY}));
+}
