@@ -425,8 +425,15 @@ static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_p
     std::unique_lock<std::mutex> guard(state.queueMutex);
     if (!state.running && !state.adopted)
         return true;
-    if (state.thread == find_thread(nullptr))
+    thread_id me = find_thread(nullptr);
+    if (state.thread == me)
         return state.IsIdle();
+    {
+        // Held by the caller, the looper cannot get on: waiting would hang.
+        std::lock_guard<std::mutex> lockGuard(state.lockMutex);
+        if (state.owner == me)
+            return state.IsIdle();
+    }
     auto done = [&] {
         return state.IsIdle() || (!state.running && !state.adopted) || !state.alive;
     };

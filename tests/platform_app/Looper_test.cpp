@@ -121,8 +121,10 @@ TEST(LooperTest, MessagesPostedWhileAnotherThreadHoldsTheLockWaitAndKeepTheirOrd
         BMessage m = item(0, i);
         ASSERT_EQ(looper->PostMessage(&m), B_OK);
     }
-    // Held by us, the looper cannot get to any of them.
-    EXPECT_FALSE(looper->WaitForIdle(100 * 1000));
+    // Held by us, the looper cannot get to any of them (and waiting for it
+    // to be idle answers at once instead of hanging).
+    EXPECT_FALSE(looper->WaitForIdle());
+    EXPECT_FALSE(be_wait_all_idle());
     EXPECT_EQ(looper->CountMessages(), 20);
     EXPECT_TRUE(looper->Items().empty());
     looper->Unlock();
