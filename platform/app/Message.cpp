@@ -96,6 +96,33 @@ bool unflatten_ref(const uint8* data, size_t size, entry_ref* ref) {
     return true;
 }
 
+// The bytes an item of a fixed-size type must have to be shown as that type.
+size_t expected_size(type_code type) {
+    switch (type) {
+    case B_INT8_TYPE:
+    case B_BOOL_TYPE:
+        return 1;
+    case B_INT16_TYPE:
+        return 2;
+    case B_INT32_TYPE:
+    case B_UINT32_TYPE:
+    case B_FLOAT_TYPE:
+        return 4;
+    case B_INT64_TYPE:
+    case B_DOUBLE_TYPE:
+    case B_POINT_TYPE:
+        return 8;
+    case B_POINTER_TYPE:
+        return sizeof(void*);
+    case B_RECT_TYPE:
+        return 16;
+    case B_STRING_TYPE:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 void print_type(type_code type, char out[16]) {
     char c[4] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
     bool printable = true;
@@ -698,7 +725,9 @@ void BMessage::PrintToStream() const {
             const MessageItem& item = field.items[i];
             std::printf("        %s[%zu], type = %s: ", field.name.c_str(), i, type);
             const void* d = item.data.get();
-            switch (field.type) {
+            // Raw data added under a typed code may be shorter than the type.
+            type_code shown = item.size >= expected_size(field.type) ? field.type : B_RAW_TYPE;
+            switch (shown) {
             case B_INT8_TYPE:
                 std::printf("int8(%d)\n", *static_cast<const int8*>(d));
                 break;

@@ -227,6 +227,22 @@ TEST(MessageTest, FindMessageIntoItsOwnHolder) {
     EXPECT_EQ(outer.GetInt32("x", 0), 3);
 }
 
+// Raw bytes added under a typed code are shown as bytes, never read past.
+TEST(MessageTest, PrintToStreamShowsFieldsAndSurvivesShortItems) {
+    BMessage m('rgMS');
+    m.AddString("msg", "hello");
+    m.AddInt32("mode", 1);
+    m.AddData("odd", B_INT64_TYPE, "ab", 2);
+    testing::internal::CaptureStdout();
+    m.PrintToStream();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("'rgMS'"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"hello\""), std::string::npos) << out;
+    EXPECT_NE(out.find("int32(1"), std::string::npos) << out;
+    EXPECT_NE(out.find("odd[0]"), std::string::npos) << out;
+    EXPECT_NE(out.find("2 bytes"), std::string::npos) << out;
+}
+
 // A string found earlier must survive other fields being added.
 TEST(MessageTest, FoundPointersSurviveOtherFieldsGrowing) {
     BMessage m;
