@@ -288,6 +288,7 @@ int32 BAlert::Go()
     Waiter waiter;
     fWaiter = &waiter;
     PlaceForCaller();
+    BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
     Show();
 
     // The main thread drives the display; any other thread simply waits.
@@ -302,6 +303,9 @@ int32 BAlert::Go()
             waiter.answered.wait(hold);
         }
     }
+    // The keyboard goes back to the window that asked.
+    if (caller && !caller->IsHidden())
+        caller->Activate();
     return waiter.result;
 }
 

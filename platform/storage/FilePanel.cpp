@@ -609,8 +609,19 @@ void FilePanelWindow::Hide()
 {
     bool was = !IsHidden();
     BWindow::Hide();
-    if (was)
-        fPanel->WasHidden();
+    if (!was)
+        return;
+    // The keyboard goes back to the window the panel works for (without a
+    // window manager nobody else would hand it back).
+    BLooper* looper = nullptr;
+    fTarget.Target(&looper);
+    if (BWindow* owner = dynamic_cast<BWindow*>(looper);
+        owner && owner != this && owner->LockWithTimeout(50000) == B_OK) {
+        if (!owner->IsHidden())
+            owner->Activate();
+        owner->Unlock();
+    }
+    fPanel->WasHidden();
 }
 
 bool FilePanelWindow::QuitRequested()
