@@ -115,6 +115,19 @@ TEST_F(FilePanelTest, SaveIntoAFolderByName)
     EXPECT_EQ(BPath(&folder), BPath((dir / "sub").c_str()));
 }
 
+// A folder that is not there is not shown; the panel stays where it was.
+TEST_F(FilePanelTest, MissingFolderKeepsThePanelWhereItWas)
+{
+    Open(B_OPEN_PANEL, 'rgLO');
+    panel->SetPanelDirectory((dir / "gone").c_str());
+    panel->SetPanelDirectory((dir / "a.save").c_str());
+    EXPECT_EQ(PanelFolder(), dir.string());
+    panel->SetPanelDirectory((dir / "sub" / "..").c_str());
+    EXPECT_EQ(PanelFolder(), dir.string());
+    Press(RAW_KEY_BACKSPACE, "\x08");  // up one folder
+    EXPECT_EQ(PanelFolder(), dir.parent_path().string());
+}
+
 // Folders come first, then files by name; hidden entries are not listed.
 TEST_F(FilePanelTest, OpenAnswersTheChosenFile)
 {
