@@ -1,11 +1,18 @@
 // Path finding: a greedy best-first search toward the goal.
 //
 // The open squares wait in a min-heap ordered by straight-line distance to
-// the goal; every square ever discovered sits in a red-black tree, which
-// also remembers where it was discovered from. No path cost enters the order,
-// so the search finds a path, not a shortest one, and the limit on
-// expansions bounds its work. Rock and any creature but the player (id 1)
-// block it; closed doors do not, since monsters open them by walking in.
+// the goal; every square ever discovered goes into a red-black tree, which
+// remembers where it was discovered from. No path cost enters the order, so
+// the search finds a path, not a shortest one, and the limit on expansions
+// bounds its work. Rock and any creature but the player (id 1) block it;
+// closed doors do not, since monsters open them by walking in.
+//
+// Speed. Monsters search every turn, so the search keeps two things beside
+// the tree. A stamp per square answers "discovered already?" with one
+// look-up instead of a walk down the tree. And since nothing reads the tree
+// before the goal is reached, the discovered squares are listed in order and
+// handed to the tree only then, in that same order, so it is the very tree
+// the search would have grown; a search that gives up never needs it.
 #include <cmath>
 #include <vector>
 
@@ -16,13 +23,13 @@
 
 namespace {
 
-// The squares the tree holds, and those found blocked, kept beside it so that
-// the common question "seen already?" costs one look-up, not a tree walk.
-// A square counts as discovered when its stamp equals the search's number,
-// so nothing needs clearing between searches.
-struct Discovered {
+// A square counts as seen (discovered, or found blocked, which it stays for
+// the whole search) when its stamp equals the search's number, so nothing
+// needs clearing between searches.
+struct Scratch {
     std::vector<uint32> stamps;
     uint32 search = 0;
+    std::vector<SuperPos> discovered;
 
     void Begin(size_t squares)
     {
@@ -30,9 +37,10 @@ struct Discovered {
             stamps.assign(squares, 0);
             search = 1;
         }
+        discovered.clear();
     }
-    bool Has(size_t square) const { return stamps[square] == search; }
-    void Add(size_t square) { stamps[square] = search; }
+    bool Seen(size_t square) const { return stamps[square] == search; }
+    void See(size_t square) { stamps[square] = search; }
 };
 
 // _dist for two squares of one level, inline.
@@ -55,17 +63,16 @@ List<Pos>* Dungeon::FindPath(Pos from, Pos to, int limit)
         return nullptr;
 
     const int32 width = info.width, height = info.height;
-    thread_local Discovered discovered;
-    discovered.Begin(size_t(width) * size_t(height));
-    discovered.Add(size_t(from.x + from.y * width));
+    thread_local Scratch scratch;
+    scratch.Begin(size_t(width) * size_t(height));
 
     const Pos nowhere(-1, -1, 0);
     const SuperPos sentinel(nowhere, -1.0f, nowhere, 0.0f);
-    RedBlackTree<SuperPos> tree(sentinel);
     BinaryHeap<SuperPos> heap(sentinel);
 
     SuperPos current(from, _dist(from, to), from, 0.0f);
-    tree.Insert(current);
+    scratch.See(size_t(from.x + from.y * width));
+    scratch.discovered.push_back(current);
     int32 expansions = 0;
 
     bool found = false;
@@ -74,24 +81,30 @@ List<Pos>* Dungeon::FindPath(Pos from, Pos to, int limit)
             found = true;
             break;
         }
+        // All eight neighbours are judged first, without a jump each, into
+        // a mask of the ones that join the search; the mask is then taken
+        // in direction order, as the squares would be one by one.
+        uint32 fresh = 0;
+        const size_t here = size_t(current.x + current.y * width);
+#pragma GCC unroll 8
         for (int d = up; d <= up_left; d++) {
             int32 x = current.x + kStepX[d], y = current.y + kStepY[d];
-            if (x < 0 || x >= width || y < 0 || y >= height)
-                continue;
-            // Asked first: the stamps are small and warm, the tiles are not.
-            // A square that blocks stays blocked for the whole search, so
-            // it is stamped too and its tile read only once.
-            size_t index = size_t(x + y * width);
-            if (discovered.Has(index))
-                continue;
-            discovered.Add(index);
+            bool inside = uint32(x) < uint32(width) && uint32(y) < uint32(height);
+            size_t index = inside ? size_t(x + y * width) : here;
+            bool seen = scratch.Seen(index);
             const Tile& tile = tiles[index];
-            if ((tile.flags & tile_rock) || tile.creature > 1)
-                continue;
+            bool open = ((tile.flags & tile_rock) == 0) & (tile.creature <= 1);
+            fresh |= uint32(inside & !seen & open) << d;
+            scratch.See(index);
+        }
+        while (fresh) {
+            int d = __builtin_ctz(fresh);
+            fresh &= fresh - 1;
+            int32 x = current.x + kStepX[d], y = current.y + kStepY[d];
             SuperPos next(Pos(x, y, current.level), Distance(x, y, to), Pos(current),
                 current.dist);
             heap.Insert(next);
-            tree.Insert(next);
+            scratch.discovered.push_back(next);
         }
         if (heap.IsEmpty())
             break;
@@ -100,24 +113,26 @@ List<Pos>* Dungeon::FindPath(Pos from, Pos to, int limit)
             break;
         heap.DeleteMin(current);
     }
+    if (!found)
+        return nullptr;
 
-    List<Pos>* path = nullptr;
-    if (found) {
-        path = new List<Pos>;
-        path->owns_items = true;
-        for (;;) {
-            *path += new Pos(current.x, current.y, current.level);
-            // A real chain of parents never runs out; this only stops a broken one.
-            if (current.parent != from && --expansions <= 0)
-                break;
-            SuperPos key(current.parent, current.parent_dist, nowhere, 0.0f);
-            current = tree.Find(key)->element;
-            if (Pos(current) == from)
-                break;
-        }
+    RedBlackTree<SuperPos> tree(sentinel);
+    for (const SuperPos& square : scratch.discovered)
+        tree.Insert(square);
+
+    List<Pos>* path = new List<Pos>;
+    path->owns_items = true;
+    for (;;) {
+        *path += new Pos(current.x, current.y, current.level);
+        // A real chain of parents never runs out; this only stops a broken one.
+        if (current.parent != from && --expansions <= 0)
+            break;
+        SuperPos key(current.parent, current.parent_dist, nowhere, 0.0f);
+        current = tree.Find(key)->element;
+        if (Pos(current) == from)
+            break;
     }
-
-    tree.FreeTree(tree.header);
-    tree.DestroyNode(tree.sentinel);
+    // The tree releases its whole pool as it goes, which is what FreeTree
+    // would do node by node.
     return path;
 }

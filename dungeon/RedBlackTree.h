@@ -7,9 +7,10 @@
 // down, so insertion needs no parent links.
 //
 // Nodes come from a pool owned by the tree: the path search builds a tree of
-// a few hundred nodes on every call, and one allocation per node would cost
-// more than the search itself. FreeTree hands nodes back to the pool; the
-// tree's destructor releases the pool. T must be a plain value.
+// up to a few hundred nodes on every call, and one allocation per node would
+// cost more than the search itself. FreeTree hands nodes back to the pool;
+// the tree's destructor releases the whole pool, freed nodes or not. T must
+// be a plain value.
 #pragma once
 
 #include <cstdint>
@@ -77,7 +78,7 @@ public:
 
     explicit RedBlackTree(const T& sentinelValue)
         : current(nullptr), parent(nullptr), grandparent(nullptr), great_grandparent(nullptr),
-          spare(nullptr), blocks(nullptr), first_used(0), next_block_size(64)
+          spare(nullptr), blocks(nullptr), first_used(0), next_block_size(128)
     {
         sentinel = NewNode(T(), nullptr, nullptr);
         sentinel->left = sentinel->right = sentinel;
@@ -206,6 +207,8 @@ private:
         Node* node = spare;
         if (node)
             spare = node->left;
+        else if (!blocks && first_used < kInlineNodes)
+            node = reinterpret_cast<Node*>(inline_nodes) + first_used++;
         else {
             if (!blocks || first_used == blocks->count)
                 AddBlock();
@@ -230,6 +233,10 @@ private:
         first_used = 0;
     }
 
+    // The first nodes live in the tree itself: a search of the usual limit
+    // needs no more, and then no allocation at all.
+    static constexpr int32 kInlineNodes = 96;
+    alignas(Node) unsigned char inline_nodes[sizeof(Node) * kInlineNodes];
     Node* spare;
     Block* blocks;
     int32 first_used;

@@ -181,6 +181,86 @@ TEST(DungeonPath, PathShapeOnGeneratedLevels)
     }
 }
 
+// The search exactly as defined, square by square, with the tree answering
+// every "discovered already?": the level's search must give the same paths.
+List<Pos>* ReferenceSearch(Dungeon& level, Pos from, Pos to, int limit)
+{
+    if (!level.TileAt(from) || !level.TileAt(to))
+        return nullptr;
+    const SuperPos sentinel(Pos(-1, -1, 0), -1.0f, Pos(-1, -1, 0), 0.0f);
+    RedBlackTree<SuperPos> tree(sentinel);
+    BinaryHeap<SuperPos> heap(sentinel);
+    SuperPos current(from, _dist(from, to), from, 0.0f);
+    tree.Insert(current);
+    int expansions = 0;
+    for (;;) {
+        if (Pos(current) == to)
+            break;
+        for (int d = up; d <= up_left; d++) {
+            SuperPos n(Pos(current) + direction(d), 0.0f, Pos(current), current.dist);
+            Tile* tile = level.TileAt(n);
+            if (!tile || (tile->flags & tile_rock) || tile->creature > 1)
+                continue;
+            n.dist = _dist(n, to);
+            if (tree.Find(n) != tree.sentinel)
+                continue;
+            heap.Insert(n);
+            tree.Insert(n);
+        }
+        if (heap.size == 0 || ++expansions == limit) {
+            tree.FreeTree(tree.header);
+            tree.DestroyNode(tree.sentinel);
+            return nullptr;
+        }
+        heap.DeleteMin(current);
+    }
+    List<Pos>* path = new List<Pos>;
+    path->owns_items = true;
+    for (;;) {
+        *path += new Pos(current.x, current.y, current.level);
+        if (current.parent != from && --expansions <= 0)
+            break;
+        current = tree.Find(SuperPos(current.parent, current.parent_dist, Pos(), 0.0f))->element;
+        if (Pos(current) == from)
+            break;
+    }
+    tree.FreeTree(tree.header);
+    tree.DestroyNode(tree.sentinel);
+    return path;
+}
+
+TEST(DungeonPath, SameResultsAsTheDefinition)
+{
+    srandom(11);
+    Dungeon level;
+    level.Generate(nullptr, 1, 128, 128);
+    std::vector<Pos> open;
+    for (int i = 0; i < 128 * 128; i++) {
+        Tile& tile = level.tiles[i];
+        if (tile.flags & tile_rock)
+            continue;
+        open.push_back(Pos(i % 128, i / 128, 1));
+        if (random() % 12 == 0)
+            tile.creature = uint32(2 + random() % 5); // monsters in the way
+        else if (random() % 200 == 0)
+            tile.creature = 1;
+    }
+    int found = 0;
+    const int limits[] = {50, 50, 10, 1, 0, 200};
+    for (int i = 0; i < 1500; i++) {
+        Pos from = open[size_t(random()) % open.size()];
+        Pos to = i % 3 ? open[size_t(random()) % open.size()]
+                       : Pos(from.x + int(random() % 31) - 15, from.y + int(random() % 31) - 15, 1);
+        int limit = limits[i % 6];
+        std::unique_ptr<List<Pos>> expected(ReferenceSearch(level, from, to, limit));
+        std::vector<Pos> got = Find(level, from, to, limit);
+        ASSERT_EQ(got, Steps(expected.get()))
+            << from.x << "," << from.y << " to " << to.x << "," << to.y << " limit " << limit;
+        found += got.empty() ? 0 : 1;
+    }
+    EXPECT_GT(found, 100);
+}
+
 SuperPos Value(float dist, int x, int y)
 {
     return SuperPos(Pos(x, y, 1), dist, Pos(), 0.0f);
