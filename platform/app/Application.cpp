@@ -6,6 +6,7 @@
 #include "platform/interface/Window.h"
 #include "platform/interface/WindowList.h"
 #include "platform/kernel/AppPath.h"
+#include "platform/kernel/OS.h"
 
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 BApplication* be_app = nullptr;
 
@@ -68,18 +70,32 @@ void BApplication::_Init(const char* signature, status_t* error)
 BApplication::~BApplication()
 {
     // Windows still open end before the application does.
-    for (BMessenger& m : kit::window_messengers()) {
-        BLooper* looper = nullptr;
-        if (!m.LockTarget())
-            continue;
-        m.Target(&looper);
-        if (looper)
-            looper->Quit();
-    }
+    std::vector<BMessenger> windows = kit::window_messengers();
+    for (BMessenger& m : windows)
+        m.SendMessage(B_QUIT_NOW);
+    _WaitForWindows(windows);
     kit::display()->Pump(0);
     if (be_app == this) {
         be_app = nullptr;
         be_app_messenger.Unset();
+    }
+}
+
+void BApplication::_WaitForWindows(const std::vector<BMessenger>& windows)
+{
+    // The display keeps running meanwhile: a window may still need it to end
+    // (an alert waiting for its button, say).
+    bool onMain = find_thread(nullptr) == thread_id(getpid());
+    for (;;) {
+        bool alive = false;
+        for (const BMessenger& m : windows)
+            alive = alive || m.IsValid();
+        if (!alive)
+            return;
+        if (onMain)
+            kit::display()->Pump(10000);
+        else
+            snooze(10000);
     }
 }
 
@@ -101,24 +117,30 @@ void BApplication::Quit()
 bool BApplication::QuitRequested()
 {
     // Every window is asked, in the order they were made; one that refuses
-    // keeps the application running.
-    for (BMessenger& m : kit::window_messengers()) {
+    // keeps the application running. The others end in their own threads
+    // while the display goes on.
+    std::vector<BMessenger> windows = kit::window_messengers();
+    std::vector<BMessenger> agreed;
+    for (BMessenger& m : windows) {
         BLooper* looper = nullptr;
         if (!m.LockTarget())
             continue;
         m.Target(&looper);
         BWindow* window = dynamic_cast<BWindow*>(looper);
-        if (!window) {
-            if (looper)
-                looper->Unlock();
-            continue;
-        }
-        if (!window->QuitRequested()) {
-            window->Unlock();
+        bool yes = !window || window->QuitRequested();
+        if (looper)
+            looper->Unlock();
+        if (!yes) {
+            for (BMessenger& a : agreed)
+                a.SendMessage(B_QUIT_NOW);
+            _WaitForWindows(agreed);
             return false;
         }
-        window->Quit();
+        agreed.push_back(m);
     }
+    for (BMessenger& a : agreed)
+        a.SendMessage(B_QUIT_NOW);
+    _WaitForWindows(agreed);
     return true;
 }
 

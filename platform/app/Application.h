@@ -16,6 +16,8 @@
 #include "platform/app/Messenger.h"
 #include "platform/storage/Entry.h"
 
+#include <vector>
+
 struct app_info {
     thread_id thread = -1;
     int32 team = -1;
@@ -53,6 +55,8 @@ protected:
 
 private:
     void _Init(const char* signature, status_t* error);
+    // Waits until those windows are gone, pumping the display on the main thread.
+    void _WaitForWindows(const std::vector<BMessenger>& windows);
 
     char fSignature[256] = {};
     status_t fInitStatus = B_NO_INIT;

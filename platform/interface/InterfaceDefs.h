@@ -55,6 +55,8 @@ enum : uint32 {
     B_ZOOM = '_WZM',
     // A window repaints what was invalidated.
     B_VIEW_UPDATE = '_UPD',
+    // A window that already agreed to quit does so (sent by the application).
+    B_QUIT_NOW = '_QTN',
 };
 
 // Resizing modes: four 4-bit rules (top, left, bottom, right edges), each

@@ -329,6 +329,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             break;
         }
         case B_VIEW_UPDATE: _Update(); break;
+        case B_QUIT_NOW: Quit(); break;
         case B_WINDOW_ACTIVATED: {
             bool active = false;
             message->FindBool("active", &active);
