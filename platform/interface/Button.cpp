@@ -72,9 +72,8 @@ void BButton::Draw(BRect)
     else
         stroke_box(this, b, enabled && fHover ? kBorderDark : kBorder, 1);
     if (IsFocus() && enabled) {
-        rgb_color ring = kAccent;
-        ring.alpha = 255;
-        stroke_box(this, b.InsetByCopy(IsDefault() ? 3 : 2, IsDefault() ? 3 : 2), ring, 1);
+        float inset = IsDefault() ? 3 : 2;
+        stroke_box(this, b.InsetByCopy(inset, inset), kAccent, 1);
     }
 
     float width = StringWidth(Label());

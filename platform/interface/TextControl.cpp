@@ -10,8 +10,9 @@ using namespace kit::look;
 
 namespace {
 
-// A field holds one line; this keeps a pasted novel from slowing every draw.
-constexpr int32 kDefaultMaxBytes = 4096;
+// A field holds one short line (a name); drawing measures prefixes of the
+// text, which stays cheap at this length.
+constexpr int32 kDefaultMaxBytes = 255;
 constexpr float kPadding = 5;
 
 bool is_continuation(char c)

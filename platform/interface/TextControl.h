@@ -26,7 +26,7 @@ public:
     // Replaces the text (cut to the limit) and puts the caret at its end.
     virtual void SetText(const char* text);
 
-    // At most `max` bytes of text (the default is no limit but a sane one).
+    // At most `max` bytes of text (255 unless set).
     void SetMaxBytes(int32 max);
     int32 MaxBytes() const { return fMaxBytes; }
 
