@@ -229,6 +229,20 @@ TEST_F(GameTest, ADoorOpensThenIsWalkedThrough)
     EXPECT_EQ(Player()->facing, int32(left));
 }
 
+TEST_F(GameTest, F1ListsTheKeysAndTakesNoTurn)
+{
+    NewGame(1);
+    std::vector<std::pair<uint32, Pos>> before = Monsters();
+    KeyToAlert(RAW_KEY_F1);
+    std::string text = alert_text();
+    EXPECT_EQ(text.rfind("Keys|", 0), 0u) << text;
+    for (const char* key : {"Keypad", "h j k l y u b n", "Shift", "F2", "Ctrl+S", "Ctrl+O", "Ctrl+M"})
+        EXPECT_NE(text.find(key), std::string::npos) << key;
+    headless::wait_idle();
+    EXPECT_EQ(Monsters(), before);
+    EXPECT_FALSE(QuitPosted());
+}
+
 TEST_F(GameTest, DyingShowsTheAlertAndQuits)
 {
     NewGame(1);
