@@ -8,9 +8,10 @@
 // Popping up. The menu is itself the pop-up: while open it is attached to the
 // field's window as a view over the whole window (transparent around the list
 // box, so the window shows through), on top of every other view. A click
-// outside the list, Escape, or losing the window closes it; a click on an item
-// or Enter chooses. When the items are too many for the window's height the
-// list is laid out in columns, so every item stays in view.
+// outside the list, Escape, the focus moving on (Tab) or the window going
+// inactive closes it; a click on an item or Enter chooses. When the items are
+// too many for the window's height the list is laid out in columns, so every
+// item stays in view.
 #pragma once
 
 #include "platform/interface/View.h"
