@@ -9,8 +9,4 @@ build=${DREKMOR_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # The program, its two plug-ins and the picture set; tests are left alone.
 cmake --build "$build" -j "$(nproc)" --target Drekmor stock_beasts stock_goods picture_set
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "error: no display found (DISPLAY and WAYLAND_DISPLAY are empty); start the game from a desktop session" >&2
-  exit 1
-fi
 exec "$build/Drekmor" "$@"
