@@ -4,6 +4,7 @@
 
 #include "game/KeyBindings.h"
 #include "ui/IconView.h"
+#include "ui/MapView.h"
 #include "ui/PlayerView.h"
 
 #include <algorithm>
@@ -227,6 +228,26 @@ TEST_F(GameTest, ADoorOpensThenIsWalkedThrough)
     Key(RAW_KEY_A + 5, B_SHIFT_KEY, "H");
     EXPECT_EQ(Player()->pos, door);
     EXPECT_EQ(Player()->facing, int32(left));
+}
+
+TEST_F(GameTest, BoundKeysReachTheViewWhateverHasTheFocusAndShortcutsStillWork)
+{
+    NewGame(1);
+    window->Lock();
+    window->player_view->MakeFocus(true);
+    window->Unlock();
+    Key(RAW_KEY_KP_2, B_SHIFT_KEY);
+    EXPECT_EQ(Player()->facing, int32(down));
+    Key(RAW_KEY_KP_8, B_SHIFT_KEY);
+    EXPECT_EQ(Player()->facing, int32(up));
+
+    // Command + M hides the map and gives its room to the log; again restores both.
+    Key(RAW_KEY_M, B_COMMAND_KEY, "m");
+    EXPECT_EQ(window->map_view->Window(), nullptr);
+    EXPECT_EQ(window->info_view->Frame(), BRect(522, 34, 784, 405));
+    Key(RAW_KEY_M, B_COMMAND_KEY, "m");
+    EXPECT_EQ(window->map_view->Window(), window);
+    EXPECT_EQ(window->info_view->Frame(), BRect(522, 192, 784, 405));
 }
 
 TEST_F(GameTest, F1ListsTheKeysAndTakesNoTurn)
