@@ -120,6 +120,14 @@ int32 BMenu::FindMarkedIndex() const
     return IndexOf(FindMarked());
 }
 
+int32 BMenu::CurrentIndex() const
+{
+    int32 marked = FindMarkedIndex();
+    if (marked >= 0 || !fLabelFromMarked)
+        return marked;
+    return IndexOf(FindItem(Name()));
+}
+
 void BMenu::SetRadioMode(bool flag)
 {
     fRadioMode = flag;
@@ -256,7 +264,7 @@ void BMenu::Open(BWindow* window, BRect anchor)
     MoveTo(0, 0);
     ResizeTo(bounds.Width(), bounds.Height());
     LayOut(anchor, bounds);
-    fHighlight = FindMarkedIndex();
+    fHighlight = CurrentIndex();
     if (fHighlight < 0 && CountItems() > 0)
         fHighlight = 0;
     fPressed = false;

@@ -46,6 +46,9 @@ public:
     BMenuItem* FindMarked() const;
     BMenuItem* MarkedItem() const { return FindMarked(); }
     int32 FindMarkedIndex() const;
+    // The item the menu stands at: the marked one, else (nothing chosen yet)
+    // the item whose label is the name the field shows; -1 when neither.
+    int32 CurrentIndex() const;
 
     virtual void SetRadioMode(bool flag);
     bool IsRadioMode() const { return fRadioMode; }

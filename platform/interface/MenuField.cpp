@@ -173,7 +173,7 @@ void BMenuField::KeyDown(const char* bytes, int32 numBytes)
         if (key == B_UP_ARROW || key == B_DOWN_ARROW) {
             int32 step = key == B_UP_ARROW ? -1 : 1;
             int32 count = fMenu->CountItems();
-            int32 at = fMenu->FindMarkedIndex();
+            int32 at = fMenu->CurrentIndex();
             if (at < 0)
                 at = step > 0 ? -1 : count;
             for (int32 i = at + step; i >= 0 && i < count; i += step) {

@@ -96,24 +96,31 @@ protected:
     BButton* generate = nullptr;
 };
 
+// Before a choice the field shows the menu's name "1", so the arrows start
+// from the item of that label.
 TEST_F(MenuFieldTest, ArrowKeysChooseAndSendToTheWindow)
 {
     Build(19);
     Locked(w, [&] { field->MakeFocus(true); });
     Key(w, RAW_KEY_DOWN, "\x1f");
-    EXPECT_EQ(LastLevels(), 1);
-    Key(w, RAW_KEY_DOWN, "\x1f");
-    Key(w, RAW_KEY_DOWN, "\x1f");
-    EXPECT_EQ(LastLevels(), 3);
-    Key(w, RAW_KEY_UP, "\x1e");
     EXPECT_EQ(LastLevels(), 2);
-    EXPECT_STREQ(field->ChoiceLabel(), "2");
+    Key(w, RAW_KEY_DOWN, "\x1f");
+    Key(w, RAW_KEY_DOWN, "\x1f");
+    EXPECT_EQ(LastLevels(), 4);
+    Key(w, RAW_KEY_UP, "\x1e");
+    EXPECT_EQ(LastLevels(), 3);
+    EXPECT_STREQ(field->ChoiceLabel(), "3");
     EXPECT_EQ(w->Count(1), 4);
     EXPECT_EQ(w->Count('gnrt'), 0);
     // The item's message carries where it came from.
     BMessage last = w->Received().back();
-    EXPECT_EQ(last.GetInt32("index", -1), 1);
-    EXPECT_EQ(last.GetPointer("source"), menu->ItemAt(1));
+    EXPECT_EQ(last.GetInt32("index", -1), 2);
+    EXPECT_EQ(last.GetPointer("source"), menu->ItemAt(2));
+    // The first item stops the way up.
+    for (int i = 0; i < 4; i++)
+        Key(w, RAW_KEY_UP, "\x1e");
+    EXPECT_EQ(LastLevels(), 1);
+    EXPECT_EQ(w->Count(1), 6);
 }
 
 TEST_F(MenuFieldTest, ClickOpensListAndClickOnItemChooses)
