@@ -116,30 +116,41 @@ void BApplication::Quit()
 
 bool BApplication::QuitRequested()
 {
-    // Every window is asked, in the order they were made; one that refuses
-    // keeps the application running. The others end in their own threads
-    // while the display goes on.
-    std::vector<BMessenger> windows = kit::window_messengers();
+    // Every window is asked, in the order they were made, and one that agrees
+    // ends at once, in its own thread; one that refuses keeps the application
+    // running. A window busy with a message (waiting for an alert, say) is
+    // asked once it is free; the display runs meanwhile, so the alert can be
+    // answered, or end too.
+    bool onMain = find_thread(nullptr) == thread_id(getpid());
+    std::vector<BMessenger> pending = kit::window_messengers();
     std::vector<BMessenger> agreed;
-    for (BMessenger& m : windows) {
-        BLooper* looper = nullptr;
-        if (!m.LockTarget())
-            continue;
-        m.Target(&looper);
-        BWindow* window = dynamic_cast<BWindow*>(looper);
-        bool yes = !window || window->QuitRequested();
-        if (looper)
-            looper->Unlock();
-        if (!yes) {
-            for (BMessenger& a : agreed)
-                a.SendMessage(B_QUIT_NOW);
-            _WaitForWindows(agreed);
-            return false;
+    while (!pending.empty()) {
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (!it->IsValid()) {
+                it = pending.erase(it);
+                continue;
+            }
+            if (it->LockTargetWithTimeout(onMain ? 2000 : 50000) != B_OK) {
+                ++it;
+                continue;
+            }
+            BLooper* looper = nullptr;
+            it->Target(&looper);
+            BWindow* window = dynamic_cast<BWindow*>(looper);
+            bool yes = !window || window->QuitRequested();
+            if (looper)
+                looper->Unlock();
+            if (!yes) {
+                _WaitForWindows(agreed);
+                return false;
+            }
+            it->SendMessage(B_QUIT_NOW);
+            agreed.push_back(*it);
+            it = pending.erase(it);
         }
-        agreed.push_back(m);
+        if (!pending.empty() && onMain)
+            kit::display()->Pump(10000);
     }
-    for (BMessenger& a : agreed)
-        a.SendMessage(B_QUIT_NOW);
     _WaitForWindows(agreed);
     return true;
 }
