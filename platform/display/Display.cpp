@@ -203,6 +203,13 @@ bool Display::IsDragging() const
     return fDrag != nullptr;
 }
 
+void Display::AddDragTo(BMessage* motion) const
+{
+    std::lock_guard<std::mutex> lock(fDragLock);
+    if (fDrag)
+        motion->AddMessage("be:drag_message", &fDrag->message);
+}
+
 bool Display::EndDrag(DisplayWindow* target, BPoint where)
 {
     std::unique_ptr<DragState> drag;

@@ -110,6 +110,9 @@ public:
     // Drag and drop (from the dragging window's thread).
     virtual void StartDrag(std::unique_ptr<DragState> drag);
     bool IsDragging() const;
+    // Adds the dragged message to a mouse move ("be:drag_message"), so the
+    // views under the pointer can show whether they would take it.
+    void AddDragTo(BMessage* motion) const;
     // Ends the drag over `target` at a window point (null: over nothing) and
     // delivers the message there. Answers whether a drag was under way.
     bool EndDrag(DisplayWindow* target, BPoint where);

@@ -95,6 +95,8 @@ void post_mouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int3
     message.AddInt32("modifiers", int32(mods));
     if (what == B_MOUSE_DOWN)
         message.AddInt32("clicks", clicks);
+    if (what == B_MOUSE_MOVED)
+        kit::display()->AddDragTo(&message);
     post(window, &message);
 }
 

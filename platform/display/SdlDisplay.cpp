@@ -711,6 +711,8 @@ private:
         m.AddInt32("modifiers", int32(modifiers_of(SDL_GetModState())));
         if (what == B_MOUSE_DOWN)
             m.AddInt32("clicks", clicks);
+        if (what == B_MOUSE_MOVED)
+            AddDragTo(&m);
         Post(id, &m);
     }
 

@@ -43,6 +43,7 @@ public:
     virtual void DrawAfterChildren(BRect updateRect);
     virtual void MouseDown(BPoint where);
     virtual void MouseUp(BPoint where);
+    // During a drag, dragMessage is (a copy of) the message being dragged.
     virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
     virtual void KeyDown(const char* bytes, int32 numBytes);
     virtual void KeyUp(const char* bytes, int32 numBytes);

@@ -488,22 +488,24 @@ void BWindow::_HandleMouse(BMessage* message)
         break;
     }
     default: {
+        BMessage dragged;
+        const BMessage* drag = message->FindMessage("be:drag_message", &dragged) == B_OK ? &dragged : nullptr;
         BView* hover = FindView(where);
         if (hover != fHoverView) {
             BView* old = fHoverView;
             fHoverView = hover;
             if (old)
-                old->MouseMoved(old->ConvertFromWindow(where), B_EXITED_VIEW, nullptr);
+                old->MouseMoved(old->ConvertFromWindow(where), B_EXITED_VIEW, drag);
             if (hover && hover == fHoverView)
-                hover->MouseMoved(hover->ConvertFromWindow(where), B_ENTERED_VIEW, nullptr);
+                hover->MouseMoved(hover->ConvertFromWindow(where), B_ENTERED_VIEW, drag);
         } else if (hover) {
-            hover->MouseMoved(hover->ConvertFromWindow(where), B_INSIDE_VIEW, nullptr);
+            hover->MouseMoved(hover->ConvertFromWindow(where), B_INSIDE_VIEW, drag);
         }
         // The view that took the press follows the pointer wherever it goes.
         if (fMouseView && fMouseView != fHoverView && buttons) {
             BPoint local = fMouseView->ConvertFromWindow(where);
             fMouseView->MouseMoved(local,
-                fMouseView->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, nullptr);
+                fMouseView->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, drag);
         }
         break;
     }

@@ -139,6 +139,11 @@ public:
 class DropTarget : public Recorder {
 public:
     DropTarget(BRect frame) : Recorder(frame, "target") {}
+    void MouseMoved(BPoint, uint32 transit, const BMessage* drag) override
+    {
+        if (transit == B_ENTERED_VIEW && drag)
+            Log("entered with " + std::to_string(drag->GetInt32("type", -1)));
+    }
     void MessageReceived(BMessage* message) override
     {
         if (!message->WasDropped()) {
@@ -189,6 +194,7 @@ TEST_F(WindowTest, DragAndDropDeliversToTheViewUnderThePointerAndReplies)
         return kept;
     };
     EXPECT_EQ(only(near->Events(), "drop"), (Events{"drop at 10,20 offset 3,3 type:1"}));
+    EXPECT_EQ(only(near->Events(), "entered"), (Events{"entered with 1"}));  // it could light up
     EXPECT_EQ(only(far->Events(), "drop"), (Events{"drop at 10,11 offset 3,3 type:1"}));
     EXPECT_EQ(only(source->Events(), "reply"), (Events{"reply type:2", "reply type:2"}));
     EXPECT_EQ(only(source->Events(), "message"), Events{});
