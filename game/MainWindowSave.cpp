@@ -24,11 +24,14 @@
 #include "platform/storage/Entry.h"
 #include "platform/storage/File.h"
 #include "platform/storage/NodeInfo.h"
+#include "ui/IconView.h"
+#include "ui/PlayerView.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -241,6 +244,50 @@ void move_set(ObjectSet& from, ObjectSet& to)
     from.objects.Clear(false);
 }
 
+// The item slots are filled only by drops, so after a load they would still
+// show the old game's items (by ids that now name other objects). They are
+// dealt out again from the loaded player: worn items to the first free slot
+// that fits them, carried ones to the pack in order.
+void refill_player_slots(MainWindow* window)
+{
+    if (window->player_view == nullptr || window->player_view->inventory_page == nullptr)
+        return;
+    InventoryView* page = window->player_view->inventory_page;
+    for (IconView* slot : page->equipment)
+        slot->SetObject(object_pack());
+    for (IconView* slot : page->inventory)
+        slot->SetObject(object_pack());
+    Creature* player = window->creatures.Find(1);
+    if (player == nullptr)
+        return;
+
+    auto worn = [&](uint32 id) {
+        for (int i = 0; player->equipment.ID(i) != 0; i++)
+            if (player->equipment.ID(i) == id)
+                return true;
+        return false;
+    };
+    size_t carried = 0;
+    for (int i = 0; player->inventory.ID(i) != 0; i++) {
+        Object* object = window->objects.Find(player->inventory.ID(i));
+        if (object == nullptr)
+            continue;
+        object_pack pack;
+        pack.id = object->id;
+        pack.bitmap = inventory_picture(object);
+        IconView* home = nullptr;
+        if (worn(object->id)) {
+            for (IconView* slot : page->equipment)
+                if (home == nullptr && slot->pack.id == 0 && (slot->mask & object->slots))
+                    home = slot;
+        }
+        if (home == nullptr && carried < std::size(page->inventory))
+            home = page->inventory[carried++];
+        if (home != nullptr)
+            home->SetObject(pack);
+    }
+}
+
 } // namespace
 
 save_header make_save_header(int32 levelCount, int32 currentLevel)
@@ -406,6 +453,7 @@ void MainWindow::Load(BFile* file)
         dungeon_view->Invalidate();
     }
     // The panels still show the old game's items; refresh them now.
+    refill_player_slots(this);
     PostMessage(MSG_UPDATE);
 }
 

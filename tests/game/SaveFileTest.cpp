@@ -10,6 +10,8 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/NodeInfo.h"
+#include "ui/IconView.h"
+#include "ui/PlayerView.h"
 
 #include <csignal>
 #include <cstring>
@@ -172,6 +174,43 @@ TEST_F(SaveFileTest, SaveLoadSaveGivesTheSameBytes)
     // The loaded game plays on.
     Turns(2);
     EXPECT_NE(Player(), nullptr);
+}
+
+TEST_F(SaveFileTest, TheLoadedPlayersItemsFillTheSlots)
+{
+    NewGame(1);
+    window->Lock();
+    Creature* player = Player();
+    Object* sword = Level()->CreateObject("sword_basic");
+    Object* potion = Level()->CreateObject("potion_health");
+    player->inventory.Add(sword->id);
+    player->equipment.Add(sword->id);
+    player->inventory.Add(potion->id);
+    uint32 swordId = sword->id, potionId = potion->id;
+    window->Unlock();
+    Save("kit");
+
+    // Something else in the slots of the running game.
+    InventoryView* page = window->player_view->inventory_page;
+    window->Lock();
+    object_pack stale;
+    stale.id = 9999;
+    page->inventory[4]->SetObject(stale);
+    window->Unlock();
+
+    Load(Path("kit"));
+    ASSERT_EQ(Log(1).at(0), "Load complete");
+    window->Lock();
+    IconView* weapon = nullptr;
+    for (IconView* slot : page->equipment)
+        if (slot->mask == 0x40)
+            weapon = slot;
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->pack.id, swordId);
+    EXPECT_NE(weapon->pack.bitmap, nullptr);
+    EXPECT_EQ(page->inventory[0]->pack.id, potionId);
+    EXPECT_EQ(page->inventory[4]->pack.id, 0u);
+    window->Unlock();
 }
 
 TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheGameStaysAsItWas)
