@@ -43,17 +43,19 @@ void load_key_bindings()
 
 const char* key_help_text()
 {
-    return "Keypad 1-9 or h j k l y u b n: step or attack (into a door: open it)\n"
+    return "Keypad 1-9, or h j k l y u b n: step or attack\n"
+           "Step into a closed door to open it\n"
            "Keypad 5 or '.': wait a turn\n"
            "Shift + a step key: turn in place\n"
            "F2: use the stairs\n"
            "Cursor keys: scroll the view\n"
            "Page Up / Page Down: zoom the map\n"
            "Ctrl+M: show or hide the map\n"
-           "Ctrl+S: save the game   Ctrl+O: load a game\n"
+           "Ctrl+S: save the game\n"
+           "Ctrl+O: load a game\n"
            "Ctrl+Shift+R: reload the pictures\n"
-           "Drag items between slots to pick up, drop, wear or take off;\n"
-           "right-click an item to use it.\n"
+           "Drag items between slots to pick up, drop,\n"
+           "wear or take off; right-click one to use it\n"
            "F1: this list";
 }
 
