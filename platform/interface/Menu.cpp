@@ -270,6 +270,7 @@ void BMenu::Open(BWindow* window, BRect anchor)
     fPressed = false;
     fPressedItem = -1;
     fFocusBefore = window->CurrentFocus();
+    fDetaching = false;
     window->AddChild(this);
     MakeFocus(true);
     Invalidate();
@@ -296,8 +297,17 @@ void BMenu::Close(bool restoreFocus)
 void BMenu::MakeFocus(bool focus)
 {
     BView::MakeFocus(focus);
-    if (!focus && IsOpen() && !fClosing)
+    // While the list is being taken out of the window (by Close or by the
+    // window going away) the window also takes the focus from it: that must
+    // not start a second removal.
+    if (!focus && IsOpen() && !fClosing && !fDetaching)
         Close(false);
+}
+
+void BMenu::DetachedFromWindow()
+{
+    fDetaching = true;
+    BView::DetachedFromWindow();
 }
 
 void BMenu::Highlight(int32 index)

@@ -96,6 +96,7 @@ public:
     void WindowActivated(bool active) override;
     // Losing the focus (Tab to another control) closes the list.
     void MakeFocus(bool focus = true) override;
+    void DetachedFromWindow() override;
 
 private:
     friend class BMenuItem;
@@ -125,6 +126,7 @@ private:
     int32 fPressedItem = -1;
     BView* fFocusBefore = nullptr;
     bool fClosing = false;
+    bool fDetaching = false;  // being taken out of the window by anyone
 };
 
 // A menu for a field: radio mode and the label from the marked item.

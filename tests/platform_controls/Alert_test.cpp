@@ -91,6 +91,21 @@ TEST_F(AlertTest, KeysPickButtons)
     }
 }
 
+// The application quitting closes an open alert: the caller is released with
+// -1 instead of waiting forever.
+TEST_F(AlertTest, QuittingReleasesTheCaller)
+{
+    BAlert* alert = new BAlert("", "Choose", "One", "Two");
+    std::future<int32> answer = std::async(std::launch::async, [alert] { return alert->Go(); });
+    ASSERT_TRUE(wait_shown(alert));
+    // As BApplication::QuitRequested asks every window, from its own thread.
+    ASSERT_TRUE(alert->Lock());
+    ASSERT_TRUE(alert->QuitRequested());
+    alert->Quit();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(answer.get(), -1);
+}
+
 // A window that shows an alert from its own thread while handling a message,
 // as the game does: the window handles nothing else until the alert is
 // answered, and what it drew stays on screen.

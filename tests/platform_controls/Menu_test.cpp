@@ -221,4 +221,20 @@ TEST_F(MenuFieldTest, EscapeOrTabClosesAndPressDragReleaseChooses)
     EXPECT_EQ(LastLevels(), 3);
 }
 
+// Closing the window while the list is open: the window deletes the open
+// list as its child, and the field (deleted after it) must not delete it again.
+TEST_F(MenuFieldTest, WindowClosedWithTheListOpen)
+{
+    Build(3);
+    headless::click(w, Center(field, field->MenuBox()));
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_TRUE(menu->IsOpen());
+    int32 loopers = be_count_loopers();
+    ASSERT_TRUE(w->Lock());
+    w->Quit();
+    fLoopers.clear();
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_EQ(be_count_loopers(), loopers - 1);
+}
+
 } // namespace
