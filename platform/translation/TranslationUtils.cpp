@@ -1,9 +1,9 @@
 // Picture files to bitmaps through SDL2_image.
 //
 // The whole file is read first (pictures are small; files over 64 MiB are
-// refused), then the size its header claims is checked for the formats whose
-// headers are simple to read (PNG, JPEG, GIF, BMP, QOI, WebP, PNM, PCX), and only
-// then is it decoded. Other formats are checked after decoding. SDL2_image's
+// refused), then the size its header claims is checked (PNG, JPEG, GIF, BMP,
+// QOI, WebP, PNM, PCX, TIFF, XCF, IFF, XPM, SVG), and only then is it decoded.
+// Formats whose headers are not read here are checked after decoding. SDL2_image's
 // loaders are not known to be thread-safe, so decoding is serialised.
 #include "platform/translation/TranslationUtils.h"
 
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -171,6 +172,95 @@ Claim check_pnm(const uint8* d, size_t n)
     return fits(values[0], values[1]);
 }
 
+// TIFF: the first directory's ImageWidth (256) and ImageLength (257).
+Claim check_tiff(const uint8* d, size_t n)
+{
+    bool little = d[0] == 'I';
+    auto u16 = [&](size_t at) { return little ? le16(d + at) : be16(d + at); };
+    auto u32 = [&](size_t at) { return little ? le32(d + at) : be32(d + at); };
+    if (n < 8)
+        return Claim::kRefused;
+    size_t ifd = u32(4);
+    if (ifd + 2 > n)
+        return Claim::kRefused;
+    uint32 count = u16(ifd);
+    uint64 w = 0, h = 0;
+    for (uint32 k = 0; k < count; k++) {
+        size_t e = ifd + 2 + size_t(k) * 12;
+        if (e + 12 > n)
+            return Claim::kRefused;
+        uint32 tag = u16(e), type = u16(e + 2);
+        uint32 value = type == 3 ? u16(e + 8) : u32(e + 8);
+        if (tag == 256)
+            w = value;
+        else if (tag == 257)
+            h = value;
+    }
+    return fits(w, h);
+}
+
+// The first decimal number after `key` within the first `limit` bytes.
+bool number_after(const uint8* d, size_t n, const char* key, uint64* value)
+{
+    std::string text(reinterpret_cast<const char*>(d), n);
+    size_t at = text.find(key);
+    if (at == std::string::npos)
+        return false;
+    at += strlen(key);
+    while (at < n && (text[at] == '"' || text[at] == '\'' || text[at] == ' ' || text[at] == '='))
+        at++;
+    if (at >= n || text[at] < '0' || text[at] > '9')
+        return false;
+    uint64 v = 0;
+    while (at < n && text[at] >= '0' && text[at] <= '9' && v < (1u << 30))
+        v = v * 10 + uint64(text[at++] - '0');
+    *value = v;
+    return true;
+}
+
+// SVG: the width, height and view box of the <svg> element.
+Claim check_svg(const uint8* d, size_t n)
+{
+    std::string head(reinterpret_cast<const char*>(d), std::min<size_t>(n, 8192));
+    size_t start = head.find("<svg");
+    if (start == std::string::npos)
+        return Claim::kUnknown;
+    size_t end = head.find('>', start);
+    std::string tag = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const uint8* t = reinterpret_cast<const uint8*>(tag.data());
+    for (const char* key : {" width", " height"}) {
+        uint64 v = 0;
+        if (number_after(t, tag.size(), key, &v) && v > uint64(B_MAX_PICTURE_SIDE))
+            return Claim::kRefused;
+    }
+    size_t box = tag.find("viewBox");
+    if (box != std::string::npos) {
+        // x y width height: the last two must fit.
+        size_t q = tag.find_first_of("\"'", box);
+        if (q != std::string::npos) {
+            double values[4] = {0, 0, 0, 0};
+            if (sscanf(tag.c_str() + q + 1, "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &values[0], &values[1], &values[2],
+                    &values[3]) == 4
+                && (values[2] > B_MAX_PICTURE_SIDE || values[3] > B_MAX_PICTURE_SIDE))
+                return Claim::kRefused;
+        }
+    }
+    return Claim::kFits;
+}
+
+// XPM: the first string holds "width height colours chars".
+Claim check_xpm(const uint8* d, size_t n)
+{
+    std::string head(reinterpret_cast<const char*>(d), std::min<size_t>(n, 4096));
+    size_t q = head.find('"');
+    if (q == std::string::npos)
+        return Claim::kRefused;
+    unsigned long w = 0, h = 0;
+    if (sscanf(head.c_str() + q + 1, "%lu %lu", &w, &h) != 2)
+        return Claim::kRefused;
+    return fits(w, h);
+}
+
 Claim check_claimed_size(const uint8* d, size_t n)
 {
     static const uint8 kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -192,6 +282,16 @@ Claim check_claimed_size(const uint8* d, size_t n)
     if (n >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6'
         && (d[2] == ' ' || d[2] == '\n' || d[2] == '\r' || d[2] == '\t'))
         return check_pnm(d, n);
+    if (n >= 4 && (memcmp(d, "II*\0", 4) == 0 || memcmp(d, "MM\0*", 4) == 0))
+        return check_tiff(d, n);
+    if (n >= 9 && memcmp(d, "gimp xcf ", 9) == 0)
+        return n >= 22 ? fits(be32(d + 14), be32(d + 18)) : Claim::kRefused;
+    if (n >= 12 && memcmp(d, "FORM", 4) == 0 && (memcmp(d + 8, "ILBM", 4) == 0 || memcmp(d + 8, "PBM ", 4) == 0))
+        return (n >= 24 && memcmp(d + 12, "BMHD", 4) == 0) ? fits(be16(d + 20), be16(d + 22)) : Claim::kRefused;
+    if (n >= 9 && memcmp(d, "/* XPM */", 9) == 0)
+        return check_xpm(d, n);
+    if (n >= 4 && (d[0] == '<' || (d[0] == 0xEF && d[1] == 0xBB)))
+        return check_svg(d, n);
     if (n >= 128 && d[0] == 0x0A && d[2] == 0x01) {  // PCX
         uint32 w = le16(d + 8) - le16(d + 4) + 1;
         uint32 h = le16(d + 10) - le16(d + 6) + 1;

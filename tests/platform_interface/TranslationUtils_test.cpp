@@ -78,6 +78,11 @@ TEST_F(PictureTest, GoodAndBadFiles)
         + std::string("\xA0\x86\x01\0", 4) + std::string("\xA0\x86\x01\0", 4) + std::string(40, '\0');
     std::string gif = std::string("GIF89a") + std::string("\x60\xEA\x60\xEA", 4) + std::string(40, '\0');
     std::string jpeg = std::string("\xFF\xD8\xFF\xC0\0\x11\x08\xFF\xFF\xFF\xFF", 11) + std::string(40, '\0');
+    // TIFF, little-endian: one directory with ImageWidth and ImageLength of 100000.
+    std::string tiff = std::string("II*\0\x08\0\0\0\x02\0", 10)
+        + std::string("\x00\x01\x04\0\x01\0\0\0\xA0\x86\x01\0", 12)
+        + std::string("\x01\x01\x04\0\x01\0\0\0\xA0\x86\x01\0", 12) + std::string(8, '\0');
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"></svg>";
 
     struct Case {
         const char* name;
@@ -93,6 +98,8 @@ TEST_F(PictureTest, GoodAndBadFiles)
         {"BMP claiming 100000 x 100000", bmp, true},
         {"GIF claiming 60000 x 60000", gif, true},
         {"JPEG claiming 65535 x 65535", jpeg, true},
+        {"TIFF claiming 100000 x 100000", tiff, true},
+        {"SVG claiming 100000 x 100000", svg, true},
     };
     int i = 0;
     for (const Case& c : cases) {
@@ -103,6 +110,14 @@ TEST_F(PictureTest, GoodAndBadFiles)
         EXPECT_EQ(BTranslationUtils::GetBitmapFile(path.c_str()), nullptr);
     }
     EXPECT_EQ(BTranslationUtils::GetBitmapFile(dir.c_str()), nullptr);  // a folder
+
+    // Formats are told by content: a small SVG decodes, with its alpha.
+    std::string small = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"8\">"
+                        "<rect width=\"10\" height=\"8\" fill=\"#ff0000\"/></svg>";
+    std::unique_ptr<BBitmap> drawn(BTranslationUtils::GetBitmapFromMemory(small.data(), small.size()));
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->Bounds(), BRect(0, 0, 9, 7));
+    EXPECT_EQ(drawn->ColorSpace(), B_RGBA32);
     EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr), nullptr);
 }
 
