@@ -297,3 +297,35 @@ TEST_F(ViewTest, SyncPublishesDirectDrawing)
     EXPECT_RGB(headless::pixel(w, 5, 5), kBlue, 0);
     w->Unlock();
 }
+
+// A bitmap drawn into a rectangle is scaled to it; a source rectangle picks a
+// part of the bitmap; StrokeRect draws only the outline.
+TEST_F(ViewTest, ScaledBitmapsAndOutlines)
+{
+    BBitmap quad(BRect(0, 0, 1, 1), B_RGB32);
+    uint32* p = static_cast<uint32*>(quad.Bits());
+    p[0] = 0xFFFF0000u;  // red
+    p[1] = 0xFF00FF00u;  // green
+    p[2] = 0xFF0000FFu;  // blue
+    p[3] = 0xFFFFFFFFu;  // white
+    BWindow* w = NewWindow(BRect(0, 0, 39, 19));
+    Canvas* canvas = new Canvas(w->Bounds(), [&](BView* v) {
+        v->DrawBitmap(&quad, BRect(0, 0, 7, 7));
+        v->DrawBitmap(&quad, BRect(1, 0, 1, 0), BRect(10, 0, 11, 1));
+        v->SetHighColor(kRed);
+        v->StrokeRect(BRect(20, 0, 29, 9));
+    });
+    canvas->SetViewColor(kBlack);
+    w->AddChild(canvas);
+    ShowAndWait(w);
+    struct Probe {
+        int32 x, y;
+        rgb_color expected;
+    } probes[] = {
+        {0, 0, kRed}, {3, 3, kRed}, {4, 0, kGreen}, {7, 3, kGreen}, {0, 4, kBlue}, {7, 7, kWhite},
+        {8, 8, kBlack}, {10, 0, kGreen}, {11, 1, kGreen}, {12, 0, kBlack},
+        {20, 0, kRed}, {29, 9, kRed}, {20, 5, kRed}, {25, 5, kBlack}, {30, 5, kBlack},
+    };
+    for (const Probe& probe : probes)
+        EXPECT_RGB(headless::pixel(w, probe.x, probe.y), probe.expected, 0) << " at " << probe.x << ", " << probe.y;
+}
