@@ -459,6 +459,9 @@ void MainWindow::Load(BFile* file)
 
 void save_game_as(MainWindow* window, BMessage* message)
 {
+    // Before the first game there is nothing to save.
+    if (window->levels == nullptr)
+        return;
     entry_ref ref;
     const char* name = nullptr;
     if (message->FindRef("directory", &ref) != B_OK || message->FindString("name", &name) != B_OK
