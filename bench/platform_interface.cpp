@@ -61,8 +61,8 @@ void BM_DrawString(benchmark::State& state)
     Scene scene(BRect(0, 0, 399, 49));
     scene.view->SetFont(be_plain_font);
     scene.view->SetHighColor(255, 255, 255);
-    const char* line = "The orc suffers 7 dmg. The door opens..";  // 40 characters
-    scene.view->DrawString(line, BPoint(3, 20));  // glyphs cached from here on
+    const char* line = "The orc suffers 7 dmg. The door opens.."; // 40 characters
+    scene.view->DrawString(line, BPoint(3, 20)); // glyphs cached from here on
     for (auto _ : state)
         scene.view->DrawString(line, BPoint(3, 20));
 }

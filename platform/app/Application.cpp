@@ -160,9 +160,13 @@ void BApplication::MessageReceived(BMessage* message)
     BLooper::MessageReceived(message);
 }
 
-void BApplication::ReadyToRun() {}
+void BApplication::ReadyToRun()
+{
+}
 
-void BApplication::ArgvReceived(int32, char**) {}
+void BApplication::ArgvReceived(int32, char**)
+{
+}
 
 void BApplication::MessageQueued()
 {

@@ -21,7 +21,7 @@
 struct app_info {
     thread_id thread = -1;
     int32 team = -1;
-    entry_ref ref;  // the executable
+    entry_ref ref; // the executable
     uint32 flags = 0;
     char signature[256] = {};
 };

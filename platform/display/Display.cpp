@@ -29,7 +29,7 @@ std::unique_ptr<Display>& current()
 
 bool gHeadlessRequested = false;
 
-std::atomic<int32> gNextWindowId{1};
+std::atomic<int32> gNextWindowId {1};
 
 bool env_headless()
 {
@@ -40,9 +40,7 @@ bool env_headless()
 } // namespace
 
 DisplayWindow::DisplayWindow(BWindow* window, BRect frame, const char* title)
-    : title(title ? title : ""),
-      screenFrame(frame),
-      fMessenger(window),
+    : title(title ? title : ""), screenFrame(frame), fMessenger(window),
       fId(gNextWindowId.fetch_add(1))
 {
     display()->Register(this);
@@ -177,9 +175,13 @@ void Display::Changed(DisplayWindow*)
     Wake();
 }
 
-void Display::Wake() {}
+void Display::Wake()
+{
+}
 
-void Display::Pump(bigtime_t) {}
+void Display::Pump(bigtime_t)
+{
+}
 
 DisplayWindow* Display::FindLocked(int32 id)
 {

@@ -58,21 +58,29 @@ public:
     int32 Id() const { return fId; }
 
     // Where the back end last saw the pointer over this window.
-    void SetMouse(BPoint where) { std::lock_guard<std::mutex> l(fLock); fMouse = where; }
-    BPoint Mouse() const { std::lock_guard<std::mutex> l(fLock); return fMouse; }
+    void SetMouse(BPoint where)
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        fMouse = where;
+    }
+    BPoint Mouse() const
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        return fMouse;
+    }
 
     // For the back end, under Lock().
     std::mutex& Lock() const { return fLock; }
     std::vector<uint32> frame;
     int32 width = 0;
     int32 height = 0;
-    BRect pendingChange;  // published since the back end last took the frame
+    BRect pendingChange; // published since the back end last took the frame
     bool published = false;
     bool shown = false;
-    bool stateChanged = true;  // shown, title or frame changed
+    bool stateChanged = true; // shown, title or frame changed
     std::string title;
     BRect screenFrame;
-    void* native = nullptr;  // the back end's own data; main thread only
+    void* native = nullptr; // the back end's own data; main thread only
 
 private:
     mutable std::mutex fLock;
@@ -133,8 +141,8 @@ protected:
     std::vector<DisplayWindow*> fWindows;
     mutable std::mutex fDragLock;
     std::unique_ptr<DragState> fDrag;
-    std::atomic<uint32> fModifiers{0};
-    std::atomic<uint32> fButtons{0};
+    std::atomic<uint32> fModifiers {0};
+    std::atomic<uint32> fButtons {0};
 };
 
 // The display in use; opens the headless one when nothing was opened yet.
@@ -170,7 +178,7 @@ inline uint32 pixel_of(rgb_color c)
 }
 inline rgb_color color_of(uint32 p)
 {
-    return rgb_color{uint8(p >> 16), uint8(p >> 8), uint8(p), uint8(p >> 24)};
+    return rgb_color {uint8(p >> 16), uint8(p >> 8), uint8(p), uint8(p >> 24)};
 }
 
 } // namespace kit

@@ -68,8 +68,8 @@ void post_key(BWindow* window, bool down, int32 rawKey, const char* bytes, uint3
         bytes = key_bytes(rawKey);
     kit::display()->SetModifiers(mods);
     bool typed = bytes && *bytes;
-    BMessage message(typed ? (down ? B_KEY_DOWN : B_KEY_UP)
-                           : (down ? B_UNMAPPED_KEY_DOWN : B_UNMAPPED_KEY_UP));
+    BMessage message(
+        typed ? (down ? B_KEY_DOWN : B_KEY_UP) : (down ? B_UNMAPPED_KEY_DOWN : B_UNMAPPED_KEY_UP));
     message.AddInt64("when", system_time());
     message.AddInt32("key", rawKey);
     message.AddInt32("modifiers", int32(mods));
@@ -82,7 +82,8 @@ void post_key(BWindow* window, bool down, int32 rawKey, const char* bytes, uint3
     post(window, &message);
 }
 
-void post_mouse(BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks, uint32 mods)
+void post_mouse(
+    BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks, uint32 mods)
 {
     kit::display()->SetButtons(buttons);
     kit::display()->SetModifiers(mods);
@@ -209,7 +210,7 @@ bool wait_idle(bigtime_t timeout)
 rgb_color pixel(BWindow* window, int32 x, int32 y)
 {
     if (!window || !window->DisplayPeer())
-        return rgb_color{0, 0, 0, 0};
+        return rgb_color {0, 0, 0, 0};
     return kit::color_of(window->DisplayPeer()->PixelAt(x, y));
 }
 
@@ -221,8 +222,8 @@ status_t save_png(BWindow* window, const char* path)
     int32 w = 0, h = 0;
     if (!window->DisplayPeer()->CopyFrame(&pixels, &w, &h))
         return B_NO_INIT;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
-        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         return B_NO_MEMORY;
     int result = IMG_SavePNG(surface, path);

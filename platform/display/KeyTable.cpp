@@ -34,7 +34,7 @@ const Entry* table()
     static const char kLeft[] = {char(B_LEFT_ARROW), 0};
     static const char kRight[] = {char(B_RIGHT_ARROW), 0};
     auto set = [](int32 code, const char* plain, const char* shifted = nullptr) {
-        entries[code] = Entry{plain, shifted ? shifted : plain};
+        entries[code] = Entry {plain, shifted ? shifted : plain};
     };
     set(RAW_KEY_ESCAPE, kEsc);
     for (int32 k = RAW_KEY_F1; k <= RAW_KEY_PAUSE; k++)
@@ -123,18 +123,30 @@ const char* keypad_navigation_bytes(int32 rawKey)
     static const char kIns[] = {char(B_INSERT), 0}, kDel[] = {char(B_DELETE), 0};
     static const char kFn[] = {char(B_FUNCTION_KEY), 0};
     switch (rawKey) {
-    case RAW_KEY_KP_7: return kHome;
-    case RAW_KEY_KP_8: return kUp;
-    case RAW_KEY_KP_9: return kPgUp;
-    case RAW_KEY_KP_4: return kLeft;
-    case RAW_KEY_KP_5: return kFn;
-    case RAW_KEY_KP_6: return kRight;
-    case RAW_KEY_KP_1: return kEnd;
-    case RAW_KEY_KP_2: return kDown;
-    case RAW_KEY_KP_3: return kPgDn;
-    case RAW_KEY_KP_0: return kIns;
-    case RAW_KEY_KP_PERIOD: return kDel;
-    default: return raw_key_bytes(rawKey, false);
+    case RAW_KEY_KP_7:
+        return kHome;
+    case RAW_KEY_KP_8:
+        return kUp;
+    case RAW_KEY_KP_9:
+        return kPgUp;
+    case RAW_KEY_KP_4:
+        return kLeft;
+    case RAW_KEY_KP_5:
+        return kFn;
+    case RAW_KEY_KP_6:
+        return kRight;
+    case RAW_KEY_KP_1:
+        return kEnd;
+    case RAW_KEY_KP_2:
+        return kDown;
+    case RAW_KEY_KP_3:
+        return kPgDn;
+    case RAW_KEY_KP_0:
+        return kIns;
+    case RAW_KEY_KP_PERIOD:
+        return kDel;
+    default:
+        return raw_key_bytes(rawKey, false);
     }
 }
 

@@ -26,8 +26,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -53,73 +53,139 @@ int32 raw_key_for(SDL_Scancode code)
         }
     }
     switch (code) {
-    case SDL_SCANCODE_ESCAPE: return RAW_KEY_ESCAPE;
-    case SDL_SCANCODE_PRINTSCREEN: return RAW_KEY_PRINT_SCREEN;
-    case SDL_SCANCODE_SCROLLLOCK: return RAW_KEY_SCROLL_LOCK;
-    case SDL_SCANCODE_PAUSE: return RAW_KEY_PAUSE;
-    case SDL_SCANCODE_GRAVE: return RAW_KEY_GRAVE;
-    case SDL_SCANCODE_MINUS: return RAW_KEY_MINUS;
-    case SDL_SCANCODE_EQUALS: return RAW_KEY_EQUALS;
-    case SDL_SCANCODE_BACKSPACE: return RAW_KEY_BACKSPACE;
-    case SDL_SCANCODE_INSERT: return RAW_KEY_INSERT;
-    case SDL_SCANCODE_HOME: return RAW_KEY_HOME;
-    case SDL_SCANCODE_PAGEUP: return RAW_KEY_PAGE_UP;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return RAW_KEY_NUM_LOCK;
-    case SDL_SCANCODE_KP_DIVIDE: return RAW_KEY_KP_DIVIDE;
-    case SDL_SCANCODE_KP_MULTIPLY: return RAW_KEY_KP_MULTIPLY;
-    case SDL_SCANCODE_KP_MINUS: return RAW_KEY_KP_MINUS;
-    case SDL_SCANCODE_TAB: return RAW_KEY_TAB;
-    case SDL_SCANCODE_LEFTBRACKET: return RAW_KEY_LEFT_BRACKET;
-    case SDL_SCANCODE_RIGHTBRACKET: return RAW_KEY_RIGHT_BRACKET;
-    case SDL_SCANCODE_BACKSLASH: return RAW_KEY_BACKSLASH;
-    case SDL_SCANCODE_DELETE: return RAW_KEY_DELETE;
-    case SDL_SCANCODE_END: return RAW_KEY_END;
-    case SDL_SCANCODE_PAGEDOWN: return RAW_KEY_PAGE_DOWN;
-    case SDL_SCANCODE_KP_7: return RAW_KEY_KP_7;
-    case SDL_SCANCODE_KP_8: return RAW_KEY_KP_8;
-    case SDL_SCANCODE_KP_9: return RAW_KEY_KP_9;
-    case SDL_SCANCODE_KP_PLUS: return RAW_KEY_KP_PLUS;
-    case SDL_SCANCODE_CAPSLOCK: return RAW_KEY_CAPS_LOCK;
-    case SDL_SCANCODE_SEMICOLON: return RAW_KEY_SEMICOLON;
-    case SDL_SCANCODE_APOSTROPHE: return RAW_KEY_APOSTROPHE;
-    case SDL_SCANCODE_RETURN: return RAW_KEY_ENTER;
-    case SDL_SCANCODE_KP_4: return RAW_KEY_KP_4;
-    case SDL_SCANCODE_KP_5: return RAW_KEY_KP_5;
-    case SDL_SCANCODE_KP_6: return RAW_KEY_KP_6;
-    case SDL_SCANCODE_LSHIFT: return RAW_KEY_LEFT_SHIFT;
-    case SDL_SCANCODE_COMMA: return RAW_KEY_COMMA;
-    case SDL_SCANCODE_PERIOD: return RAW_KEY_PERIOD;
-    case SDL_SCANCODE_SLASH: return RAW_KEY_SLASH;
-    case SDL_SCANCODE_RSHIFT: return RAW_KEY_RIGHT_SHIFT;
-    case SDL_SCANCODE_UP: return RAW_KEY_UP;
-    case SDL_SCANCODE_KP_1: return RAW_KEY_KP_1;
-    case SDL_SCANCODE_KP_2: return RAW_KEY_KP_2;
-    case SDL_SCANCODE_KP_3: return RAW_KEY_KP_3;
-    case SDL_SCANCODE_KP_ENTER: return RAW_KEY_KP_ENTER;
-    case SDL_SCANCODE_LCTRL: return RAW_KEY_LEFT_CONTROL;
-    case SDL_SCANCODE_LALT: return RAW_KEY_LEFT_ALT;
-    case SDL_SCANCODE_SPACE: return RAW_KEY_SPACE;
-    case SDL_SCANCODE_RALT: return RAW_KEY_RIGHT_ALT;
-    case SDL_SCANCODE_RCTRL: return RAW_KEY_RIGHT_CONTROL;
-    case SDL_SCANCODE_LEFT: return RAW_KEY_LEFT;
-    case SDL_SCANCODE_DOWN: return RAW_KEY_DOWN;
-    case SDL_SCANCODE_RIGHT: return RAW_KEY_RIGHT;
-    case SDL_SCANCODE_KP_0: return RAW_KEY_KP_0;
-    case SDL_SCANCODE_KP_PERIOD: return RAW_KEY_KP_PERIOD;
-    case SDL_SCANCODE_LGUI: return RAW_KEY_LEFT_SUPER;
-    case SDL_SCANCODE_RGUI: return RAW_KEY_RIGHT_SUPER;
-    case SDL_SCANCODE_APPLICATION: return RAW_KEY_MENU;
-    case SDL_SCANCODE_NONUSBACKSLASH: return RAW_KEY_NON_US_BACKSLASH;
-    default: return 0x80 + int32(code);  // a code of our own, past the table
+    case SDL_SCANCODE_ESCAPE:
+        return RAW_KEY_ESCAPE;
+    case SDL_SCANCODE_PRINTSCREEN:
+        return RAW_KEY_PRINT_SCREEN;
+    case SDL_SCANCODE_SCROLLLOCK:
+        return RAW_KEY_SCROLL_LOCK;
+    case SDL_SCANCODE_PAUSE:
+        return RAW_KEY_PAUSE;
+    case SDL_SCANCODE_GRAVE:
+        return RAW_KEY_GRAVE;
+    case SDL_SCANCODE_MINUS:
+        return RAW_KEY_MINUS;
+    case SDL_SCANCODE_EQUALS:
+        return RAW_KEY_EQUALS;
+    case SDL_SCANCODE_BACKSPACE:
+        return RAW_KEY_BACKSPACE;
+    case SDL_SCANCODE_INSERT:
+        return RAW_KEY_INSERT;
+    case SDL_SCANCODE_HOME:
+        return RAW_KEY_HOME;
+    case SDL_SCANCODE_PAGEUP:
+        return RAW_KEY_PAGE_UP;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+        return RAW_KEY_NUM_LOCK;
+    case SDL_SCANCODE_KP_DIVIDE:
+        return RAW_KEY_KP_DIVIDE;
+    case SDL_SCANCODE_KP_MULTIPLY:
+        return RAW_KEY_KP_MULTIPLY;
+    case SDL_SCANCODE_KP_MINUS:
+        return RAW_KEY_KP_MINUS;
+    case SDL_SCANCODE_TAB:
+        return RAW_KEY_TAB;
+    case SDL_SCANCODE_LEFTBRACKET:
+        return RAW_KEY_LEFT_BRACKET;
+    case SDL_SCANCODE_RIGHTBRACKET:
+        return RAW_KEY_RIGHT_BRACKET;
+    case SDL_SCANCODE_BACKSLASH:
+        return RAW_KEY_BACKSLASH;
+    case SDL_SCANCODE_DELETE:
+        return RAW_KEY_DELETE;
+    case SDL_SCANCODE_END:
+        return RAW_KEY_END;
+    case SDL_SCANCODE_PAGEDOWN:
+        return RAW_KEY_PAGE_DOWN;
+    case SDL_SCANCODE_KP_7:
+        return RAW_KEY_KP_7;
+    case SDL_SCANCODE_KP_8:
+        return RAW_KEY_KP_8;
+    case SDL_SCANCODE_KP_9:
+        return RAW_KEY_KP_9;
+    case SDL_SCANCODE_KP_PLUS:
+        return RAW_KEY_KP_PLUS;
+    case SDL_SCANCODE_CAPSLOCK:
+        return RAW_KEY_CAPS_LOCK;
+    case SDL_SCANCODE_SEMICOLON:
+        return RAW_KEY_SEMICOLON;
+    case SDL_SCANCODE_APOSTROPHE:
+        return RAW_KEY_APOSTROPHE;
+    case SDL_SCANCODE_RETURN:
+        return RAW_KEY_ENTER;
+    case SDL_SCANCODE_KP_4:
+        return RAW_KEY_KP_4;
+    case SDL_SCANCODE_KP_5:
+        return RAW_KEY_KP_5;
+    case SDL_SCANCODE_KP_6:
+        return RAW_KEY_KP_6;
+    case SDL_SCANCODE_LSHIFT:
+        return RAW_KEY_LEFT_SHIFT;
+    case SDL_SCANCODE_COMMA:
+        return RAW_KEY_COMMA;
+    case SDL_SCANCODE_PERIOD:
+        return RAW_KEY_PERIOD;
+    case SDL_SCANCODE_SLASH:
+        return RAW_KEY_SLASH;
+    case SDL_SCANCODE_RSHIFT:
+        return RAW_KEY_RIGHT_SHIFT;
+    case SDL_SCANCODE_UP:
+        return RAW_KEY_UP;
+    case SDL_SCANCODE_KP_1:
+        return RAW_KEY_KP_1;
+    case SDL_SCANCODE_KP_2:
+        return RAW_KEY_KP_2;
+    case SDL_SCANCODE_KP_3:
+        return RAW_KEY_KP_3;
+    case SDL_SCANCODE_KP_ENTER:
+        return RAW_KEY_KP_ENTER;
+    case SDL_SCANCODE_LCTRL:
+        return RAW_KEY_LEFT_CONTROL;
+    case SDL_SCANCODE_LALT:
+        return RAW_KEY_LEFT_ALT;
+    case SDL_SCANCODE_SPACE:
+        return RAW_KEY_SPACE;
+    case SDL_SCANCODE_RALT:
+        return RAW_KEY_RIGHT_ALT;
+    case SDL_SCANCODE_RCTRL:
+        return RAW_KEY_RIGHT_CONTROL;
+    case SDL_SCANCODE_LEFT:
+        return RAW_KEY_LEFT;
+    case SDL_SCANCODE_DOWN:
+        return RAW_KEY_DOWN;
+    case SDL_SCANCODE_RIGHT:
+        return RAW_KEY_RIGHT;
+    case SDL_SCANCODE_KP_0:
+        return RAW_KEY_KP_0;
+    case SDL_SCANCODE_KP_PERIOD:
+        return RAW_KEY_KP_PERIOD;
+    case SDL_SCANCODE_LGUI:
+        return RAW_KEY_LEFT_SUPER;
+    case SDL_SCANCODE_RGUI:
+        return RAW_KEY_RIGHT_SUPER;
+    case SDL_SCANCODE_APPLICATION:
+        return RAW_KEY_MENU;
+    case SDL_SCANCODE_NONUSBACKSLASH:
+        return RAW_KEY_NON_US_BACKSLASH;
+    default:
+        return 0x80 + int32(code); // a code of our own, past the table
     }
 }
 
 bool is_keypad(int32 raw)
 {
     switch (raw) {
-    case RAW_KEY_KP_0: case RAW_KEY_KP_1: case RAW_KEY_KP_2: case RAW_KEY_KP_3:
-    case RAW_KEY_KP_4: case RAW_KEY_KP_5: case RAW_KEY_KP_6: case RAW_KEY_KP_7:
-    case RAW_KEY_KP_8: case RAW_KEY_KP_9: case RAW_KEY_KP_PERIOD:
+    case RAW_KEY_KP_0:
+    case RAW_KEY_KP_1:
+    case RAW_KEY_KP_2:
+    case RAW_KEY_KP_3:
+    case RAW_KEY_KP_4:
+    case RAW_KEY_KP_5:
+    case RAW_KEY_KP_6:
+    case RAW_KEY_KP_7:
+    case RAW_KEY_KP_8:
+    case RAW_KEY_KP_9:
+    case RAW_KEY_KP_PERIOD:
         return true;
     default:
         return false;
@@ -171,10 +237,14 @@ uint32 buttons_of(Uint32 state)
 uint32 button_of(Uint8 button)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
-    case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
-    case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return B_PRIMARY_MOUSE_BUTTON;
+    case SDL_BUTTON_RIGHT:
+        return B_SECONDARY_MOUSE_BUTTON;
+    case SDL_BUTTON_MIDDLE:
+        return B_TERTIARY_MOUSE_BUTTON;
+    default:
+        return 0;
     }
 }
 
@@ -334,7 +404,8 @@ private:
     {
         n.scale = ScaleFor(w, h);
         int x = int(frame.left), y = int(frame.top);
-        n.window = SDL_CreateWindow(title.c_str(), x, y, w * n.scale, h * n.scale, SDL_WINDOW_HIDDEN);
+        n.window
+            = SDL_CreateWindow(title.c_str(), x, y, w * n.scale, h * n.scale, SDL_WINDOW_HIDDEN);
         if (!n.window)
             return false;
         n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
@@ -346,7 +417,8 @@ private:
         }
         SDL_RenderSetLogicalSize(n.renderer, w, h);
         SDL_RenderSetIntegerScale(n.renderer, SDL_TRUE);
-        n.texture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        n.texture = SDL_CreateTexture(
+            n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!n.texture) {
             n.Destroy();
             return false;
@@ -368,9 +440,9 @@ private:
             Native& n = fNatives[w->Id()];
             std::lock_guard<std::mutex> lock(w->Lock());
             if (!w->published && !n.window)
-                continue;  // nothing to show yet
+                continue; // nothing to show yet
             if (n.window && (n.width != w->width || n.height != w->height))
-                n.Destroy();  // resized: made again at the new size
+                n.Destroy(); // resized: made again at the new size
             if (!n.window) {
                 if (!w->shown || !Create(n, w->width, w->height, w->title, w->screenFrame))
                     continue;
@@ -384,7 +456,8 @@ private:
                     n.title = w->title;
                 }
                 if (w->screenFrame.LeftTop() != n.frame.LeftTop())
-                    SDL_SetWindowPosition(n.window, int(w->screenFrame.left), int(w->screenFrame.top));
+                    SDL_SetWindowPosition(
+                        n.window, int(w->screenFrame.left), int(w->screenFrame.top));
                 n.frame = w->screenFrame;
                 if (w->shown != n.shown) {
                     n.shown = w->shown;
@@ -436,17 +509,18 @@ private:
         if (n.dragSerial != fDragSerial || !n.dragTexture) {
             if (n.dragTexture)
                 SDL_DestroyTexture(n.dragTexture);
-            n.dragTexture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                b->Width(), b->Height());
+            n.dragTexture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888,
+                SDL_TEXTUREACCESS_STATIC, b->Width(), b->Height());
             if (!n.dragTexture)
                 return;
             SDL_UpdateTexture(n.dragTexture, nullptr, b->Bits(), b->BytesPerRow());
             bool blend = fDrag->mode == B_OP_ALPHA && b->ColorSpace() == B_RGBA32;
-            SDL_SetTextureBlendMode(n.dragTexture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetTextureBlendMode(
+                n.dragTexture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             n.dragSerial = fDragSerial;
         }
-        SDL_Rect dst = {int(std::floor(fDragWhere.x - fDrag->offset.x)), int(std::floor(fDragWhere.y - fDrag->offset.y)),
-            b->Width(), b->Height()};
+        SDL_Rect dst = {int(std::floor(fDragWhere.x - fDrag->offset.x)),
+            int(std::floor(fDragWhere.y - fDrag->offset.y)), b->Width(), b->Height()};
         SDL_RenderCopy(n.renderer, n.dragTexture, nullptr, &dst);
     }
 
@@ -626,7 +700,8 @@ private:
         if (id < 0)
             return;
         bool typed = bytes && *bytes && !is_modifier_key(raw);
-        BMessage m(typed ? (down ? B_KEY_DOWN : B_KEY_UP) : (down ? B_UNMAPPED_KEY_DOWN : B_UNMAPPED_KEY_UP));
+        BMessage m(typed ? (down ? B_KEY_DOWN : B_KEY_UP)
+                         : (down ? B_UNMAPPED_KEY_DOWN : B_UNMAPPED_KEY_UP));
         m.AddInt64("when", system_time());
         m.AddInt32("key", raw);
         m.AddInt32("modifiers", int32(mods));
@@ -683,9 +758,9 @@ private:
         bool mayType = printable && !(mods & (B_COMMAND_KEY | B_CONTROL_KEY))
             && !(is_keypad(raw) && !(mods & B_NUM_LOCK));
         if (raw >= 0x80)
-            mayType = !(mods & (B_COMMAND_KEY | B_CONTROL_KEY));  // keys of other layouts
+            mayType = !(mods & (B_COMMAND_KEY | B_CONTROL_KEY)); // keys of other layouts
         if (mayType) {
-            fPending = PendingKey{true, id, raw, mods, e.repeat != 0};
+            fPending = PendingKey {true, id, raw, mods, e.repeat != 0};
             return;
         }
         PostKey(id, true, raw, mods, FallbackBytes(raw, mods), e.repeat != 0);
@@ -766,7 +841,7 @@ private:
 
     bool fOpen = false;
     Uint32 fWakeEvent = Uint32(-1);
-    std::atomic<bool> fWakePending{false};
+    std::atomic<bool> fWakePending {false};
     std::map<int32, Native> fNatives;
     PendingKey fPending;
     int32 fDragSerial = 0;
@@ -802,7 +877,8 @@ public:
                 fRenderer = SDL_CreateRenderer(fWindow, -1, SDL_RENDERER_SOFTWARE);
         }
         if (fRenderer)
-            fTexture = SDL_CreateTexture(fRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+            fTexture = SDL_CreateTexture(
+                fRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!fTexture && reason)
             *reason = SDL_GetError();
         fWidth = w;
@@ -826,7 +902,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FramePresenter> FramePresenter::Create(int32 width, int32 height, std::string* reason)
+std::unique_ptr<FramePresenter> FramePresenter::Create(
+    int32 width, int32 height, std::string* reason)
 {
     auto presenter = std::make_unique<SdlPresenter>();
     if (!presenter->Open(width, height, reason))

@@ -26,7 +26,8 @@ BBitmap::BBitmap(BMessage* archive)
         return;
     BRect frame;
     int32 space = 0;
-    if (archive->FindRect("_frame", &frame) != B_OK || archive->FindInt32("_cspace", &space) != B_OK)
+    if (archive->FindRect("_frame", &frame) != B_OK
+        || archive->FindInt32("_cspace", &space) != B_OK)
         return;
     _Allocate(frame, color_space(space));
     if (!fBits)

@@ -22,7 +22,8 @@ enum : uint32 {
 class BBitmap {
 public:
     // The pixels start as zero bytes (transparent black).
-    BBitmap(BRect bounds, color_space space, bool acceptsViews = false, bool needsContiguous = false);
+    BBitmap(
+        BRect bounds, color_space space, bool acceptsViews = false, bool needsContiguous = false);
     BBitmap(BRect bounds, uint32 flags, color_space space);
     // A deep copy from an archive made by Archive().
     explicit BBitmap(BMessage* archive);
@@ -39,8 +40,8 @@ public:
     int32 BitsLength() const { return fBytesPerRow * fHeight; }
     BRect Bounds() const { return fBounds; }
     color_space ColorSpace() const { return fSpace; }
-    int32 Width() const { return fWidth; }    // in pixels
-    int32 Height() const { return fHeight; }  // in pixels
+    int32 Width() const { return fWidth; } // in pixels
+    int32 Height() const { return fHeight; } // in pixels
 
     // Copies length bytes of 4-byte pixels into the bitmap at offset.
     void SetBits(const void* data, int32 length, int32 offset, color_space space);

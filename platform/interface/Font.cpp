@@ -159,14 +159,14 @@ private:
             return nullptr;
         auto glyph = std::make_unique<kit::Glyph>();
         glyph->advance = float(advance);
-        if (cp < 0x20 || cp == 0x7f) {  // control characters take no room and show nothing
+        if (cp < 0x20 || cp == 0x7f) { // control characters take no room and show nothing
             glyph->advance = 0;
             return glyph;
         }
         SDL_Color white = {255, 255, 255, 255};
         SDL_Surface* surface = TTF_RenderGlyph32_Blended(fFont, cp, white);
         if (!surface)
-            return glyph;  // a space, for instance: nothing to ink
+            return glyph; // a space, for instance: nothing to ink
         SDL_Surface* argb = surface;
         if (surface->format->format != SDL_PIXELFORMAT_ARGB8888)
             argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -234,7 +234,7 @@ bool ttf_ready()
 
 float clamp_size(float size)
 {
-    if (!(size >= 4))  // also catches NaN
+    if (!(size >= 4)) // also catches NaN
         return 4;
     return size > 256 ? 256 : size;
 }
@@ -326,7 +326,9 @@ const BFont* be_plain_font = &kPlain;
 const BFont* be_bold_font = &kBold;
 const BFont* be_fixed_font = &kFixed;
 
-BFont::BFont() : BFont(kPlain) {}
+BFont::BFont() : BFont(kPlain)
+{
+}
 
 BFont::BFont(const BFont* font)
 {
@@ -358,10 +360,10 @@ void BFont::GetHeight(font_height* height) const
     std::lock_guard<std::mutex> lock(kit::font_lock());
     kit::FontFace* face = kit::face_for(*this);
     if (!face) {
-        *height = font_height{0, 0, 0};
+        *height = font_height {0, 0, 0};
         return;
     }
-    *height = font_height{face->ascent, face->descent, face->leading};
+    *height = font_height {face->ascent, face->descent, face->leading};
 }
 
 float BFont::StringWidth(const char* text) const

@@ -31,12 +31,12 @@ inline constexpr float B_DEFAULT_FONT_SIZE = 12.0f;
 
 class BFont {
 public:
-    BFont();  // a copy of be_plain_font
+    BFont(); // a copy of be_plain_font
     BFont(const BFont* font);
     constexpr BFont(const BFont& font) = default;
     BFont& operator=(const BFont& font) = default;
 
-    void SetSize(float size);  // clamped to 4..256 pixels
+    void SetSize(float size); // clamped to 4..256 pixels
     float Size() const { return fSize; }
     // B_BOLD_FACE picks the bold face, anything else the regular one.
     void SetFace(uint16 face);
@@ -48,7 +48,10 @@ public:
     float StringWidth(const char* text) const;
     float StringWidth(const char* text, int32 length) const;
 
-    bool operator==(const BFont& other) const { return fKind == other.fKind && fSize == other.fSize; }
+    bool operator==(const BFont& other) const
+    {
+        return fKind == other.fKind && fSize == other.fSize;
+    }
     bool operator!=(const BFont& other) const { return !(*this == other); }
 
     void PrintToStream() const;

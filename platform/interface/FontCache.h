@@ -14,12 +14,12 @@
 namespace kit {
 
 struct Glyph {
-    int32 dx = 0;   // left edge of the coverage relative to the pen
-    int32 dy = 0;   // top row of the coverage relative to the baseline (negative: above)
+    int32 dx = 0; // left edge of the coverage relative to the pen
+    int32 dy = 0; // top row of the coverage relative to the baseline (negative: above)
     int32 width = 0;
     int32 height = 0;
     float advance = 0;
-    std::vector<uint8> coverage;  // width × height, row by row
+    std::vector<uint8> coverage; // width × height, row by row
 };
 
 class FontFace {

@@ -194,7 +194,7 @@ enum raw_key : int32 {
     RAW_KEY_SCROLL_LOCK = 0x0f,
     RAW_KEY_PAUSE = 0x10,
     RAW_KEY_GRAVE = 0x11,
-    RAW_KEY_1 = 0x12,  // 1 to 9 and 0 follow in order up to 0x1b
+    RAW_KEY_1 = 0x12, // 1 to 9 and 0 follow in order up to 0x1b
     RAW_KEY_0 = 0x1b,
     RAW_KEY_MINUS = 0x1c,
     RAW_KEY_EQUALS = 0x1d,
@@ -207,7 +207,7 @@ enum raw_key : int32 {
     RAW_KEY_KP_MULTIPLY = 0x24,
     RAW_KEY_KP_MINUS = 0x25,
     RAW_KEY_TAB = 0x26,
-    RAW_KEY_Q = 0x27,  // the row Q W E R T Y U I O P up to 0x30
+    RAW_KEY_Q = 0x27, // the row Q W E R T Y U I O P up to 0x30
     RAW_KEY_P = 0x30,
     RAW_KEY_LEFT_BRACKET = 0x31,
     RAW_KEY_RIGHT_BRACKET = 0x32,
@@ -220,7 +220,7 @@ enum raw_key : int32 {
     RAW_KEY_KP_9 = 0x39,
     RAW_KEY_KP_PLUS = 0x3a,
     RAW_KEY_CAPS_LOCK = 0x3b,
-    RAW_KEY_A = 0x3c,  // the row A S D F G H J K L up to 0x44
+    RAW_KEY_A = 0x3c, // the row A S D F G H J K L up to 0x44
     RAW_KEY_L = 0x44,
     RAW_KEY_SEMICOLON = 0x45,
     RAW_KEY_APOSTROPHE = 0x46,
@@ -229,7 +229,7 @@ enum raw_key : int32 {
     RAW_KEY_KP_5 = 0x49,
     RAW_KEY_KP_6 = 0x4a,
     RAW_KEY_LEFT_SHIFT = 0x4b,
-    RAW_KEY_Z = 0x4c,  // the row Z X C V B N M up to 0x52
+    RAW_KEY_Z = 0x4c, // the row Z X C V B N M up to 0x52
     RAW_KEY_M = 0x52,
     RAW_KEY_COMMA = 0x53,
     RAW_KEY_PERIOD = 0x54,

@@ -17,7 +17,7 @@ namespace kit {
 namespace {
 
 constexpr uint32 kOpaque = 0xFF000000u;
-constexpr uint32 kTransparentMagic = 0x00777477u;  // B_TRANSPARENT_COLOR as r, g, b
+constexpr uint32 kTransparentMagic = 0x00777477u; // B_TRANSPARENT_COLOR as r, g, b
 
 inline uint32 word(rgb_color c)
 {
@@ -75,11 +75,14 @@ void blend_row(uint32* d, const uint32* src, int32 n, uint32 constant)
         __m128i iaLo = _mm_sub_epi16(c255, aLo), iaHi = _mm_sub_epi16(c255, aHi);
         __m128i sLo = _mm_unpacklo_epi8(sv, zero), sHi = _mm_unpackhi_epi8(sv, zero);
         __m128i dLo = _mm_unpacklo_epi8(dv, zero), dHi = _mm_unpackhi_epi8(dv, zero);
-        __m128i rLo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sLo, aLo), _mm_mullo_epi16(dLo, iaLo)), round);
-        __m128i rHi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(sHi, aHi), _mm_mullo_epi16(dHi, iaHi)), round);
+        __m128i rLo = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(sLo, aLo), _mm_mullo_epi16(dLo, iaLo)), round);
+        __m128i rHi = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(sHi, aHi), _mm_mullo_epi16(dHi, iaHi)), round);
         rLo = _mm_srli_epi16(_mm_add_epi16(rLo, _mm_srli_epi16(rLo, 8)), 8);
         rHi = _mm_srli_epi16(_mm_add_epi16(rHi, _mm_srli_epi16(rHi, 8)), 8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(rLo, rHi), opaque));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(rLo, rHi), opaque));
     }
 #endif
     for (; i < n; i++) {
@@ -98,11 +101,21 @@ inline uint32 per_channel(uint32 d, uint32 s, int op)
     for (int shift = 0; shift < 24; shift += 8) {
         int32 a = int32((d >> shift) & 0xFF), b = int32((s >> shift) & 0xFF), v;
         switch (op) {
-        case B_OP_ADD: v = std::min(255, a + b); break;
-        case B_OP_SUBTRACT: v = std::max(0, a - b); break;
-        case B_OP_BLEND: v = (a + b) / 2; break;
-        case B_OP_MIN: v = std::min(a, b); break;
-        default: v = std::max(a, b); break;
+        case B_OP_ADD:
+            v = std::min(255, a + b);
+            break;
+        case B_OP_SUBTRACT:
+            v = std::max(0, a - b);
+            break;
+        case B_OP_BLEND:
+            v = (a + b) / 2;
+            break;
+        case B_OP_MIN:
+            v = std::min(a, b);
+            break;
+        default:
+            v = std::max(a, b);
+            break;
         }
         out |= uint32(v) << shift;
     }
@@ -128,13 +141,19 @@ inline void put(uint32* d, uint32 src, uint32 a, bool transparent, const DrawSta
     if (transparent)
         return;
     switch (s.mode) {
-    case B_OP_ERASE: *d = word(s.low) | kOpaque; break;
-    case B_OP_INVERT: *d = ~*d | kOpaque; break;
+    case B_OP_ERASE:
+        *d = word(s.low) | kOpaque;
+        break;
+    case B_OP_INVERT:
+        *d = ~*d | kOpaque;
+        break;
     case B_OP_ADD:
     case B_OP_SUBTRACT:
     case B_OP_BLEND:
     case B_OP_MIN:
-    case B_OP_MAX: *d = per_channel(*d, src, s.mode); break;
+    case B_OP_MAX:
+        *d = per_channel(*d, src, s.mode);
+        break;
     case B_OP_SELECT: {
         uint32 high = word(s.high) | kOpaque, low = word(s.low) | kOpaque;
         if ((*d | kOpaque) == high)
@@ -143,7 +162,7 @@ inline void put(uint32* d, uint32 src, uint32 a, bool transparent, const DrawSta
             *d = high;
         break;
     }
-    default:  // B_OP_OVER
+    default: // B_OP_OVER
         *d = src | kOpaque;
         break;
     }
@@ -188,7 +207,8 @@ void fill_span(const Target& t, int32 y, int32 x0, int32 x1, const DrawState& s,
         rgb_color c = high ? s.high : s.low;
         uint32 src = word(c);
         uint32 a = colour_alpha(s, c);
-        if (s.mode == B_OP_COPY || ((s.mode == B_OP_OVER) && high) || (s.mode == B_OP_ALPHA && a == 255)) {
+        if (s.mode == B_OP_COPY || ((s.mode == B_OP_OVER) && high)
+            || (s.mode == B_OP_ALPHA && a == 255)) {
             std::fill(row + x0, row + x1 + 1, src | kOpaque);
             return;
         }
@@ -215,7 +235,7 @@ void fill_span(const Target& t, int32 y, int32 x0, int32 x1, const DrawState& s,
 
 IntRect IntRect::operator&(const IntRect& o) const
 {
-    return IntRect{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
+    return IntRect {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
         std::min(bottom, o.bottom)};
 }
 
@@ -228,15 +248,15 @@ void fill_rect(const Target& t, IntRect r, const DrawState& s, const pattern& p)
         fill_span(t, y, r.left, r.right, s, p);
 }
 
-void stroke_line(const Target& t, int32 x0, int32 y0, int32 x1, int32 y1, const DrawState& s,
-    const pattern& p)
+void stroke_line(
+    const Target& t, int32 x0, int32 y0, int32 x1, int32 y1, const DrawState& s, const pattern& p)
 {
     if (y0 == y1) {
-        fill_rect(t, IntRect{std::min(x0, x1), y0, std::max(x0, x1), y0}, s, p);
+        fill_rect(t, IntRect {std::min(x0, x1), y0, std::max(x0, x1), y0}, s, p);
         return;
     }
     if (x0 == x1) {
-        fill_rect(t, IntRect{x0, std::min(y0, y1), x0, std::max(y0, y1)}, s, p);
+        fill_rect(t, IntRect {x0, std::min(y0, y1), x0, std::max(y0, y1)}, s, p);
         return;
     }
     int32 dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
@@ -318,7 +338,8 @@ void draw_pixels(const Target& t, const uint32* pixels, int32 rowWords, bool has
     bool scaled = srcW != dstW || srcH != dstH;
     uint32 constant = (s.mode == B_OP_ALPHA && s.srcAlpha == B_CONSTANT_ALPHA) ? s.high.alpha : 255;
     for (int32 y = vis.top; y <= vis.bottom; y++) {
-        int32 sy = scaled ? src.top + int32(int64(y - dst.top) * srcH / dstH) : src.top + (y - dst.top);
+        int32 sy
+            = scaled ? src.top + int32(int64(y - dst.top) * srcH / dstH) : src.top + (y - dst.top);
         const uint32* srow = pixels + size_t(sy) * size_t(rowWords);
         uint32* drow = t.pixels + size_t(y) * size_t(t.width);
         if (!scaled && s.mode == B_OP_COPY) {
@@ -341,7 +362,8 @@ void draw_pixels(const Target& t, const uint32* pixels, int32 rowWords, bool has
             continue;
         }
         for (int32 x = vis.left; x <= vis.right; x++) {
-            int32 sx = scaled ? src.left + int32(int64(x - dst.left) * srcW / dstW) : src.left + (x - dst.left);
+            int32 sx = scaled ? src.left + int32(int64(x - dst.left) * srcW / dstW)
+                              : src.left + (x - dst.left);
             uint32 v = srow[sx];
             uint32 sa = hasAlpha ? v >> 24 : 255;
             bool transparent = (hasAlpha && sa == 0) || (v & 0x00FFFFFFu) == kTransparentMagic;
@@ -351,18 +373,20 @@ void draw_pixels(const Target& t, const uint32* pixels, int32 rowWords, bool has
     }
 }
 
-void draw_bitmap(const Target& t, const BBitmap* bitmap, IntRect src, IntRect dst, const DrawState& s)
+void draw_bitmap(
+    const Target& t, const BBitmap* bitmap, IntRect src, IntRect dst, const DrawState& s)
 {
     if (!bitmap || !bitmap->Bits())
         return;
     // The source is cut to the bitmap; the destination keeps its scale.
-    IntRect whole{0, 0, bitmap->Width() - 1, bitmap->Height() - 1};
+    IntRect whole {0, 0, bitmap->Width() - 1, bitmap->Height() - 1};
     IntRect cut = src & whole;
     if (!cut.IsValid() || !dst.IsValid())
         return;
     int32 srcW = src.right - src.left + 1, srcH = src.bottom - src.top + 1;
     int32 dstW = dst.right - dst.left + 1, dstH = dst.bottom - dst.top + 1;
-    if (cut.left != src.left || cut.top != src.top || cut.right != src.right || cut.bottom != src.bottom) {
+    if (cut.left != src.left || cut.top != src.top || cut.right != src.right
+        || cut.bottom != src.bottom) {
         IntRect d;
         d.left = dst.left + int32(int64(cut.left - src.left) * dstW / srcW);
         d.top = dst.top + int32(int64(cut.top - src.top) * dstH / srcH);
@@ -379,14 +403,16 @@ void draw_glyph(const Target& t, const Glyph& g, int32 penX, int32 baseline, con
 {
     if (g.width <= 0 || g.height <= 0)
         return;
-    IntRect dst{penX + g.dx, baseline + g.dy, penX + g.dx + g.width - 1, baseline + g.dy + g.height - 1};
+    IntRect dst {
+        penX + g.dx, baseline + g.dy, penX + g.dx + g.width - 1, baseline + g.dy + g.height - 1};
     IntRect vis = dst & t.clip;
     if (!vis.IsValid())
         return;
     uint32 colour = word(s.high);
     uint32 ha = s.mode == B_OP_ALPHA ? s.high.alpha : 255;
     for (int32 y = vis.top; y <= vis.bottom; y++) {
-        const uint8* cov = g.coverage.data() + size_t(y - dst.top) * size_t(g.width) + size_t(vis.left - dst.left);
+        const uint8* cov = g.coverage.data() + size_t(y - dst.top) * size_t(g.width)
+            + size_t(vis.left - dst.left);
         uint32* drow = t.pixels + size_t(y) * size_t(t.width);
         for (int32 x = vis.left; x <= vis.right; x++) {
             uint32 c = *cov++;

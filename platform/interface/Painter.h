@@ -39,22 +39,22 @@ struct DrawState {
 
 struct Target {
     uint32* pixels = nullptr;
-    int32 width = 0;   // pixels per row
+    int32 width = 0; // pixels per row
     int32 height = 0;
-    IntRect clip;      // already inside 0..width-1, 0..height-1
+    IntRect clip; // already inside 0..width-1, 0..height-1
 };
 
 // A filled rectangle in target coordinates.
 void fill_rect(const Target& t, IntRect r, const DrawState& s, const pattern& p);
 // One pixel wide line between two target points.
-void stroke_line(const Target& t, int32 x0, int32 y0, int32 x1, int32 y1, const DrawState& s,
-    const pattern& p);
+void stroke_line(
+    const Target& t, int32 x0, int32 y0, int32 x1, int32 y1, const DrawState& s, const pattern& p);
 void fill_ellipse(const Target& t, IntRect r, const DrawState& s, const pattern& p);
 void stroke_ellipse(const Target& t, IntRect r, const DrawState& s, const pattern& p);
 // The part src of the bitmap (bitmap pixels) into dst (target pixels),
 // scaled by nearest neighbour when the sizes differ.
-void draw_bitmap(const Target& t, const BBitmap* bitmap, IntRect src, IntRect dst,
-    const DrawState& s);
+void draw_bitmap(
+    const Target& t, const BBitmap* bitmap, IntRect src, IntRect dst, const DrawState& s);
 // Raw pixels: the same for a block of words with its own row length.
 void draw_pixels(const Target& t, const uint32* pixels, int32 rowWords, bool hasAlpha, IntRect src,
     IntRect dst, const DrawState& s);

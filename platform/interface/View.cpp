@@ -15,7 +15,7 @@ namespace {
 
 int32 pix(float v)
 {
-    if (!(v == v))  // NaN
+    if (!(v == v)) // NaN
         return 0;
     double r = std::floor(double(v) + 0.5);
     if (r > 1e8)
@@ -27,7 +27,7 @@ int32 pix(float v)
 
 kit::IntRect int_rect(BRect r)
 {
-    return kit::IntRect{pix(r.left), pix(r.top), pix(r.right), pix(r.bottom)};
+    return kit::IntRect {pix(r.left), pix(r.top), pix(r.right), pix(r.bottom)};
 }
 
 } // namespace
@@ -44,7 +44,7 @@ public:
         kit::IntRect clip = Visible(view);
         if (window->fInUpdate)
             clip = clip & int_rect(window->fUpdateClip);
-        clip = clip & kit::IntRect{0, 0, window->fWidth - 1, window->fHeight - 1};
+        clip = clip & kit::IntRect {0, 0, window->fWidth - 1, window->fHeight - 1};
         if (!clip.IsValid())
             return false;
         target->pixels = window->fPixels.data();
@@ -65,7 +65,7 @@ public:
         kit::IntRect r = Bounds(view);
         for (const BView* v = view; v; v = v->fParent) {
             if (v->fHideLevel > 0)
-                return kit::IntRect{};
+                return kit::IntRect {};
             if (v != view)
                 r = r & Bounds(v);
         }
@@ -75,7 +75,7 @@ public:
     static kit::IntRect Bounds(const BView* v)
     {
         int32 x = pix(v->fWindowOrigin.x), y = pix(v->fWindowOrigin.y);
-        return kit::IntRect{x, y, x + pix(v->fFrame.Width()), y + pix(v->fFrame.Height())};
+        return kit::IntRect {x, y, x + pix(v->fFrame.Width()), y + pix(v->fFrame.Height())};
     }
 
     static void Touched(const BView* view, kit::IntRect r, const kit::Target& t)
@@ -112,20 +112,48 @@ BView::~BView()
 }
 
 // Typed handlers: the defaults do nothing.
-void BView::AttachedToWindow() {}
-void BView::AllAttached() {}
-void BView::DetachedFromWindow() {}
-void BView::AllDetached() {}
-void BView::Draw(BRect) {}
-void BView::DrawAfterChildren(BRect) {}
-void BView::MouseDown(BPoint) {}
-void BView::MouseUp(BPoint) {}
-void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
-void BView::KeyDown(const char*, int32) {}
-void BView::KeyUp(const char*, int32) {}
-void BView::FrameMoved(BPoint) {}
-void BView::FrameResized(float, float) {}
-void BView::WindowActivated(bool) {}
+void BView::AttachedToWindow()
+{
+}
+void BView::AllAttached()
+{
+}
+void BView::DetachedFromWindow()
+{
+}
+void BView::AllDetached()
+{
+}
+void BView::Draw(BRect)
+{
+}
+void BView::DrawAfterChildren(BRect)
+{
+}
+void BView::MouseDown(BPoint)
+{
+}
+void BView::MouseUp(BPoint)
+{
+}
+void BView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+}
+void BView::KeyDown(const char*, int32)
+{
+}
+void BView::KeyUp(const char*, int32)
+{
+}
+void BView::FrameMoved(BPoint)
+{
+}
+void BView::FrameResized(float, float)
+{
+}
+void BView::WindowActivated(bool)
+{
+}
 
 void BView::MessageReceived(BMessage* message)
 {
@@ -356,9 +384,13 @@ void BView::_ParentResized(float dw, float dh)
     auto shift = [](uint32 rule, float d, bool farEdge) -> float {
         switch (rule) {
         case _VIEW_RIGHT_:
-        case _VIEW_BOTTOM_: return d;
-        case _VIEW_CENTER_: return d / 2;
-        default: (void)farEdge; return 0;
+        case _VIEW_BOTTOM_:
+            return d;
+        case _VIEW_CENTER_:
+            return d / 2;
+        default:
+            (void)farEdge;
+            return 0;
         }
     };
     uint32 top = (fResizingMode >> 12) & 0xF, left = (fResizingMode >> 8) & 0xF;
@@ -484,7 +516,8 @@ void BView::GetBlendingMode(source_alpha* srcAlpha, alpha_function* alphaFunc) c
         *alphaFunc = fAlphaFunction;
 }
 
-void BView::SetViewBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32, uint32 options)
+void BView::SetViewBitmap(
+    const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32, uint32 options)
 {
     delete fViewBitmap;
     fViewBitmap = nullptr;
@@ -555,13 +588,13 @@ void BView::StrokeRect(BRect rect, pattern p)
     if (!rect.IsValid() || !_ViewPainter::Begin(this, &t, &s))
         return;
     kit::IntRect r = _ViewPainter::ToWindow(this, rect);
-    kit::fill_rect(t, kit::IntRect{r.left, r.top, r.right, r.top}, s, p);
+    kit::fill_rect(t, kit::IntRect {r.left, r.top, r.right, r.top}, s, p);
     if (r.bottom > r.top)
-        kit::fill_rect(t, kit::IntRect{r.left, r.bottom, r.right, r.bottom}, s, p);
+        kit::fill_rect(t, kit::IntRect {r.left, r.bottom, r.right, r.bottom}, s, p);
     if (r.bottom - r.top > 1) {
-        kit::fill_rect(t, kit::IntRect{r.left, r.top + 1, r.left, r.bottom - 1}, s, p);
+        kit::fill_rect(t, kit::IntRect {r.left, r.top + 1, r.left, r.bottom - 1}, s, p);
         if (r.right > r.left)
-            kit::fill_rect(t, kit::IntRect{r.right, r.top + 1, r.right, r.bottom - 1}, s, p);
+            kit::fill_rect(t, kit::IntRect {r.right, r.top + 1, r.right, r.bottom - 1}, s, p);
     }
     _ViewPainter::Touched(this, r, t);
 }
@@ -576,8 +609,8 @@ void BView::StrokeLine(BPoint start, BPoint end, pattern p)
     BPoint a = ConvertToWindow(start), b = ConvertToWindow(end);
     kit::stroke_line(t, pix(a.x), pix(a.y), pix(b.x), pix(b.y), s, p);
     _ViewPainter::Touched(this,
-        kit::IntRect{std::min(pix(a.x), pix(b.x)), std::min(pix(a.y), pix(b.y)), std::max(pix(a.x), pix(b.x)),
-            std::max(pix(a.y), pix(b.y))},
+        kit::IntRect {std::min(pix(a.x), pix(b.x)), std::min(pix(a.y), pix(b.y)),
+            std::max(pix(a.x), pix(b.x)), std::max(pix(a.y), pix(b.y))},
         t);
 }
 
@@ -618,8 +651,8 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
         return;
     BPoint w = ConvertToWindow(where);
     int32 x = pix(w.x), y = pix(w.y);
-    kit::IntRect src{0, 0, bitmap->Width() - 1, bitmap->Height() - 1};
-    kit::IntRect dst{x, y, x + bitmap->Width() - 1, y + bitmap->Height() - 1};
+    kit::IntRect src {0, 0, bitmap->Width() - 1, bitmap->Height() - 1};
+    kit::IntRect dst {x, y, x + bitmap->Width() - 1, y + bitmap->Height() - 1};
     kit::draw_bitmap(t, bitmap, src, dst, s);
     _ViewPainter::Touched(this, dst, t);
 }
@@ -687,13 +720,13 @@ void BView::DrawString(const char* text, int32 length, BPoint where)
     bool visible = _ViewPainter::Begin(this, &t, &s);
     BPoint w = ConvertToWindow(where);
     int32 baseline = pix(w.y);
-    kit::IntRect touched{pix(w.x), baseline - 256, pix(w.x), baseline + 256};
+    kit::IntRect touched {pix(w.x), baseline - 256, pix(w.x), baseline + 256};
     for (int32 k = 0; k < count; k++) {
         const kit::Glyph* g = glyphs[k];
         int32 pen = pix(w.x + advance);
         if (visible) {
             if (pen > t.clip.right)
-                visible = false;  // the rest is past the clip
+                visible = false; // the rest is past the clip
             else
                 kit::draw_glyph(t, *g, pen, baseline, s);
         }
@@ -756,8 +789,8 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool)
         *buttons = held;
 }
 
-void BView::DragMessage(BMessage* message, BBitmap* bitmap, drawing_mode dragMode, BPoint offset,
-    BHandler* replyTo)
+void BView::DragMessage(
+    BMessage* message, BBitmap* bitmap, drawing_mode dragMode, BPoint offset, BHandler* replyTo)
 {
     if (!fWindow || !message) {
         delete bitmap;
@@ -810,13 +843,13 @@ void subtract(const kit::IntRect& r, const kit::IntRect& cut, std::vector<kit::I
         return;
     }
     if (r.top < c.top)
-        out->push_back(kit::IntRect{r.left, r.top, r.right, c.top - 1});
+        out->push_back(kit::IntRect {r.left, r.top, r.right, c.top - 1});
     if (c.bottom < r.bottom)
-        out->push_back(kit::IntRect{r.left, c.bottom + 1, r.right, r.bottom});
+        out->push_back(kit::IntRect {r.left, c.bottom + 1, r.right, r.bottom});
     if (r.left < c.left)
-        out->push_back(kit::IntRect{r.left, c.top, c.left - 1, c.bottom});
+        out->push_back(kit::IntRect {r.left, c.top, c.left - 1, c.bottom});
     if (c.right < r.right)
-        out->push_back(kit::IntRect{c.right + 1, c.top, r.right, c.bottom});
+        out->push_back(kit::IntRect {c.right + 1, c.top, r.right, c.bottom});
 }
 
 } // namespace
@@ -831,7 +864,7 @@ void BView::_PaintBackground()
         return;
     // Children cover their part of the view: it is not erased under them, so
     // a transparent child shows what was there before.
-    std::vector<kit::IntRect> parts{t.clip}, next;
+    std::vector<kit::IntRect> parts {t.clip}, next;
     for (BView* child : fChildren) {
         if (child->fHideLevel > 0)
             continue;
@@ -860,7 +893,7 @@ void BView::_PaintBackgroundPart(const kit::Target& t)
         return;
     BRect bb = fViewBitmap->Bounds();
     kit::IntRect src = int_rect(fViewBitmapSrc.OffsetByCopy(-bb.left, -bb.top))
-        & kit::IntRect{0, 0, fViewBitmap->Width() - 1, fViewBitmap->Height() - 1};
+        & kit::IntRect {0, 0, fViewBitmap->Width() - 1, fViewBitmap->Height() - 1};
     kit::IntRect dst = _ViewPainter::ToWindow(this, fViewBitmapDst);
     if (!src.IsValid() || !dst.IsValid())
         return;
@@ -876,6 +909,7 @@ void BView::_PaintBackgroundPart(const kit::Target& t)
     int32 y1 = tileY ? t.clip.bottom : dst.top;
     for (int32 y = y0; y <= y1; y += th) {
         for (int32 x = x0; x <= x1; x += tw)
-            kit::draw_bitmap(t, fViewBitmap, src, kit::IntRect{x, y, x + tw - 1, y + th - 1}, draw);
+            kit::draw_bitmap(
+                t, fViewBitmap, src, kit::IntRect {x, y, x + tw - 1, y + th - 1}, draw);
     }
 }

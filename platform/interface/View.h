@@ -60,7 +60,7 @@ public:
     bool RemoveSelf();
     int32 CountChildren() const { return int32(fChildren.size()); }
     BView* ChildAt(int32 index) const;
-    BView* Parent() const;  // null for a view added to the window itself
+    BView* Parent() const; // null for a view added to the window itself
     BWindow* Window() const { return fWindow; }
     BView* FindView(const char* name) const;
     BView* NextSibling() const;
@@ -103,13 +103,22 @@ public:
 
     // State of drawing.
     void SetViewColor(rgb_color color) { fViewColor = color; }
-    void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetViewColor(rgb_color{r, g, b, a}); }
+    void SetViewColor(uint8 r, uint8 g, uint8 b, uint8 a = 255)
+    {
+        SetViewColor(rgb_color {r, g, b, a});
+    }
     rgb_color ViewColor() const { return fViewColor; }
     void SetHighColor(rgb_color color) { fHighColor = color; }
-    void SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetHighColor(rgb_color{r, g, b, a}); }
+    void SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a = 255)
+    {
+        SetHighColor(rgb_color {r, g, b, a});
+    }
     rgb_color HighColor() const { return fHighColor; }
     void SetLowColor(rgb_color color) { fLowColor = color; }
-    void SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { SetLowColor(rgb_color{r, g, b, a}); }
+    void SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a = 255)
+    {
+        SetLowColor(rgb_color {r, g, b, a});
+    }
     rgb_color LowColor() const { return fLowColor; }
     void SetDrawingMode(drawing_mode mode) { fDrawingMode = mode; }
     drawing_mode DrawingMode() const { return fDrawingMode; }
@@ -137,7 +146,10 @@ public:
     void SetFontSize(float size);
     void GetFontHeight(font_height* height) const { fFont.GetHeight(height); }
     float StringWidth(const char* text) const { return fFont.StringWidth(text); }
-    float StringWidth(const char* text, int32 length) const { return fFont.StringWidth(text, length); }
+    float StringWidth(const char* text, int32 length) const
+    {
+        return fFont.StringWidth(text, length);
+    }
 
     // Drawing, in view coordinates, edges inclusive.
     void FillRect(BRect rect, pattern p = B_SOLID_HIGH);
@@ -194,9 +206,9 @@ private:
     void _Detach();
     void _ParentResized(float dw, float dh);
     void _InvalidateFrameInParent();
-    BView* _ViewAt(BPoint where);  // where in this view's coordinates
+    BView* _ViewAt(BPoint where); // where in this view's coordinates
     void _SetWindowOrigin();
-    void _PaintBackground();  // view colour and view bitmap, during an update
+    void _PaintBackground(); // view colour and view bitmap, during an update
     void _PaintBackgroundPart(const kit::Target& target);
 
     BRect fFrame;
@@ -206,7 +218,7 @@ private:
     BWindow* fWindow = nullptr;
     std::vector<BView*> fChildren;
     int32 fHideLevel = 0;
-    bool fIsTop = false;  // the window's own root view
+    bool fIsTop = false; // the window's own root view
 
     // The top-left corner of the bounds in window coordinates.
     BPoint fWindowOrigin;

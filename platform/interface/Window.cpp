@@ -88,9 +88,9 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
     fPeer = std::make_unique<kit::DisplayWindow>(this, fFrame, fTitle);
 
     // The desktop's usual keys: command + Q quits, command + W closes.
-    fShortcuts.push_back(Shortcut{'q', 0, new BMessage(B_QUIT_REQUESTED), nullptr, true});
+    fShortcuts.push_back(Shortcut {'q', 0, new BMessage(B_QUIT_REQUESTED), nullptr, true});
     if (!(flags & B_NOT_CLOSABLE))
-        fShortcuts.push_back(Shortcut{'w', 0, new BMessage(B_QUIT_REQUESTED), nullptr, false});
+        fShortcuts.push_back(Shortcut {'w', 0, new BMessage(B_QUIT_REQUESTED), nullptr, false});
 
     std::lock_guard<std::mutex> lock(list_lock());
     list().push_back(this);
@@ -242,7 +242,7 @@ void BWindow::AddShortcut(uint32 key, uint32 mods, BMessage* message, BHandler* 
     key = uint32(tolower(int(key & 0xFF)));
     mods &= kShortcutModifiers;
     RemoveShortcut(key, mods);
-    fShortcuts.push_back(Shortcut{key, mods, message, target, false});
+    fShortcuts.push_back(Shortcut {key, mods, message, target, false});
 }
 
 void BWindow::RemoveShortcut(uint32 key, uint32 mods)
@@ -309,8 +309,12 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
         _HandleDrop(message);
     } else if (mine) {
         switch (message->what) {
-        case B_KEY_DOWN: _HandleKeyDown(message); break;
-        case B_KEY_UP: _HandleKeyUp(message); break;
+        case B_KEY_DOWN:
+            _HandleKeyDown(message);
+            break;
+        case B_KEY_UP:
+            _HandleKeyUp(message);
+            break;
         case B_UNMAPPED_KEY_DOWN:
         case B_UNMAPPED_KEY_UP:
         case B_MODIFIERS_CHANGED:
@@ -321,15 +325,21 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             break;
         case B_MOUSE_DOWN:
         case B_MOUSE_UP:
-        case B_MOUSE_MOVED: _HandleMouse(message); break;
+        case B_MOUSE_MOVED:
+            _HandleMouse(message);
+            break;
         case B_MOUSE_WHEEL_CHANGED: {
             BView* view = fHoverView ? fHoverView : fFocus;
             if (view)
                 view->MessageReceived(message);
             break;
         }
-        case B_VIEW_UPDATE: _Update(); break;
-        case B_QUIT_NOW: Quit(); break;
+        case B_VIEW_UPDATE:
+            _Update();
+            break;
+        case B_QUIT_NOW:
+            Quit();
+            break;
         case B_WINDOW_ACTIVATED: {
             bool active = false;
             message->FindBool("active", &active);
@@ -357,7 +367,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             Zoom(origin, w, h);
             break;
         }
-        default: BLooper::DispatchMessage(message, target); break;
+        default:
+            BLooper::DispatchMessage(message, target);
+            break;
         }
     } else {
         BLooper::DispatchMessage(message, target);
@@ -390,8 +402,12 @@ void BWindow::Zoom(BPoint origin, float width, float height)
     ResizeTo(width, height);
 }
 
-void BWindow::FrameMoved(BPoint) {}
-void BWindow::FrameResized(float, float) {}
+void BWindow::FrameMoved(BPoint)
+{
+}
+void BWindow::FrameResized(float, float)
+{
+}
 
 void BWindow::WindowActivated(bool active)
 {
@@ -489,7 +505,8 @@ void BWindow::_HandleMouse(BMessage* message)
     }
     default: {
         BMessage dragged;
-        const BMessage* drag = message->FindMessage("be:drag_message", &dragged) == B_OK ? &dragged : nullptr;
+        const BMessage* drag
+            = message->FindMessage("be:drag_message", &dragged) == B_OK ? &dragged : nullptr;
         BView* hover = FindView(where);
         if (hover != fHoverView) {
             BView* old = fHoverView;
@@ -504,8 +521,8 @@ void BWindow::_HandleMouse(BMessage* message)
         // The view that took the press follows the pointer wherever it goes.
         if (fMouseView && fMouseView != fHoverView && buttons) {
             BPoint local = fMouseView->ConvertFromWindow(where);
-            fMouseView->MouseMoved(local,
-                fMouseView->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, drag);
+            fMouseView->MouseMoved(
+                local, fMouseView->Bounds().Contains(local) ? B_INSIDE_VIEW : B_OUTSIDE_VIEW, drag);
         }
         break;
     }
@@ -577,7 +594,9 @@ void BWindow::ResizeBy(float dw, float dh)
     ResizeTo(fFrame.Width() + dw, fFrame.Height() + dh);
 }
 
-void BWindow::SetSizeLimits(float, float, float, float) {}
+void BWindow::SetSizeLimits(float, float, float, float)
+{
+}
 
 void BWindow::CenterOnScreen()
 {

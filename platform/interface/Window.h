@@ -51,7 +51,7 @@ public:
     int32 CountChildren() const;
     BView* ChildAt(int32 index) const;
     BView* FindView(const char* name) const;
-    BView* FindView(BPoint where) const;  // the deepest view under a window point
+    BView* FindView(BPoint where) const; // the deepest view under a window point
     BView* CurrentFocus() const { return fFocus; }
 
     // Shortcuts: the command key plus key (matched without regard to case),
@@ -144,7 +144,7 @@ private:
     bool _IsAttached(BHandler* handler) const;
     void _ResizeFrameBuffer();
 
-    BView* fTop;  // covers the content area; the window's children are its children
+    BView* fTop; // covers the content area; the window's children are its children
     BView* fFocus = nullptr;
     BButton* fDefaultButton = nullptr;
     BView* fDefaultButtonView = nullptr;
@@ -155,7 +155,7 @@ private:
     uint32 fWorkspaces;
     char* fTitle = nullptr;
     BRect fFrame;
-    std::atomic<int32> fShowLevel{1};  // shown while at most 0
+    std::atomic<int32> fShowLevel {1}; // shown while at most 0
     bool fStarted = false;
     bool fActive = false;
 
@@ -170,12 +170,12 @@ private:
     int32 fUpdatesDisabled = 0;
     bool fInUpdate = false;
     BRect fUpdateClip;
-    mutable BRect fChanged;  // drawn since the last publish
+    mutable BRect fChanged; // drawn since the last publish
 
     // Mouse tracking.
-    BView* fMouseView = nullptr;    // took the button press
-    BView* fHoverView = nullptr;    // under the pointer
-    BMessage* fCurrentMouse = nullptr;  // the mouse message being handled
+    BView* fMouseView = nullptr; // took the button press
+    BView* fHoverView = nullptr; // under the pointer
+    BMessage* fCurrentMouse = nullptr; // the mouse message being handled
     uint32 fLastButtons = 0;
     BPoint fLastWhere;
 

@@ -24,11 +24,26 @@ namespace {
 
 constexpr size_t kMaxFileSize = 64u << 20;
 
-uint32 be16(const uint8* p) { return uint32(p[0]) << 8 | p[1]; }
-uint32 le16(const uint8* p) { return uint32(p[1]) << 8 | p[0]; }
-uint32 be32(const uint8* p) { return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3]; }
-uint32 le32(const uint8* p) { return uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0]; }
-uint32 le24(const uint8* p) { return uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0]; }
+uint32 be16(const uint8* p)
+{
+    return uint32(p[0]) << 8 | p[1];
+}
+uint32 le16(const uint8* p)
+{
+    return uint32(p[1]) << 8 | p[0];
+}
+uint32 be32(const uint8* p)
+{
+    return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3];
+}
+uint32 le32(const uint8* p)
+{
+    return uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
+}
+uint32 le24(const uint8* p)
+{
+    return uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
+}
 
 enum class Claim { kUnknown, kFits, kRefused };
 
@@ -46,7 +61,7 @@ Claim check_jpeg(const uint8* d, size_t n)
         if (d[i] != 0xFF)
             return Claim::kRefused;
         uint8 marker = d[i + 1];
-        if (marker == 0xFF) {  // fill byte
+        if (marker == 0xFF) { // fill byte
             i++;
             continue;
         }
@@ -57,13 +72,14 @@ Claim check_jpeg(const uint8* d, size_t n)
         uint32 length = be16(d + i + 2);
         if (length < 2)
             return Claim::kRefused;
-        bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+            && marker != 0xCC;
         if (sof) {
             if (i + 9 > n)
                 return Claim::kRefused;
             return fits(be16(d + i + 7), be16(d + i + 5));
         }
-        if (marker == 0xDA || marker == 0xD9)  // image data before any frame header
+        if (marker == 0xDA || marker == 0xD9) // image data before any frame header
             return Claim::kRefused;
         i += 2 + length;
     }
@@ -85,7 +101,7 @@ Claim check_gif(const uint8* d, size_t n)
         uint8 block = d[i];
         if (block == 0x3B)
             break;
-        if (block == 0x21) {  // extension: label, then sub-blocks
+        if (block == 0x21) { // extension: label, then sub-blocks
             i += 2;
             while (i < n && d[i])
                 i += 1u + d[i];
@@ -102,7 +118,7 @@ Claim check_gif(const uint8* d, size_t n)
             i += 10;
             if (flags & 0x80)
                 i += 3u * (1u << ((flags & 7) + 1));
-            i++;  // LZW minimum code size
+            i++; // LZW minimum code size
             while (i < n && d[i])
                 i += 1u + d[i];
             i++;
@@ -226,7 +242,8 @@ Claim check_svg(const uint8* d, size_t n)
     if (start == std::string::npos)
         return Claim::kUnknown;
     size_t end = head.find('>', start);
-    std::string tag = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string tag
+        = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
     const uint8* t = reinterpret_cast<const uint8*>(tag.data());
     for (const char* key : {" width", " height"}) {
         uint64 v = 0;
@@ -239,8 +256,9 @@ Claim check_svg(const uint8* d, size_t n)
         size_t q = tag.find_first_of("\"'", box);
         if (q != std::string::npos) {
             double values[4] = {0, 0, 0, 0};
-            if (sscanf(tag.c_str() + q + 1, "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &values[0], &values[1], &values[2],
-                    &values[3]) == 4
+            if (sscanf(tag.c_str() + q + 1, "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &values[0],
+                    &values[1], &values[2], &values[3])
+                    == 4
                 && (values[2] > B_MAX_PICTURE_SIDE || values[3] > B_MAX_PICTURE_SIDE))
                 return Claim::kRefused;
         }
@@ -286,13 +304,15 @@ Claim check_claimed_size(const uint8* d, size_t n)
         return check_tiff(d, n);
     if (n >= 9 && memcmp(d, "gimp xcf ", 9) == 0)
         return n >= 22 ? fits(be32(d + 14), be32(d + 18)) : Claim::kRefused;
-    if (n >= 12 && memcmp(d, "FORM", 4) == 0 && (memcmp(d + 8, "ILBM", 4) == 0 || memcmp(d + 8, "PBM ", 4) == 0))
-        return (n >= 24 && memcmp(d + 12, "BMHD", 4) == 0) ? fits(be16(d + 20), be16(d + 22)) : Claim::kRefused;
+    if (n >= 12 && memcmp(d, "FORM", 4) == 0
+        && (memcmp(d + 8, "ILBM", 4) == 0 || memcmp(d + 8, "PBM ", 4) == 0))
+        return (n >= 24 && memcmp(d + 12, "BMHD", 4) == 0) ? fits(be16(d + 20), be16(d + 22))
+                                                           : Claim::kRefused;
     if (n >= 9 && memcmp(d, "/* XPM */", 9) == 0)
         return check_xpm(d, n);
     if (n >= 4 && (d[0] == '<' || (d[0] == 0xEF && d[1] == 0xBB)))
         return check_svg(d, n);
-    if (n >= 128 && d[0] == 0x0A && d[2] == 0x01) {  // PCX
+    if (n >= 128 && d[0] == 0x0A && d[2] == 0x01) { // PCX
         uint32 w = le16(d + 8) - le16(d + 4) + 1;
         uint32 h = le16(d + 10) - le16(d + 6) + 1;
         return fits(w, h);
@@ -315,8 +335,8 @@ BBitmap* bitmap_from_surface(SDL_Surface* surface)
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb)
         return nullptr;
-    BBitmap* bitmap = new (std::nothrow) BBitmap(BRect(0, 0, float(argb->w - 1), float(argb->h - 1)),
-        alpha ? B_RGBA32 : B_RGB32);
+    BBitmap* bitmap = new (std::nothrow)
+        BBitmap(BRect(0, 0, float(argb->w - 1), float(argb->h - 1)), alpha ? B_RGBA32 : B_RGB32);
     if (!bitmap || !bitmap->IsValid()) {
         delete bitmap;
         SDL_FreeSurface(argb);
@@ -326,7 +346,8 @@ BBitmap* bitmap_from_surface(SDL_Surface* surface)
     uint8* dst = static_cast<uint8*>(bitmap->Bits());
     // ARGB8888 in memory on a little-endian machine is blue, green, red, alpha.
     for (int y = 0; y < argb->h; y++) {
-        const uint32* src = reinterpret_cast<const uint32*>(static_cast<const uint8*>(argb->pixels) + y * argb->pitch);
+        const uint32* src = reinterpret_cast<const uint32*>(
+            static_cast<const uint8*>(argb->pixels) + y * argb->pitch);
         uint32* row = reinterpret_cast<uint32*>(dst + size_t(y) * size_t(bitmap->BytesPerRow()));
         if (alpha) {
             memcpy(row, src, size_t(argb->w) * 4);

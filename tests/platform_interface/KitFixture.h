@@ -51,15 +51,17 @@ protected:
 
 inline bool same_rgb(rgb_color a, rgb_color b, int tolerance = 0)
 {
-    return std::abs(int(a.red) - int(b.red)) <= tolerance && std::abs(int(a.green) - int(b.green)) <= tolerance
+    return std::abs(int(a.red) - int(b.red)) <= tolerance
+        && std::abs(int(a.green) - int(b.green)) <= tolerance
         && std::abs(int(a.blue) - int(b.blue)) <= tolerance;
 }
 
 inline std::string rgb_string(rgb_color c)
 {
-    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue) + ")";
+    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", "
+        + std::to_string(c.blue) + ")";
 }
 
-#define EXPECT_RGB(actual, expected, tolerance)                                                   \
+#define EXPECT_RGB(actual, expected, tolerance)                                                    \
     EXPECT_TRUE(same_rgb((actual), (expected), (tolerance)))                                       \
         << "got " << rgb_string(actual) << ", want " << rgb_string(expected)

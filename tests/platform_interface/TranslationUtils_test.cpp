@@ -62,7 +62,7 @@ TEST_F(PictureTest, GoodAndBadFiles)
     ASSERT_TRUE(bitmap);
     EXPECT_EQ(bitmap->Bounds(), BRect(0, 0, 39, 29));
     const uint8* p = static_cast<const uint8*>(bitmap->Bits()) + 5 * bitmap->BytesPerRow() + 7 * 4;
-    EXPECT_EQ(int(p[0]), 30);  // blue, green, red
+    EXPECT_EQ(int(p[0]), 30); // blue, green, red
     EXPECT_EQ(int(p[1]), 200);
     EXPECT_EQ(int(p[2]), 10);
     EXPECT_EQ(int(p[3]), 255);
@@ -70,23 +70,27 @@ TEST_F(PictureTest, GoodAndBadFiles)
     std::string png = read_file(good);
     ASSERT_GT(png.size(), 40u);
     std::string huge = png;
-    put_be32(huge, 16, 100000);  // IHDR width
+    put_be32(huge, 16, 100000); // IHDR width
     put_be32(huge, 20, 100000);
     std::string wide = png;
     put_be32(wide, 16, 4097);
     std::string bmp = "BM" + std::string(12, '\0') + std::string("\x28\0\0\0", 4)
-        + std::string("\xA0\x86\x01\0", 4) + std::string("\xA0\x86\x01\0", 4) + std::string(40, '\0');
-    std::string gif = std::string("GIF89a") + std::string("\x60\xEA\x60\xEA", 4) + std::string(40, '\0');
-    std::string jpeg = std::string("\xFF\xD8\xFF\xC0\0\x11\x08\xFF\xFF\xFF\xFF", 11) + std::string(40, '\0');
+        + std::string("\xA0\x86\x01\0", 4) + std::string("\xA0\x86\x01\0", 4)
+        + std::string(40, '\0');
+    std::string gif
+        = std::string("GIF89a") + std::string("\x60\xEA\x60\xEA", 4) + std::string(40, '\0');
+    std::string jpeg
+        = std::string("\xFF\xD8\xFF\xC0\0\x11\x08\xFF\xFF\xFF\xFF", 11) + std::string(40, '\0');
     // TIFF, little-endian: one directory with ImageWidth and ImageLength of 100000.
     std::string tiff = std::string("II*\0\x08\0\0\0\x02\0", 10)
         + std::string("\x00\x01\x04\0\x01\0\0\0\xA0\x86\x01\0", 12)
         + std::string("\x01\x01\x04\0\x01\0\0\0\xA0\x86\x01\0", 12) + std::string(8, '\0');
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"></svg>";
+    std::string svg
+        = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"></svg>";
 
     struct Case {
         const char* name;
-        std::string content;  // empty name: no file at all
+        std::string content; // empty name: no file at all
         bool create;
     } cases[] = {
         {"missing", "", false},
@@ -109,12 +113,13 @@ TEST_F(PictureTest, GoodAndBadFiles)
             write_file(path, c.content);
         EXPECT_EQ(BTranslationUtils::GetBitmapFile(path.c_str()), nullptr);
     }
-    EXPECT_EQ(BTranslationUtils::GetBitmapFile(dir.c_str()), nullptr);  // a folder
+    EXPECT_EQ(BTranslationUtils::GetBitmapFile(dir.c_str()), nullptr); // a folder
 
     // Formats are told by content: a small SVG decodes, with its alpha.
     std::string small = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"8\">"
                         "<rect width=\"10\" height=\"8\" fill=\"#ff0000\"/></svg>";
-    std::unique_ptr<BBitmap> drawn(BTranslationUtils::GetBitmapFromMemory(small.data(), small.size()));
+    std::unique_ptr<BBitmap> drawn(
+        BTranslationUtils::GetBitmapFromMemory(small.data(), small.size()));
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->Bounds(), BRect(0, 0, 9, 7));
     EXPECT_EQ(drawn->ColorSpace(), B_RGBA32);
@@ -137,7 +142,7 @@ TEST(BitmapTest, LayoutCopiesAndArchives)
         ASSERT_EQ(b->InitCheck(), B_OK);
         EXPECT_EQ(b->Bounds(), bitmap.Bounds());
         EXPECT_EQ(b->ColorSpace(), B_RGBA32);
-        EXPECT_NE(b->Bits(), bitmap.Bits());  // deep: pixels of its own
+        EXPECT_NE(b->Bits(), bitmap.Bits()); // deep: pixels of its own
         EXPECT_EQ(static_cast<uint8*>(b->Bits())[5], 42);
     }
 

@@ -23,7 +23,7 @@ public:
         if (fPaint)
             fPaint(this);
     }
-    std::atomic<int> draws{0};
+    std::atomic<int> draws {0};
     BRect lastUpdate;
 
 private:
@@ -59,7 +59,7 @@ TEST_F(ViewTest, DrawingModesAndAlphaOnPixels)
 {
     struct Case {
         const char* name;
-        bool fill;  // FillRect with the high colour instead of a bitmap
+        bool fill; // FillRect with the high colour instead of a bitmap
         drawing_mode mode;
         source_alpha source;
         uint8 highAlpha;
@@ -69,16 +69,21 @@ TEST_F(ViewTest, DrawingModesAndAlphaOnPixels)
     };
     const Case cases[] = {
         {"copy replaces, alpha ignored", false, B_OP_COPY, B_PIXEL_ALPHA, 255, B_RGBA32, 128, kRed},
-        {"alpha by pixel alpha", false, B_OP_ALPHA, B_CONSTANT_ALPHA, 255, B_RGBA32, 128, {128, 0, 127, 255}},
-        {"alpha by high colour alpha", false, B_OP_ALPHA, B_CONSTANT_ALPHA, 128, B_RGBA32, 255, {128, 0, 127, 255}},
-        {"alpha by the product", false, B_OP_ALPHA, B_CONSTANT_ALPHA, 128, B_RGBA32, 128, {64, 0, 191, 255}},
-        {"pixel alpha ignores the high colour", false, B_OP_ALPHA, B_PIXEL_ALPHA, 128, B_RGBA32, 128, {128, 0, 127, 255}},
+        {"alpha by pixel alpha", false, B_OP_ALPHA, B_CONSTANT_ALPHA, 255, B_RGBA32, 128,
+            {128, 0, 127, 255}},
+        {"alpha by high colour alpha", false, B_OP_ALPHA, B_CONSTANT_ALPHA, 128, B_RGBA32, 255,
+            {128, 0, 127, 255}},
+        {"alpha by the product", false, B_OP_ALPHA, B_CONSTANT_ALPHA, 128, B_RGBA32, 128,
+            {64, 0, 191, 255}},
+        {"pixel alpha ignores the high colour", false, B_OP_ALPHA, B_PIXEL_ALPHA, 128, B_RGBA32,
+            128, {128, 0, 127, 255}},
         {"RGB32 counts as opaque", false, B_OP_ALPHA, B_CONSTANT_ALPHA, 255, B_RGB32, 0, kRed},
         {"alpha 0 draws nothing", false, B_OP_ALPHA, B_CONSTANT_ALPHA, 255, B_RGBA32, 0, kBlue},
         {"over skips transparent pixels", false, B_OP_OVER, B_PIXEL_ALPHA, 255, B_RGBA32, 0, kBlue},
         {"over copies the others", false, B_OP_OVER, B_PIXEL_ALPHA, 255, B_RGBA32, 200, kRed},
         {"fill in copy mode is opaque", true, B_OP_COPY, B_CONSTANT_ALPHA, 128, B_RGB32, 0, kRed},
-        {"fill in alpha mode blends", true, B_OP_ALPHA, B_CONSTANT_ALPHA, 128, B_RGB32, 0, {128, 0, 127, 255}},
+        {"fill in alpha mode blends", true, B_OP_ALPHA, B_CONSTANT_ALPHA, 128, B_RGB32, 0,
+            {128, 0, 127, 255}},
     };
     constexpr int32 n = int32(sizeof(cases) / sizeof(cases[0]));
     std::vector<BBitmap*> bitmaps;
@@ -106,7 +111,7 @@ TEST_F(ViewTest, DrawingModesAndAlphaOnPixels)
         // Five pixels a row: four blended together, the fifth on its own.
         EXPECT_RGB(headless::pixel(w, 10 * i + 1, 6), cases[i].expected, 1);
         EXPECT_RGB(headless::pixel(w, 10 * i + 4, 9), cases[i].expected, 1);
-        EXPECT_RGB(headless::pixel(w, 10 * i + 5, 6), kBlue, 0);  // nothing spills past the picture
+        EXPECT_RGB(headless::pixel(w, 10 * i + 5, 6), kBlue, 0); // nothing spills past the picture
     }
     for (BBitmap* b : bitmaps)
         delete b;
@@ -133,13 +138,13 @@ TEST_F(ViewTest, DrawingIsClippedToVisibleFrames)
         int32 x, y;
         rgb_color expected;
     } probes[] = {
-        {45, 45, kRed},          // inside the child and the parent
-        {40, 40, kRed},          // the child's top-left corner
-        {49, 49, kRed},          // the parent's last pixel
-        {50, 50, kWindowGrey},   // past the parent: cut off
-        {55, 45, kWindowGrey},   // the line ends at the parent's edge too
-        {35, 35, kGreen},        // parent only
-        {9, 9, kWindowGrey},     // outside both
+        {45, 45, kRed}, // inside the child and the parent
+        {40, 40, kRed}, // the child's top-left corner
+        {49, 49, kRed}, // the parent's last pixel
+        {50, 50, kWindowGrey}, // past the parent: cut off
+        {55, 45, kWindowGrey}, // the line ends at the parent's edge too
+        {35, 35, kGreen}, // parent only
+        {9, 9, kWindowGrey}, // outside both
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");
@@ -152,10 +157,10 @@ TEST_F(ViewTest, TiledViewBitmapRepeatsFromItsDestination)
 {
     BBitmap tile(BRect(0, 0, 1, 1), B_RGB32);
     uint32* p = static_cast<uint32*>(tile.Bits());
-    p[0] = 0xFFFF0000u;  // red
-    p[1] = 0xFF00FF00u;  // green
-    p[2] = 0xFF0000FFu;  // blue
-    p[3] = 0xFFFFFFFFu;  // white
+    p[0] = 0xFFFF0000u; // red
+    p[1] = 0xFF00FF00u; // green
+    p[2] = 0xFF0000FFu; // blue
+    p[3] = 0xFFFFFFFFu; // white
 
     struct Case {
         const char* name;
@@ -178,8 +183,9 @@ TEST_F(ViewTest, TiledViewBitmapRepeatsFromItsDestination)
         w->AddChild(v);
         ShowAndWait(w);
         for (auto& probe : c.probes)
-            EXPECT_RGB(headless::pixel(w, probe.x, probe.y), probe.c, 0) << " at " << probe.x << ", " << probe.y;
-        EXPECT_RGB(headless::pixel(w, 10, 10), kWindowGrey, 0);  // the view's edge ends the tiling
+            EXPECT_RGB(headless::pixel(w, probe.x, probe.y), probe.c, 0)
+                << " at " << probe.x << ", " << probe.y;
+        EXPECT_RGB(headless::pixel(w, 10, 10), kWindowGrey, 0); // the view's edge ends the tiling
     }
 }
 
@@ -217,12 +223,12 @@ TEST_F(ViewTest, TextIsDrawnFromItsBaseline)
     };
     int32 top, bottom, left;
     ink(0, 49, &top, &bottom, &left);
-    EXPECT_EQ(bottom, 29);  // the last row above the baseline
+    EXPECT_EQ(bottom, 29); // the last row above the baseline
     EXPECT_GE(top, 30 - int32(fh.ascent));
     EXPECT_GE(left, 10);
     EXPECT_LE(left, 12);
     ink(50, 99, &top, &bottom, &left);
-    EXPECT_GE(bottom, 31);  // the tail of the g
+    EXPECT_GE(bottom, 31); // the tail of the g
     EXPECT_LE(bottom, 30 + int32(fh.descent) + 1);
 
     EXPECT_GT(be_bold_font->StringWidth("Drekmor"), 0);
@@ -304,10 +310,10 @@ TEST_F(ViewTest, ScaledBitmapsAndOutlines)
 {
     BBitmap quad(BRect(0, 0, 1, 1), B_RGB32);
     uint32* p = static_cast<uint32*>(quad.Bits());
-    p[0] = 0xFFFF0000u;  // red
-    p[1] = 0xFF00FF00u;  // green
-    p[2] = 0xFF0000FFu;  // blue
-    p[3] = 0xFFFFFFFFu;  // white
+    p[0] = 0xFFFF0000u; // red
+    p[1] = 0xFF00FF00u; // green
+    p[2] = 0xFF0000FFu; // blue
+    p[3] = 0xFFFFFFFFu; // white
     BWindow* w = NewWindow(BRect(0, 0, 39, 19));
     Canvas* canvas = new Canvas(w->Bounds(), [&](BView* v) {
         v->DrawBitmap(&quad, BRect(0, 0, 7, 7));
@@ -322,10 +328,23 @@ TEST_F(ViewTest, ScaledBitmapsAndOutlines)
         int32 x, y;
         rgb_color expected;
     } probes[] = {
-        {0, 0, kRed}, {3, 3, kRed}, {4, 0, kGreen}, {7, 3, kGreen}, {0, 4, kBlue}, {7, 7, kWhite},
-        {8, 8, kBlack}, {10, 0, kGreen}, {11, 1, kGreen}, {12, 0, kBlack},
-        {20, 0, kRed}, {29, 9, kRed}, {20, 5, kRed}, {25, 5, kBlack}, {30, 5, kBlack},
+        {0, 0, kRed},
+        {3, 3, kRed},
+        {4, 0, kGreen},
+        {7, 3, kGreen},
+        {0, 4, kBlue},
+        {7, 7, kWhite},
+        {8, 8, kBlack},
+        {10, 0, kGreen},
+        {11, 1, kGreen},
+        {12, 0, kBlack},
+        {20, 0, kRed},
+        {29, 9, kRed},
+        {20, 5, kRed},
+        {25, 5, kBlack},
+        {30, 5, kBlack},
     };
     for (const Probe& probe : probes)
-        EXPECT_RGB(headless::pixel(w, probe.x, probe.y), probe.expected, 0) << " at " << probe.x << ", " << probe.y;
+        EXPECT_RGB(headless::pixel(w, probe.x, probe.y), probe.expected, 0)
+            << " at " << probe.x << ", " << probe.y;
 }

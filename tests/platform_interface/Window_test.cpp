@@ -28,8 +28,8 @@ public:
     void MouseUp(BPoint where) override { Log("up:" + Point(where)); }
     void MessageReceived(BMessage* message) override
     {
-        char code[5] = {char(message->what >> 24), char(message->what >> 16), char(message->what >> 8),
-            char(message->what), 0};
+        char code[5] = {char(message->what >> 24), char(message->what >> 16),
+            char(message->what >> 8), char(message->what), 0};
         Log(std::string("msg:") + code);
     }
     std::vector<std::string> Events()
@@ -80,18 +80,20 @@ TEST_F(WindowTest, KeysGoToShortcutsThenToTheFocus)
     ShowAndWait(w);
     EXPECT_EQ(w->CurrentFocus(), a);
 
-    headless::key(w, RAW_KEY_Q + 3, "r");  // a plain key reaches the focus
-    headless::key(w, RAW_KEY_TAB);         // Tab moves the focus on
-    headless::key(w, RAW_KEY_Q + 3, "R", B_COMMAND_KEY | B_SHIFT_KEY);  // the shortcut's target, not the focus
-    headless::key(w, RAW_KEY_Q + 3, "r", B_COMMAND_KEY);  // no shortcut without Shift: the focus gets it
+    headless::key(w, RAW_KEY_Q + 3, "r"); // a plain key reaches the focus
+    headless::key(w, RAW_KEY_TAB); // Tab moves the focus on
+    headless::key(
+        w, RAW_KEY_Q + 3, "R", B_COMMAND_KEY | B_SHIFT_KEY); // the shortcut's target, not the focus
+    headless::key(
+        w, RAW_KEY_Q + 3, "r", B_COMMAND_KEY); // no shortcut without Shift: the focus gets it
     headless::key(w, RAW_KEY_M, "m", B_COMMAND_KEY);
-    ASSERT_TRUE(headless::wait_idle());    // the shortcut's message is posted behind queued keys
-    headless::key(w, RAW_KEY_LEFT_SHIFT);  // types nothing: an unmapped key for the focus
+    ASSERT_TRUE(headless::wait_idle()); // the shortcut's message is posted behind queued keys
+    headless::key(w, RAW_KEY_LEFT_SHIFT); // types nothing: an unmapped key for the focus
     ASSERT_TRUE(headless::wait_idle());
 
     EXPECT_EQ(w->CurrentFocus(), b);
-    EXPECT_EQ(a->Events(), (Events{"key:r", "msg:rldg"}));
-    EXPECT_EQ(b->Events(), (Events{"key:r", "msg:togl", "msg:_UKD", "msg:_UKU"}));
+    EXPECT_EQ(a->Events(), (Events {"key:r", "msg:rldg"}));
+    EXPECT_EQ(b->Events(), (Events {"key:r", "msg:togl", "msg:_UKD", "msg:_UKU"}));
 }
 
 TEST_F(WindowTest, MouseGoesToTheViewUnderItAndReleaseToThePressedOne)
@@ -104,12 +106,12 @@ TEST_F(WindowTest, MouseGoesToTheViewUnderItAndReleaseToThePressedOne)
     ShowAndWait(w);
 
     headless::mouse_down(w, BPoint(25, 30), B_SECONDARY_MOUSE_BUTTON);
-    headless::mouse_up(w, BPoint(80, 80));  // released outside: still the pressed view
+    headless::mouse_up(w, BPoint(80, 80)); // released outside: still the pressed view
     headless::click(w, BPoint(5, 6));
     ASSERT_TRUE(headless::wait_idle());
 
-    EXPECT_EQ(front->Events(), (Events{"down:5,10 buttons:2", "up:60,60"}));
-    EXPECT_EQ(back->Events(), (Events{"down:5,6 buttons:1", "up:5,6"}));
+    EXPECT_EQ(front->Events(), (Events {"down:5,10 buttons:2", "up:60,60"}));
+    EXPECT_EQ(back->Events(), (Events {"down:5,6 buttons:1", "up:5,6"}));
 }
 
 namespace {
@@ -131,7 +133,8 @@ public:
     {
         int32 type = -1;
         message->FindInt32("type", &type);
-        Log(std::string(message->IsReply() ? "reply" : "message") + " type:" + std::to_string(type));
+        Log(std::string(message->IsReply() ? "reply" : "message")
+            + " type:" + std::to_string(type));
     }
 };
 
@@ -154,7 +157,8 @@ public:
         BPoint where = ConvertFromScreen(message->DropPoint(&offset));
         int32 type = -1;
         message->FindInt32("type", &type);
-        Log("drop at " + Point(where) + " offset " + Point(offset) + " type:" + std::to_string(type));
+        Log("drop at " + Point(where) + " offset " + Point(offset)
+            + " type:" + std::to_string(type));
         BMessage reply('doMG');
         reply.AddInt32("type", 2);
         message->SendReply(&reply);
@@ -193,11 +197,11 @@ TEST_F(WindowTest, DragAndDropDeliversToTheViewUnderThePointerAndReplies)
         }
         return kept;
     };
-    EXPECT_EQ(only(near->Events(), "drop"), (Events{"drop at 10,20 offset 3,3 type:1"}));
-    EXPECT_EQ(only(near->Events(), "entered"), (Events{"entered with 1"}));  // it could light up
-    EXPECT_EQ(only(far->Events(), "drop"), (Events{"drop at 10,11 offset 3,3 type:1"}));
-    EXPECT_EQ(only(source->Events(), "reply"), (Events{"reply type:2", "reply type:2"}));
-    EXPECT_EQ(only(source->Events(), "message"), Events{});
+    EXPECT_EQ(only(near->Events(), "drop"), (Events {"drop at 10,20 offset 3,3 type:1"}));
+    EXPECT_EQ(only(near->Events(), "entered"), (Events {"entered with 1"})); // it could light up
+    EXPECT_EQ(only(far->Events(), "drop"), (Events {"drop at 10,11 offset 3,3 type:1"}));
+    EXPECT_EQ(only(source->Events(), "reply"), (Events {"reply type:2", "reply type:2"}));
+    EXPECT_EQ(only(source->Events(), "message"), Events {});
 }
 
 namespace {
@@ -206,7 +210,7 @@ class ModifierRecorder : public BView {
 public:
     ModifierRecorder(BRect frame) : BView(frame, "mods", B_FOLLOW_NONE, B_WILL_DRAW) {}
     void KeyDown(const char*, int32) override { seen.push_back(modifiers()); }
-    std::vector<uint32> seen;  // read after wait_idle
+    std::vector<uint32> seen; // read after wait_idle
 };
 
 } // namespace
@@ -220,11 +224,11 @@ TEST_F(WindowTest, ModifiersAreThoseOfTheKeyBeingHandled)
     w->AddChild(view);
     Locked(w, [&] { view->MakeFocus(true); });
     ShowAndWait(w);
-    ASSERT_TRUE(w->Lock());  // holds the window while all three are posted
+    ASSERT_TRUE(w->Lock()); // holds the window while all three are posted
     headless::key(w, RAW_KEY_KP_6, nullptr, B_SHIFT_KEY);
     headless::key(w, RAW_KEY_KP_6, nullptr, 0);
     headless::key(w, RAW_KEY_KP_6, nullptr, B_SHIFT_KEY | B_COMMAND_KEY);
     w->Unlock();
     ASSERT_TRUE(headless::wait_idle());
-    EXPECT_EQ(view->seen, (std::vector<uint32>{B_SHIFT_KEY, 0, B_SHIFT_KEY | B_COMMAND_KEY}));
+    EXPECT_EQ(view->seen, (std::vector<uint32> {B_SHIFT_KEY, 0, B_SHIFT_KEY | B_COMMAND_KEY}));
 }

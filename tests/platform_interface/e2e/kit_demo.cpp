@@ -28,7 +28,7 @@ public:
         BBitmap* picture = new BBitmap(BRect(0, 0, 19, 19), B_RGBA32);
         uint32* p = static_cast<uint32*>(picture->Bits());
         for (int32 i = 0; i < 400; i++)
-            p[i] = 0xFFFFE000u;  // opaque yellow
+            p[i] = 0xFFFFE000u; // opaque yellow
         DragMessage(&drag, picture, B_OP_ALPHA, BPoint(10, 10), this);
     }
     void MessageReceived(BMessage* message) override
@@ -65,8 +65,7 @@ public:
 
 class DemoWindow : public BWindow {
 public:
-    DemoWindow()
-        : BWindow(BRect(50, 50, 369, 169), "Kit test", B_TITLED_WINDOW, B_NOT_RESIZABLE)
+    DemoWindow() : BWindow(BRect(50, 50, 369, 169), "Kit test", B_TITLED_WINDOW, B_NOT_RESIZABLE)
     {
         BView* back = new BView(Bounds(), "back", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
         back->SetViewColor(40, 90, 160);
