@@ -39,13 +39,13 @@ struct ReplyToken {
     bool Deliver(const BMessage& reply);
 
     std::shared_ptr<ReplyChannel> channel;
-    std::atomic<bool> replied{false};
+    std::atomic<bool> replied {false};
 };
 
 // What outlives a looper: its lock, its queue and whether it is alive.
 struct LooperState {
     BLooper* looper = nullptr;
-    std::atomic<bool> alive{true};
+    std::atomic<bool> alive {true};
 
     // The looper's recursive lock.
     std::mutex lockMutex;
@@ -63,8 +63,8 @@ struct LooperState {
     std::condition_variable queued;
     std::condition_variable idle;
     std::deque<BMessage*> queue;
-    int32 busy = 0;    // batches being handled (nested loops count twice)
-    int32 inBatch = 0; // taken from the queue, not yet handled
+    int32 busy = 0; // batches being handled (nested loops count twice)
+    std::atomic<int32> inBatch {0}; // taken from the queue, not yet handled
     bool quitting = false;
     bool running = false;
     bool adopted = false;

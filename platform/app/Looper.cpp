@@ -13,22 +13,25 @@ namespace {
 // Asks the loop to end; queued behind what is already pending.
 constexpr uint32 kQuitMessage = '_QIT';
 
-std::chrono::steady_clock::time_point deadline_after(bigtime_t timeout) {
+std::chrono::steady_clock::time_point deadline_after(bigtime_t timeout)
+{
     if (timeout == B_INFINITE_TIMEOUT || timeout > bigtime_t(1) << 50)
         return std::chrono::steady_clock::time_point::max();
-    return std::chrono::steady_clock::now() +
-           std::chrono::microseconds(std::max<bigtime_t>(0, timeout));
+    return std::chrono::steady_clock::now()
+        + std::chrono::microseconds(std::max<bigtime_t>(0, timeout));
 }
 
 } // namespace
 
 namespace kit {
 
-std::shared_ptr<LooperState> LooperAccess::State(const BLooper* looper) {
+std::shared_ptr<LooperState> LooperAccess::State(const BLooper* looper)
+{
     return looper ? looper->fState : nullptr;
 }
 
-void LooperAccess::NotifyQueued(BLooper* looper) {
+void LooperAccess::NotifyQueued(BLooper* looper)
+{
     if (looper)
         looper->MessageQueued();
 }
@@ -36,7 +39,8 @@ void LooperAccess::NotifyQueued(BLooper* looper) {
 } // namespace kit
 
 BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
-    : BHandler(name), fState(std::make_shared<kit::LooperState>()), fPriority(priority) {
+    : BHandler(name), fState(std::make_shared<kit::LooperState>()), fPriority(priority)
+{
     (void)portCapacity;
     fState->looper = this;
     // A looper belongs to itself.
@@ -44,7 +48,8 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
     kit::register_looper(this, Token(), fState);
 }
 
-BLooper::~BLooper() {
+BLooper::~BLooper()
+{
     {
         std::lock_guard<std::mutex> guard(kit::registry_mutex());
         kit::unregister_token_locked(Token());
@@ -72,7 +77,8 @@ BLooper::~BLooper() {
 
 // Running --------------------------------------------------------------------
 
-thread_id BLooper::Run() {
+thread_id BLooper::Run()
+{
     {
         std::lock_guard<std::mutex> guard(fState->queueMutex);
         if (fState->running || fState->adopted)
@@ -90,15 +96,16 @@ thread_id BLooper::Run() {
     return thread;
 }
 
-status_t BLooper::ThreadEntry(void* data) {
+status_t BLooper::ThreadEntry(void* data)
+{
     static_cast<BLooper*>(data)->Loop();
     return B_OK;
 }
 
-void BLooper::Loop() {
+void BLooper::Loop()
+{
     std::shared_ptr<kit::LooperState> state = fState;
-    while (HandleBatch(B_INFINITE_TIMEOUT)) {
-    }
+    while (HandleBatch(B_INFINITE_TIMEOUT)) {}
     // Die holding the lock: whoever waits for it finds a dead looper once it
     // gets it, and never a half-destroyed one.
     state->Lock(B_INFINITE_TIMEOUT);
@@ -115,17 +122,20 @@ void BLooper::Loop() {
     state->UnlockAll();
 }
 
-void BLooper::AttachToCurrentThread() {
+void BLooper::AttachToCurrentThread()
+{
     std::lock_guard<std::mutex> guard(fState->queueMutex);
     fState->thread = find_thread(nullptr);
     fState->adopted = true;
 }
 
-bool BLooper::HandlePendingMessages(bigtime_t timeout) {
+bool BLooper::HandlePendingMessages(bigtime_t timeout)
+{
     return HandleBatch(timeout);
 }
 
-bool BLooper::HandleBatch(bigtime_t timeout) {
+bool BLooper::HandleBatch(bigtime_t timeout)
+{
     kit::LooperState& state = *fState;
     std::deque<BMessage*> batch;
     {
@@ -149,14 +159,11 @@ bool BLooper::HandleBatch(bigtime_t timeout) {
         BMessage* message = batch.front();
         batch.pop_front();
         if (quitting) {
-            std::lock_guard<std::mutex> guard(state.queueMutex);
             state.inBatch--;
             delete message;
             continue;
         }
-        HandleOne(message);
-        std::lock_guard<std::mutex> guard(state.queueMutex);
-        quitting = state.quitting;
+        quitting = HandleOne(message);
     }
 
     std::lock_guard<std::mutex> guard(state.queueMutex);
@@ -167,14 +174,12 @@ bool BLooper::HandleBatch(bigtime_t timeout) {
     return !state.quitting;
 }
 
-void BLooper::HandleOne(BMessage* message) {
+bool BLooper::HandleOne(BMessage* message)
+{
     kit::LooperState& state = *fState;
     state.Lock(B_INFINITE_TIMEOUT);
-    {
-        // Waiting for the lock it still counted as pending.
-        std::lock_guard<std::mutex> guard(state.queueMutex);
-        state.inBatch--;
-    }
+    // Waiting for the lock it still counted as pending.
+    state.inBatch--;
     if (message->what == kQuitMessage) {
         delete message;
         std::lock_guard<std::mutex> guard(state.queueMutex);
@@ -203,16 +208,19 @@ void BLooper::HandleOne(BMessage* message) {
     }
     // A looper thread that is about to die keeps the lock from here to its
     // end, so no one can slip in between and find it half gone.
-    bool dying;
+    bool quitting, dying;
     {
         std::lock_guard<std::mutex> guard(state.queueMutex);
-        dying = state.quitting && state.running && state.thread == find_thread(nullptr);
+        quitting = state.quitting;
+        dying = quitting && state.running && state.thread == find_thread(nullptr);
     }
     if (!dying)
         state.Unlock();
+    return quitting;
 }
 
-void BLooper::Quit() {
+void BLooper::Quit()
+{
     std::shared_ptr<kit::LooperState> state = fState;
     thread_id me = find_thread(nullptr);
     bool running, adopted;
@@ -248,34 +256,42 @@ void BLooper::Quit() {
         wait_for_thread(thread, nullptr);
 }
 
-bool BLooper::QuitRequested() {
+bool BLooper::QuitRequested()
+{
     return true;
 }
 
-bool BLooper::IsQuitting() const {
+bool BLooper::IsQuitting() const
+{
     std::lock_guard<std::mutex> guard(fState->queueMutex);
     return fState->quitting;
 }
 
-void BLooper::MessageQueued() {}
+void BLooper::MessageQueued()
+{
+}
 
 // Posting --------------------------------------------------------------------
 
-status_t BLooper::PostMessage(uint32 command) {
+status_t BLooper::PostMessage(uint32 command)
+{
     BMessage message(command);
     return PostMessage(&message, nullptr, nullptr);
 }
 
-status_t BLooper::PostMessage(BMessage* message) {
+status_t BLooper::PostMessage(BMessage* message)
+{
     return PostMessage(message, nullptr, nullptr);
 }
 
-status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo) {
+status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo)
+{
     BMessage message(command);
     return PostMessage(&message, handler, replyTo);
 }
 
-status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo) {
+status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* replyTo)
+{
     if (!message)
         return B_BAD_VALUE;
     if (handler && handler->Looper() != this)
@@ -289,7 +305,8 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler* re
 
 // Dispatch -------------------------------------------------------------------
 
-void BLooper::DispatchMessage(BMessage* message, BHandler* handler) {
+void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
+{
     if (!message || !handler)
         return;
     if (message->what == B_QUIT_REQUESTED && handler == this) {
@@ -300,11 +317,13 @@ void BLooper::DispatchMessage(BMessage* message, BHandler* handler) {
     handler->MessageReceived(message);
 }
 
-void BLooper::MessageReceived(BMessage* message) {
+void BLooper::MessageReceived(BMessage* message)
+{
     BHandler::MessageReceived(message);
 }
 
-BMessage* BLooper::DetachCurrentMessage() {
+BMessage* BLooper::DetachCurrentMessage()
+{
     BMessage* message = fCurrentMessage;
     fCurrentMessage = nullptr;
     return message;
@@ -312,7 +331,8 @@ BMessage* BLooper::DetachCurrentMessage() {
 
 // Handlers -------------------------------------------------------------------
 
-void BLooper::AddHandler(BHandler* handler) {
+void BLooper::AddHandler(BHandler* handler)
+{
     if (!handler || handler == this)
         return;
     if (handler->fLooper == this)
@@ -325,7 +345,8 @@ void BLooper::AddHandler(BHandler* handler) {
     fHandlers.push_back(handler);
 }
 
-bool BLooper::RemoveHandler(BHandler* handler) {
+bool BLooper::RemoveHandler(BHandler* handler)
+{
     auto it = std::find(fHandlers.begin(), fHandlers.end(), handler);
     if (it == fHandlers.end())
         return false;
@@ -338,22 +359,26 @@ bool BLooper::RemoveHandler(BHandler* handler) {
     return true;
 }
 
-int32 BLooper::CountHandlers() const {
+int32 BLooper::CountHandlers() const
+{
     return static_cast<int32>(fHandlers.size());
 }
 
-BHandler* BLooper::HandlerAt(int32 index) const {
+BHandler* BLooper::HandlerAt(int32 index) const
+{
     if (index < 0 || static_cast<size_t>(index) >= fHandlers.size())
         return nullptr;
     return fHandlers[index];
 }
 
-int32 BLooper::IndexOf(BHandler* handler) const {
+int32 BLooper::IndexOf(BHandler* handler) const
+{
     auto it = std::find(fHandlers.begin(), fHandlers.end(), handler);
     return it == fHandlers.end() ? -1 : static_cast<int32>(it - fHandlers.begin());
 }
 
-void BLooper::SetPreferredHandler(BHandler* handler) {
+void BLooper::SetPreferredHandler(BHandler* handler)
+{
     if (handler && handler != this && handler->Looper() != this)
         return;
     fPreferred = handler == this ? nullptr : handler;
@@ -361,11 +386,13 @@ void BLooper::SetPreferredHandler(BHandler* handler) {
 
 // The lock -------------------------------------------------------------------
 
-bool BLooper::Lock() {
+bool BLooper::Lock()
+{
     return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
 }
 
-status_t BLooper::LockWithTimeout(bigtime_t timeout) {
+status_t BLooper::LockWithTimeout(bigtime_t timeout)
+{
     // Found by address among the live loopers, so a stale pointer is never
     // dereferenced.
     std::shared_ptr<kit::LooperState> state = kit::state_for_looper(this);
@@ -383,45 +410,53 @@ status_t BLooper::LockWithTimeout(bigtime_t timeout) {
     return B_OK;
 }
 
-void BLooper::Unlock() {
+void BLooper::Unlock()
+{
     std::shared_ptr<kit::LooperState> state = kit::state_for_looper(this);
     if (state)
         state->Unlock();
 }
 
-bool BLooper::IsLocked() const {
+bool BLooper::IsLocked() const
+{
     std::lock_guard<std::mutex> guard(fState->lockMutex);
     return fState->owner == find_thread(nullptr);
 }
 
-thread_id BLooper::LockingThread() const {
+thread_id BLooper::LockingThread() const
+{
     std::lock_guard<std::mutex> guard(fState->lockMutex);
     return fState->owner;
 }
 
-int32 BLooper::CountLocks() const {
+int32 BLooper::CountLocks() const
+{
     std::lock_guard<std::mutex> guard(fState->lockMutex);
     return fState->count;
 }
 
 // State ----------------------------------------------------------------------
 
-thread_id BLooper::Thread() const {
+thread_id BLooper::Thread() const
+{
     std::lock_guard<std::mutex> guard(fState->queueMutex);
     return fState->thread;
 }
 
-bool BLooper::IsRunning() const {
+bool BLooper::IsRunning() const
+{
     std::lock_guard<std::mutex> guard(fState->queueMutex);
     return fState->running || fState->adopted;
 }
 
-int32 BLooper::CountMessages() const {
+int32 BLooper::CountMessages() const
+{
     std::lock_guard<std::mutex> guard(fState->queueMutex);
     return static_cast<int32>(fState->queue.size()) + fState->inBatch;
 }
 
-static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_point deadline) {
+static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_point deadline)
+{
     std::unique_lock<std::mutex> guard(state.queueMutex);
     if (!state.running && !state.adopted)
         return true;
@@ -434,9 +469,8 @@ static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_p
         if (state.owner == me)
             return state.IsIdle();
     }
-    auto done = [&] {
-        return state.IsIdle() || (!state.running && !state.adopted) || !state.alive;
-    };
+    auto done
+        = [&] { return state.IsIdle() || (!state.running && !state.adopted) || !state.alive; };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
         state.idle.wait(guard, done);
         return true;
@@ -444,7 +478,8 @@ static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_p
     return state.idle.wait_until(guard, deadline, done);
 }
 
-bool BLooper::WaitForIdle(bigtime_t timeout) {
+bool BLooper::WaitForIdle(bigtime_t timeout)
+{
     std::shared_ptr<kit::LooperState> state = fState;
     {
         std::lock_guard<std::mutex> guard(state->queueMutex);
@@ -454,7 +489,8 @@ bool BLooper::WaitForIdle(bigtime_t timeout) {
     return wait_idle(*state, deadline_after(timeout));
 }
 
-BLooper* BLooper::LooperForThread(thread_id thread) {
+BLooper* BLooper::LooperForThread(thread_id thread)
+{
     for (auto& state : kit::live_looper_states()) {
         std::lock_guard<std::mutex> guard(state->queueMutex);
         if (state->thread == thread && (state->running || state->adopted) && state->alive)
@@ -463,7 +499,8 @@ BLooper* BLooper::LooperForThread(thread_id thread) {
     return nullptr;
 }
 
-bool be_wait_all_idle(bigtime_t timeout) {
+bool be_wait_all_idle(bigtime_t timeout)
+{
     auto deadline = deadline_after(timeout);
     thread_id me = find_thread(nullptr);
     while (true) {
@@ -484,6 +521,7 @@ bool be_wait_all_idle(bigtime_t timeout) {
     }
 }
 
-int32 be_count_loopers() {
+int32 be_count_loopers()
+{
     return kit::count_live_loopers();
 }

@@ -55,8 +55,8 @@ class LooperAccess;
 
 class BLooper : public BHandler {
 public:
-    explicit BLooper(const char* name = nullptr, int32 priority = B_NORMAL_PRIORITY,
-                     int32 portCapacity = 200);
+    explicit BLooper(
+        const char* name = nullptr, int32 priority = B_NORMAL_PRIORITY, int32 portCapacity = 200);
     ~BLooper() override;
 
     // Starts the looper's thread and answers its id (B_ALREADY_RUNNING when it
@@ -139,7 +139,8 @@ private:
     static status_t ThreadEntry(void* looper);
     void Loop();
     bool HandleBatch(bigtime_t timeout);
-    void HandleOne(BMessage* message);
+    // Answers whether the looper is now quitting.
+    bool HandleOne(BMessage* message);
 
     std::shared_ptr<kit::LooperState> fState;
     std::vector<BHandler*> fHandlers;
