@@ -196,11 +196,13 @@ private:
         header->right->color = Node::black;
     }
 
+    // A block of the pool: this header, then count nodes in the same allocation.
     struct Block {
         Block* next;
         int32 count;
-        Node nodes[1];
+        Node* nodes;
     };
+    static_assert(sizeof(Block) % alignof(Node) == 0);
 
     Node* NewNode(const T& value, Node* left, Node* right)
     {
@@ -225,16 +227,17 @@ private:
     {
         int32 count = next_block_size;
         next_block_size *= 2;
-        size_t bytes = sizeof(Block) + sizeof(Node) * size_t(count - 1);
+        size_t bytes = sizeof(Block) + sizeof(Node) * size_t(count);
         Block* block = static_cast<Block*>(::operator new(bytes));
         block->next = blocks;
         block->count = count;
+        block->nodes = reinterpret_cast<Node*>(block + 1);
         blocks = block;
         first_used = 0;
     }
 
-    // The first nodes live in the tree itself: a search of the usual limit
-    // needs no more, and then no allocation at all.
+    // The first nodes live in the tree itself: a typical search of the
+    // monsters' limit needs no more, and then no allocation at all.
     static constexpr int32 kInlineNodes = 96;
     alignas(Node) unsigned char inline_nodes[sizeof(Node) * kInlineNodes];
     Node* spare;

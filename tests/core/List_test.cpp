@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/List.h"
 
 namespace {
@@ -60,18 +62,23 @@ TEST(List, RemoveFirstOccurrence)
 TEST(List, Ownership)
 {
     int deaths = 0;
+    std::vector<Counted*> kept;
     {
         List<Counted> list;
         for (int i = 0; i < 5; i++)
-            list += new Counted(&deaths);
+            kept.push_back(list += new Counted(&deaths));
         list.Clear(false);
         EXPECT_EQ(deaths, 0);
         EXPECT_EQ(list.Capacity(), 4);
         EXPECT_EQ(list.NumItems(), 0);
+        list.owns_items = true; // nothing left to destroy
     }
     EXPECT_EQ(deaths, 0);
+    for (Counted* c : kept)
+        delete c;
+    kept.clear();
+    deaths = 0;
 
-    std::vector<Counted*> kept;
     {
         List<Counted> list;
         for (int i = 0; i < 5; i++)

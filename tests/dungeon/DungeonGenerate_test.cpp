@@ -410,3 +410,28 @@ TEST(DungeonGenerate, RefusedRequests)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FIFOTest, FirstInFirstOut)
+{
+    FIFO<Room> queue;
+    Room out(7, 7, 7);
+    EXPECT_FALSE(queue.Pop(out));
+    EXPECT_EQ(out.x, 7) << "an empty queue leaves the argument alone";
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 5; i++)
+            queue.Push(Room(i, round, i * 2));
+        for (int i = 0; i < 5; i++) {
+            ASSERT_TRUE(queue.Pop(out));
+            EXPECT_EQ(out.x, i);
+            EXPECT_EQ(out.y, round);
+            EXPECT_EQ(out.dir, i * 2);
+        }
+        EXPECT_TRUE(queue.IsEmpty());
+        EXPECT_FALSE(queue.Pop(out));
+    }
+    queue.Push(Room(1, 2, 3)); // left for the destructor
+}
+
+} // namespace
