@@ -7,10 +7,8 @@ Graphics* g_graphics = nullptr;
 
 const char* gfx_suffix(int variant)
 {
-    static const char* const kSuffixes[] = {
-        ".up", ".up_right", ".right", ".down_right", ".down", ".down_left", ".left", ".up_left",
-        "", ".inventory", ".shadow",
-    };
+    static const char* const kSuffixes[] = {".up", ".up_right", ".right", ".down_right", ".down",
+        ".down_left", ".left", ".up_left", "", ".inventory", ".shadow"};
     if (variant < 0 || variant >= int(sizeof(kSuffixes) / sizeof(kSuffixes[0])))
         return "";
     return kSuffixes[variant];

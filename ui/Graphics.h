@@ -33,7 +33,7 @@ enum gfx {
     gfx_up_left = 7,
     gfx_normal = 8,
     gfx_inventory = 9,
-    gfx_shadow = 10,
+    gfx_shadow = 10
 };
 
 class Graphics {

@@ -14,8 +14,7 @@
 
 #include <cstring>
 
-template <class T, class K>
-class SortedList {
+template <class T, class K> class SortedList {
 public:
     SortedList() : count(0), capacity(4), items(new T*[4]()) {}
     ~SortedList() { delete[] items; }

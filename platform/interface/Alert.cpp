@@ -19,9 +19,7 @@ using namespace kit::look;
 
 namespace {
 
-enum : uint32 {
-    kButtonPressed = '_ALB',
-};
+enum : uint32 { kButtonPressed = '_ALB' };
 
 constexpr float kWidth = 360;
 constexpr float kMargin = 14;
@@ -68,7 +66,7 @@ std::vector<std::string> wrap(const BFont& font, const char* text, float width)
         }
         lines.push_back(line);
     };
-    for (const char* p = text ? text : ""; ; p++) {
+    for (const char* p = text ? text : "";; p++) {
         if (*p == '\n' || *p == '\0') {
             flush_paragraph(para);
             para.clear();
@@ -95,8 +93,7 @@ struct BAlert::Waiter {
 class BAlert::Content : public BView {
 public:
     Content(BRect frame, const char* text, alert_type type)
-        : BView(frame, "alert content", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fText(text),
-          fType(type)
+        : BView(frame, "alert content", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fText(text), fType(type)
     {
         SetViewColor(kPanel);
     }
@@ -142,11 +139,11 @@ private:
     {
         rgb_color disc = kAccent;
         if (fType == B_WARNING_ALERT)
-            disc = rgb_color{222, 150, 20, 255};
+            disc = rgb_color {222, 150, 20, 255};
         else if (fType == B_STOP_ALERT)
-            disc = rgb_color{204, 52, 44, 255};
+            disc = rgb_color {204, 52, 44, 255};
         else if (fType == B_IDEA_ALERT)
-            disc = rgb_color{60, 160, 90, 255};
+            disc = rgb_color {60, 160, 90, 255};
         SetHighColor(disc);
         FillEllipse(r);
         SetHighColor(255, 255, 255);
@@ -179,8 +176,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 BAlert::BAlert(const char* title, const char* text, const char* button0, const char* button1,
     const char* button2, button_width width, button_spacing spacing, alert_type type)
     : BWindow(BRect(0, 0, kWidth - 1, 99), title ? title : "", B_MODAL_WINDOW,
-          B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_CLOSABLE
-              | B_ASYNCHRONOUS_CONTROLS),
+        B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_CLOSABLE
+            | B_ASYNCHRONOUS_CONTROLS),
       fType(type)
 {
     const char* labels[3] = {button0, button1, button2};
@@ -198,8 +195,8 @@ BAlert::~BAlert()
     delete fInvoker;
 }
 
-void BAlert::Init(const char* text, const char* const* labels, button_width width,
-    button_spacing spacing)
+void BAlert::Init(
+    const char* text, const char* const* labels, button_width width, button_spacing spacing)
 {
     // Buttons are taken in order up to the first missing label; an alert has
     // at least one.

@@ -22,30 +22,17 @@ class BButton;
 class BInvoker;
 class BView;
 
-enum alert_type {
-    B_EMPTY_ALERT = 0,
-    B_INFO_ALERT,
-    B_IDEA_ALERT,
-    B_WARNING_ALERT,
-    B_STOP_ALERT,
-};
+enum alert_type { B_EMPTY_ALERT = 0, B_INFO_ALERT, B_IDEA_ALERT, B_WARNING_ALERT, B_STOP_ALERT };
 
-enum button_width {
-    B_WIDTH_AS_USUAL,
-    B_WIDTH_FROM_WIDEST,
-    B_WIDTH_FROM_LABEL,
-};
+enum button_width { B_WIDTH_AS_USUAL, B_WIDTH_FROM_WIDEST, B_WIDTH_FROM_LABEL };
 
-enum button_spacing {
-    B_EVEN_SPACING,
-    B_OFFSET_SPACING,
-};
+enum button_spacing { B_EVEN_SPACING, B_OFFSET_SPACING };
 
 class BAlert : public BWindow {
 public:
-    BAlert(const char* title, const char* text, const char* button0,
-        const char* button1 = nullptr, const char* button2 = nullptr,
-        button_width width = B_WIDTH_AS_USUAL, alert_type type = B_INFO_ALERT);
+    BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
+        const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
+        alert_type type = B_INFO_ALERT);
     BAlert(const char* title, const char* text, const char* button0, const char* button1,
         const char* button2, button_width width, button_spacing spacing,
         alert_type type = B_INFO_ALERT);
@@ -72,8 +59,8 @@ private:
     struct Waiter;
     class Content;
 
-    void Init(const char* text, const char* const* labels, button_width width,
-        button_spacing spacing);
+    void Init(
+        const char* text, const char* const* labels, button_width width, button_spacing spacing);
     void Answer(int32 index);
     void PlaceForCaller();
 

@@ -94,8 +94,7 @@ void BButton::MouseDown(BPoint where)
 
 void BButton::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-    bool inside = Bounds().Contains(where) && transit != B_EXITED_VIEW
-        && transit != B_OUTSIDE_VIEW;
+    bool inside = Bounds().Contains(where) && transit != B_EXITED_VIEW && transit != B_OUTSIDE_VIEW;
     bool pressed = fTracking && inside;
     if (inside != fHover || pressed != fPressed) {
         fHover = inside;

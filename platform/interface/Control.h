@@ -59,10 +59,7 @@ private:
     bool fTargetSet = false;
 };
 
-enum : int32 {
-    B_CONTROL_OFF = 0,
-    B_CONTROL_ON = 1,
-};
+enum : int32 { B_CONTROL_OFF = 0, B_CONTROL_ON = 1 };
 
 class BControl : public BView, public BInvoker {
 public:
@@ -108,16 +105,16 @@ BPoint dialog_position(BRect frame, BWindow* over, const BWindow* self);
 // The kit's plain, flat style.
 namespace kit::look {
 
-inline constexpr rgb_color kPanel = {236, 236, 236, 255};     // window background
+inline constexpr rgb_color kPanel = {236, 236, 236, 255}; // window background
 inline constexpr rgb_color kText = {28, 28, 30, 255};
 inline constexpr rgb_color kTextDisabled = {150, 150, 154, 255};
 inline constexpr rgb_color kBorder = {168, 168, 172, 255};
 inline constexpr rgb_color kBorderDark = {120, 120, 126, 255};
-inline constexpr rgb_color kFace = {250, 250, 250, 255};       // button face
+inline constexpr rgb_color kFace = {250, 250, 250, 255}; // button face
 inline constexpr rgb_color kFaceHover = {255, 255, 255, 255};
 inline constexpr rgb_color kFacePressed = {214, 214, 218, 255};
-inline constexpr rgb_color kField = {255, 255, 255, 255};      // text and list boxes
-inline constexpr rgb_color kAccent = {48, 112, 214, 255};      // focus, default, selection
+inline constexpr rgb_color kField = {255, 255, 255, 255}; // text and list boxes
+inline constexpr rgb_color kAccent = {48, 112, 214, 255}; // focus, default, selection
 inline constexpr rgb_color kAccentText = {255, 255, 255, 255};
 inline constexpr rgb_color kShadow = {0, 0, 0, 40};
 // Room left of a field's label, so that a field placed at a window's edge

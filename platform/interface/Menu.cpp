@@ -14,9 +14,9 @@ using namespace kit::look;
 
 namespace {
 
-constexpr float kMargin = 4;   // between the box and the window's edges
-constexpr float kInset = 4;    // between the box and its rows
-constexpr float kGutter = 22;  // room for the check mark
+constexpr float kMargin = 4; // between the box and the window's edges
+constexpr float kInset = 4; // between the box and its rows
+constexpr float kGutter = 22; // room for the check mark
 
 } // namespace
 

@@ -22,11 +22,7 @@ class BMenuField;
 class BMenuItem;
 class BMessenger;
 
-enum menu_layout {
-    B_ITEMS_IN_ROW = 0,
-    B_ITEMS_IN_COLUMN,
-    B_ITEMS_IN_MATRIX,
-};
+enum menu_layout { B_ITEMS_IN_ROW = 0, B_ITEMS_IN_COLUMN, B_ITEMS_IN_MATRIX };
 
 class BMenu : public BView {
 public:
@@ -117,16 +113,16 @@ private:
     BMenuField* fField = nullptr;
 
     // While open.
-    BRect fBox;          // the list box, view coordinates
+    BRect fBox; // the list box, view coordinates
     float fRowHeight = 20;
     float fColumnWidth = 100;
-    int32 fRows = 0;     // rows per column
+    int32 fRows = 0; // rows per column
     int32 fHighlight = -1;
     bool fPressed = false;
     int32 fPressedItem = -1;
     BView* fFocusBefore = nullptr;
     bool fClosing = false;
-    bool fDetaching = false;  // being taken out of the window by anyone
+    bool fDetaching = false; // being taken out of the window by anyone
 };
 
 // A menu for a field: radio mode and the label from the marked item.

@@ -105,8 +105,7 @@ void BMenuField::Draw(BRect)
     float baseline = baseline_in(this, box);
     if (fDivider > 0)
         draw_label(this, Label(), BPoint(Bounds().left + kLabelInset, baseline),
-            fDivider - kLabelInset - 4,
-            enabled ? kText : kTextDisabled);
+            fDivider - kLabelInset - 4, enabled ? kText : kTextDisabled);
 
     bool open = fMenu->IsOpen();
     rgb_color face = !enabled ? ViewColor() : open ? kFacePressed : fHover ? kFaceHover : kFace;
@@ -116,8 +115,8 @@ void BMenuField::Draw(BRect)
         focused ? 2 : 1);
 
     float arrowRoom = 20;
-    draw_label(this, ChoiceLabel(), BPoint(box.left + 8, baseline),
-        box.Width() - 8 - arrowRoom, enabled ? kText : kTextDisabled);
+    draw_label(this, ChoiceLabel(), BPoint(box.left + 8, baseline), box.Width() - 8 - arrowRoom,
+        enabled ? kText : kTextDisabled);
     draw_chevron(this, BPoint(box.right - 10, box.top + (box.Height() + 1) / 2),
         enabled ? kText : kTextDisabled);
 }
@@ -142,8 +141,7 @@ void BMenuField::MouseDown(BPoint where)
 
 void BMenuField::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-    bool hover = MenuBox().Contains(where) && transit != B_EXITED_VIEW
-        && transit != B_OUTSIDE_VIEW;
+    bool hover = MenuBox().Contains(where) && transit != B_EXITED_VIEW && transit != B_OUTSIDE_VIEW;
     if (hover != fHover) {
         fHover = hover;
         Invalidate();

@@ -191,8 +191,7 @@ void BTextControl::Draw(BRect)
 
     if (fDivider > 0)
         draw_label(this, Label(), BPoint(b.left + kLabelInset, baseline_in(this, box)),
-            fDivider - kLabelInset - 4,
-            enabled ? kText : kTextDisabled);
+            fDivider - kLabelInset - 4, enabled ? kText : kTextDisabled);
 
     fill_box(this, box, enabled ? kField : ViewColor());
     bool focused = IsFocus() && enabled;

@@ -59,7 +59,7 @@ private:
     int32 fMaxBytes;
     int32 fCaret = 0;
     float fDivider;
-    float fScroll = 0;  // how far the text is shifted left to show the caret
+    float fScroll = 0; // how far the text is shifted left to show the caret
     bool fModified = false;
     bool fAllSelected = false;
     bool fFocused = false;

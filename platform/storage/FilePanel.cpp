@@ -28,11 +28,7 @@ using namespace kit::look;
 
 namespace {
 
-enum : uint32 {
-    kConfirm = 'fpOK',
-    kCancel = 'fpCN',
-    kParent = 'fpUP',
-};
+enum : uint32 { kConfirm = 'fpOK', kCancel = 'fpCN', kParent = 'fpUP' };
 
 constexpr float kPanelWidth = 480;
 constexpr float kPanelHeight = 360;
@@ -132,8 +128,7 @@ namespace kit {
 class EntryList : public BView {
 public:
     EntryList(BRect frame, FilePanelWindow* owner)
-        : BView(frame, "entries", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE),
-          fOwner(owner)
+        : BView(frame, "entries", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE), fOwner(owner)
     {
         SetViewColor(kPanel);
     }
@@ -174,7 +169,10 @@ private:
         return std::ceil(fh.ascent) + std::ceil(fh.descent) + 7;
     }
     BRect Inner() const { return Bounds().InsetByCopy(2, 2); }
-    int32 VisibleRows() const { return std::max(int32(1), int32((Inner().Height() + 1) / RowHeight())); }
+    int32 VisibleRows() const
+    {
+        return std::max(int32(1), int32((Inner().Height() + 1) / RowHeight()));
+    }
     bool HasBar() const { return int32(fEntries.size()) > VisibleRows(); }
     BRect Bar() const
     {
@@ -257,7 +255,7 @@ public:
     {
         BRect b = Bounds();
         draw_label(this, fText.String(), BPoint(b.left, baseline_in(this, b)), b.Width(),
-            rgb_color{176, 40, 34, 255});
+            rgb_color {176, 40, 34, 255});
     }
 
 private:
@@ -311,12 +309,12 @@ void EntryList::Select(int32 index)
 void EntryList::DrawIcon(BRect r, bool folder, bool lit)
 {
     if (folder) {
-        rgb_color body = lit ? rgb_color{255, 255, 255, 255} : rgb_color{226, 170, 60, 255};
+        rgb_color body = lit ? rgb_color {255, 255, 255, 255} : rgb_color {226, 170, 60, 255};
         SetHighColor(body);
         FillRect(BRect(r.left, r.top + 1, r.left + 5, r.top + 2));
         FillRect(BRect(r.left, r.top + 3, r.right, r.bottom));
     } else {
-        rgb_color edge = lit ? rgb_color{255, 255, 255, 255} : kBorderDark;
+        rgb_color edge = lit ? rgb_color {255, 255, 255, 255} : kBorderDark;
         SetHighColor(lit ? kAccent : kField);
         FillRect(BRect(r.left + 1, r.top, r.right - 2, r.bottom));
         SetHighColor(edge);
@@ -338,7 +336,9 @@ void EntryList::Draw(BRect)
     float right = HasBar() ? Bar().left - 2 : in.right;
     if (fEntries.empty()) {
         const char* note = fReadable ? "This folder is empty." : "This folder cannot be read.";
-        draw_label(this, note, BPoint(in.left + 8, baseline_in(this, BRect(in.left, in.top, in.right, in.top + row - 1))),
+        draw_label(this, note,
+            BPoint(
+                in.left + 8, baseline_in(this, BRect(in.left, in.top, in.right, in.top + row - 1))),
             in.Width() - 16, kTextDisabled);
         return;
     }
@@ -347,7 +347,7 @@ void EntryList::Draw(BRect)
         BRect r(in.left, in.top + (i - fTop) * row, right, in.top + (i - fTop + 1) * row - 1);
         bool lit = i == fSelected;
         if (lit) {
-            rgb_color fill = IsFocus() ? kAccent : rgb_color{206, 222, 246, 255};
+            rgb_color fill = IsFocus() ? kAccent : rgb_color {206, 222, 246, 255};
             SetHighColor(fill);
             FillRect(r);
         }
@@ -355,8 +355,8 @@ void EntryList::Draw(BRect)
         float iconTop = std::floor(r.top + (r.Height() - 12) / 2);
         DrawIcon(BRect(r.left + 6, iconTop, r.left + 19, iconTop + 12), e.folder, lit && IsFocus());
         rgb_color text = lit && IsFocus() ? kAccentText : kText;
-        draw_label(this, e.name.c_str(), BPoint(r.left + 26, baseline_in(this, r)),
-            r.Width() - 32, text);
+        draw_label(
+            this, e.name.c_str(), BPoint(r.left + 26, baseline_in(this, r)), r.Width() - 32, text);
     }
     if (HasBar()) {
         BRect bar = Bar();
@@ -366,8 +366,9 @@ void EntryList::Draw(BRect)
         float h = bar.Height() + 1;
         float thumbTop = bar.top + std::floor(h * float(fTop) / n);
         float thumbBottom = bar.top + std::ceil(h * float(fTop + VisibleRows()) / n) - 1;
-        fill_box(this, BRect(bar.left + 2, thumbTop, bar.right - 1, std::min(thumbBottom, bar.bottom)),
-            rgb_color{178, 178, 184, 255});
+        fill_box(this,
+            BRect(bar.left + 2, thumbTop, bar.right - 1, std::min(thumbBottom, bar.bottom)),
+            rgb_color {178, 178, 184, 255});
     }
 }
 
@@ -392,8 +393,7 @@ void EntryList::MouseDown(BPoint where)
     if (Window() && Window()->CurrentMessage())
         Window()->CurrentMessage()->FindInt32("clicks", &clicks);
     bigtime_t now = system_time();
-    bool twice = clicks >= 2
-        || (index == fLastClickRow && now - fLastClickTime < kDoubleClickTime);
+    bool twice = clicks >= 2 || (index == fLastClickRow && now - fLastClickTime < kDoubleClickTime);
     fLastClickRow = twice ? -1 : index;
     fLastClickTime = now;
     Select(index);
@@ -463,10 +463,11 @@ void EntryList::MessageReceived(BMessage* message)
 
 FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode)
     : BWindow(BRect(100, 100, 100 + kPanelWidth - 1, 100 + kPanelHeight - 1),
-          mode == B_SAVE_PANEL ? "Save" : "Open", B_TITLED_WINDOW,
-          B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
+        mode == B_SAVE_PANEL ? "Save" : "Open", B_TITLED_WINDOW,
+        B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_ASYNCHRONOUS_CONTROLS),
       fPanel(panel), fMode(mode), fTarget(be_app_messenger),
-      fMessage(mode == B_SAVE_PANEL ? B_SAVE_REQUESTED : B_REFS_RECEIVED), fFolder(tidy(home_folder()))
+      fMessage(mode == B_SAVE_PANEL ? B_SAVE_REQUESTED : B_REFS_RECEIVED),
+      fFolder(tidy(home_folder()))
 {
     BRect b = Bounds();
     fBack = new BView(b, "file panel", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
@@ -474,8 +475,8 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode)
     AddChild(fBack);
 
     float m = 12;
-    fParentButton = new BButton(BRect(m, m, m + 69, m + 25), "parent", "Parent",
-        new BMessage(kParent));
+    fParentButton
+        = new BButton(BRect(m, m, m + 69, m + 25), "parent", "Parent", new BMessage(kParent));
     fParentButton->SetTarget(this);
     fBack->AddChild(fParentButton);
     fLocation = new LocationView(BRect(m + 80, m, b.right - m, m + 25));
@@ -726,8 +727,8 @@ void BFilePanel::Show()
         // the user left it.
         BLooper* looper = nullptr;
         fWindow->fTarget.Target(&looper);
-        fWindow->MoveTo(kit::dialog_position(fWindow->Frame(), dynamic_cast<BWindow*>(looper),
-            fWindow));
+        fWindow->MoveTo(
+            kit::dialog_position(fWindow->Frame(), dynamic_cast<BWindow*>(looper), fWindow));
         fWindow->fShownOnce = true;
     }
     if (fWindow->fName) {
@@ -839,8 +840,7 @@ void BFilePanel::SetButtonLabel(file_panel_button button, const char* label)
     PanelLock lock(fWindow);
     if (!lock)
         return;
-    (button == B_CANCEL_BUTTON ? fWindow->fCancelButton : fWindow->fDefaultButton)
-        ->SetLabel(label);
+    (button == B_CANCEL_BUTTON ? fWindow->fCancelButton : fWindow->fDefaultButton)->SetLabel(label);
 }
 
 void BFilePanel::SetHideWhenDone(bool flag)
@@ -863,6 +863,10 @@ void BFilePanel::Refresh()
         fWindow->Reload();
 }
 
-void BFilePanel::WasHidden() {}
+void BFilePanel::WasHidden()
+{
+}
 
-void BFilePanel::SelectionChanged() {}
+void BFilePanel::SelectionChanged()
+{
+}

@@ -32,15 +32,9 @@ class BMessage;
 class BWindow;
 struct entry_ref;
 
-enum file_panel_mode {
-    B_OPEN_PANEL,
-    B_SAVE_PANEL,
-};
+enum file_panel_mode { B_OPEN_PANEL, B_SAVE_PANEL };
 
-enum file_panel_button {
-    B_CANCEL_BUTTON,
-    B_DEFAULT_BUTTON,
-};
+enum file_panel_button { B_CANCEL_BUTTON, B_DEFAULT_BUTTON };
 
 // Kept for the call's shape; the panel shows every entry that is not hidden.
 class BRefFilter;

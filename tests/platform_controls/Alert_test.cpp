@@ -46,7 +46,7 @@ TEST_F(AlertTest, GoReturnsAfterAPostedClick)
         B_WIDTH_AS_USUAL, B_INFO_ALERT);
     EXPECT_EQ(alert->CountButtons(), 1);
     EXPECT_STREQ(alert->Text(), "You exit the dungeon");
-    std::atomic<bool> returned{false};
+    std::atomic<bool> returned {false};
     std::future<int32> answer = std::async(std::launch::async, [&] {
         int32 r = alert->Go();
         returned = true;
@@ -54,13 +54,13 @@ TEST_F(AlertTest, GoReturnsAfterAPostedClick)
     });
     ASSERT_TRUE(wait_shown(alert));
     snooze(50000);
-    EXPECT_FALSE(returned.load());  // still waiting for the user
+    EXPECT_FALSE(returned.load()); // still waiting for the user
 
     headless::click(alert, button_center(alert, 0));
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(answer.get(), 0);
     ASSERT_TRUE(headless::wait_idle());
-    EXPECT_EQ(be_count_loopers(), loopers);  // the alert deleted itself
+    EXPECT_EQ(be_count_loopers(), loopers); // the alert deleted itself
 }
 
 TEST_F(AlertTest, KeysPickButtons)
@@ -71,12 +71,10 @@ TEST_F(AlertTest, KeysPickButtons)
         const char* bytes;
         int32 buttons;
         int32 want;
-    } cases[] = {
-        {"Enter presses the last (default) button", RAW_KEY_ENTER, "\n", 3, 2},
+    } cases[] = {{"Enter presses the last (default) button", RAW_KEY_ENTER, "\n", 3, 2},
         {"Enter with one button", RAW_KEY_ENTER, "\n", 1, 0},
         {"Escape with one button", RAW_KEY_ESCAPE, "\x1b", 1, 0},
-        {"a shortcut", RAW_KEY_A + 1, "s", 3, 1},
-    };
+        {"a shortcut", RAW_KEY_A + 1, "s", 3, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BAlert* alert = new BAlert("", "Choose", "One", c.buttons > 1 ? "Two" : nullptr,
@@ -122,8 +120,8 @@ public:
         }
         RecordingWindow::MessageReceived(message);
     }
-    std::atomic<int32> answer{-1};
-    std::atomic<bool> done{false};
+    std::atomic<int32> answer {-1};
+    std::atomic<bool> done {false};
 };
 
 TEST_F(AlertTest, GoFromAWindowThreadBlocksOnlyThatWindow)
@@ -141,8 +139,8 @@ TEST_F(AlertTest, GoFromAWindowThreadBlocksOnlyThatWindow)
     w->PostMessage('late');
     snooze(50000);
     EXPECT_FALSE(w->done.load());
-    EXPECT_EQ(w->Count('late'), 0);  // queued behind the alert
-    EXPECT_TRUE(near_rgb(headless::pixel(w, 5, 5), rgb_color{30, 120, 60, 255}, 0));
+    EXPECT_EQ(w->Count('late'), 0); // queued behind the alert
+    EXPECT_TRUE(near_rgb(headless::pixel(w, 5, 5), rgb_color {30, 120, 60, 255}, 0));
 
     headless::key(alert, RAW_KEY_ENTER, "\n");
     ASSERT_TRUE(headless::wait_idle());

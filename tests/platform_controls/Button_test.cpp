@@ -21,7 +21,7 @@ protected:
         w->Back()->AddChild(generate);
         w->Back()->AddChild(other);
         w->Back()->AddChild(name);
-        generate->MakeDefault(true);  // before the window shows, as the dialog does
+        generate->MakeDefault(true); // before the window shows, as the dialog does
         ShowAndWait(w);
     }
 
@@ -45,9 +45,9 @@ TEST_F(ButtonTest, EnterPressesTheDefaultButtonFromAnyFocus)
     EXPECT_STREQ(name->Text(), "Player");
 
     Locked(w, [&] { other->MakeFocus(true); });
-    Key(w, RAW_KEY_SPACE, " ");  // space presses the focused button
+    Key(w, RAW_KEY_SPACE, " "); // space presses the focused button
     EXPECT_EQ(w->Count('othr'), 1);
-    Key(w, RAW_KEY_ENTER, "\n");  // Enter still goes to the default one
+    Key(w, RAW_KEY_ENTER, "\n"); // Enter still goes to the default one
     EXPECT_EQ(w->Count(0), 2);
     EXPECT_EQ(w->Count('othr'), 1);
 }

@@ -124,7 +124,7 @@ TEST_F(FilePanelTest, MissingFolderKeepsThePanelWhereItWas)
     EXPECT_EQ(PanelFolder(), dir.string());
     panel->SetPanelDirectory((dir / "sub" / "..").c_str());
     EXPECT_EQ(PanelFolder(), dir.string());
-    Press(RAW_KEY_BACKSPACE, "\x08");  // up one folder
+    Press(RAW_KEY_BACKSPACE, "\x08"); // up one folder
     EXPECT_EQ(PanelFolder(), dir.parent_path().string());
 }
 
@@ -132,8 +132,8 @@ TEST_F(FilePanelTest, MissingFolderKeepsThePanelWhereItWas)
 TEST_F(FilePanelTest, OpenAnswersTheChosenFile)
 {
     Open(B_OPEN_PANEL, 'rgLO');
-    Press(RAW_KEY_DOWN, "\x1f");  // sub
-    Press(RAW_KEY_DOWN, "\x1f");  // a.save (not .hidden)
+    Press(RAW_KEY_DOWN, "\x1f"); // sub
+    Press(RAW_KEY_DOWN, "\x1f"); // a.save (not .hidden)
     Press(RAW_KEY_ENTER, "\n");
     ASSERT_EQ(recorder->Received().size(), 1u);
     BMessage answer = recorder->Received()[0];

@@ -31,7 +31,7 @@ TEST(Menu, RadioModeKeepsOneMarkAndFieldShowsIt)
     EXPECT_TRUE(menu->IsRadioMode());
     EXPECT_EQ(menu->CountItems(), 3);
     EXPECT_EQ(menu->FindMarked(), nullptr);
-    EXPECT_STREQ(field.ChoiceLabel(), "1");  // the menu's name until a choice
+    EXPECT_STREQ(field.ChoiceLabel(), "1"); // the menu's name until a choice
 
     menu->ItemAt(2)->SetMarked(true);
     menu->ItemAt(1)->SetMarked(true);
@@ -143,7 +143,8 @@ TEST_F(MenuFieldTest, ClickOpensListAndClickOnItemChooses)
     EXPECT_TRUE(w->Bounds().Contains(list));
     EXPECT_GT(list.top, field->Frame().top);
     BPoint inside(list.right - 3, list.bottom - 3);
-    EXPECT_TRUE(near_rgb(headless::pixel(w, int32(inside.x), int32(inside.y)), kit::look::kField, 0));
+    EXPECT_TRUE(
+        near_rgb(headless::pixel(w, int32(inside.x), int32(inside.y)), kit::look::kField, 0));
 
     headless::click(w, Center(menu, seventh));
     ASSERT_TRUE(headless::wait_idle());
@@ -214,7 +215,7 @@ TEST_F(MenuFieldTest, EscapeOrTabClosesAndPressDragReleaseChooses)
     BPoint target;
     Locked(w, [&] { target = Center(menu, menu->ItemFrame(2)); });
     headless::mouse_moved(w, target, B_PRIMARY_MOUSE_BUTTON);
-    snooze(350000);  // longer than a click, so the release chooses
+    snooze(350000); // longer than a click, so the release chooses
     headless::mouse_up(w, target);
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_FALSE(menu->IsOpen());

@@ -15,17 +15,11 @@ TEST(Utf8Cut, NeverSplitsACharacter)
         const char* text;
         int32 max;
         int32 want;
-    } cases[] = {
-        {"Player", 63, 6},
-        {"Player", 3, 3},
-        {"", 10, 0},
-        {"abc", 0, 0},
-        {"a\xC3\xA9", 2, 1},          // a é: é needs two bytes
-        {"a\xC3\xA9", 3, 3},
-        {"\xE2\x82\xAC\xE2\x82\xAC", 4, 3},  // €€ cut after the first
-        {"\xF0\x9F\x90\x89x", 3, 0},  // a four-byte dragon does not fit
-        {"\xF0\x9F\x90\x89x", 4, 4},
-    };
+    } cases[] = {{"Player", 63, 6}, {"Player", 3, 3}, {"", 10, 0}, {"abc", 0, 0},
+        {"a\xC3\xA9", 2, 1}, // a é: é needs two bytes
+        {"a\xC3\xA9", 3, 3}, {"\xE2\x82\xAC\xE2\x82\xAC", 4, 3}, // €€ cut after the first
+        {"\xF0\x9F\x90\x89x", 3, 0}, // a four-byte dragon does not fit
+        {"\xF0\x9F\x90\x89x", 4, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(utf8_cut_length(c.text, c.max), c.want);
@@ -45,7 +39,7 @@ TEST(TextControl, SetTextKeepsTheLimit)
     EXPECT_GT(field.Divider(), 0);
     field.SetMaxBytes(5);
     EXPECT_STREQ(field.Text(), "Playe");
-    field.SetText("\xC3\xA9\xC3\xA9\xC3\xA9");  // ééé, 6 bytes
+    field.SetText("\xC3\xA9\xC3\xA9\xC3\xA9"); // ééé, 6 bytes
     EXPECT_STREQ(field.Text(), "\xC3\xA9\xC3\xA9");
     EXPECT_EQ(field.CaretOffset(), 4);
     field.SetText(nullptr);
@@ -76,7 +70,7 @@ protected:
 
 TEST_F(TextFieldTest, TypesAndDeletesWholeCharacters)
 {
-    headless::type(w, "Zo\xC3\xAB\xE2\x82\xAC");  // Zoë€
+    headless::type(w, "Zo\xC3\xAB\xE2\x82\xAC"); // Zoë€
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_EQ(Text(), "Zo\xC3\xAB\xE2\x82\xAC");
 
@@ -85,7 +79,7 @@ TEST_F(TextFieldTest, TypesAndDeletesWholeCharacters)
     Key(w, RAW_KEY_LEFT, "\x1c");
     Key(w, RAW_KEY_BACKSPACE, "\x08");
     EXPECT_EQ(Text(), "Z\xC3\xAB");
-    headless::type(w, "\xC3\xB6");  // ö goes in at the caret
+    headless::type(w, "\xC3\xB6"); // ö goes in at the caret
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_EQ(Text(), "Z\xC3\xB6\xC3\xAB");
     Key(w, RAW_KEY_HOME, "\x01");
@@ -96,7 +90,7 @@ TEST_F(TextFieldTest, TypesAndDeletesWholeCharacters)
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_EQ(Text(), "\xC3\xB6\xC3\xAB!");
     Key(w, RAW_KEY_HOME, "\x01");
-    Key(w, RAW_KEY_BACKSPACE, "\x08");  // nothing before the caret
+    Key(w, RAW_KEY_BACKSPACE, "\x08"); // nothing before the caret
     EXPECT_EQ(Text(), "\xC3\xB6\xC3\xAB!");
 }
 
@@ -112,7 +106,7 @@ TEST_F(TextFieldTest, IgnoresCommandKeysAndControlCharacters)
 TEST_F(TextFieldTest, TypingStopsAtTheLimitOnACharacterBoundary)
 {
     Locked(w, [&] { field->SetMaxBytes(4); });
-    headless::type(w, "ab\xC3\xA9\xC3\xA9");  // the second é would make 6 bytes
+    headless::type(w, "ab\xC3\xA9\xC3\xA9"); // the second é would make 6 bytes
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_EQ(Text(), "ab\xC3\xA9");
     Locked(w, [&] { field->SetMaxBytes(3); });
@@ -130,7 +124,7 @@ TEST_F(TextFieldTest, FocusSelectsAllAndTypingReplaces)
         w->Back()->AddChild(second);
         second->MakeFocus(true);
     });
-    Key(w, RAW_KEY_TAB, "\t", B_SHIFT_KEY);  // back to the name field
+    Key(w, RAW_KEY_TAB, "\t", B_SHIFT_KEY); // back to the name field
     bool selected = false;
     Locked(w, [&] { selected = field->IsFocus() && field->IsAllSelected(); });
     EXPECT_TRUE(selected);

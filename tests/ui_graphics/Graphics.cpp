@@ -134,13 +134,11 @@ TEST_F(GraphicsTest, VariantsPickTheirSuffix)
     struct Case {
         int variant;
         const char* file;
-    } cases[] = {
-        {gfx_up, "orc.up"}, {gfx_up_right, "orc.up_right"}, {gfx_right, "orc.right"},
+    } cases[] = {{gfx_up, "orc.up"}, {gfx_up_right, "orc.up_right"}, {gfx_right, "orc.right"},
         {gfx_down_right, "orc.down_right"}, {gfx_down, "orc.down"},
         {gfx_down_left, "orc.down_left"}, {gfx_left, "orc.left"}, {gfx_up_left, "orc.up_left"},
         {gfx_normal, "orc"}, {gfx_inventory, "orc.inventory"}, {gfx_shadow, "orc.shadow"},
-        {11, "orc"}, {-1, "orc"}, {1000, "orc"},
-    };
+        {11, "orc"}, {-1, "orc"}, {1000, "orc"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant);
         graphics.UnloadAll();
@@ -205,12 +203,8 @@ TEST_F(GraphicsTest, BadFilesAreMisses)
     struct Case {
         const char* name;
         std::vector<char> bytes;
-    } cases[] = {
-        {"empty", {}},
-        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}},
-        {"truncated", truncated},
-        {"huge", huge},
-    };
+    } cases[] = {{"empty", {}}, {"text", {'h', 'e', 'l', 'l', 'o', '\n'}}, {"truncated", truncated},
+        {"huge", huge}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(dir / c.name, c.bytes);

@@ -1,7 +1,7 @@
 // The sorted list under the cache: lower-bound search, linear insertion,
 // growth from 4 by doubling, and no ownership of its entries.
-#include "ui/BitmapHolder.h"
 #include "ui/SortedList.h"
+#include "ui/BitmapHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,8 @@ TEST(SortedList, FifthItemGrowsToEightAndOrderHolds)
     EXPECT_EQ(list.Capacity(), 4);
     list.AddItem(h.make("gfx/d"));
     EXPECT_EQ(list.Capacity(), 8);
-    EXPECT_EQ(names_of(list),
-        (std::vector<std::string>{"gfx/a", "gfx/c", "gfx/d", "gfx/m", "gfx/x"}));
+    EXPECT_EQ(
+        names_of(list), (std::vector<std::string> {"gfx/a", "gfx/c", "gfx/d", "gfx/m", "gfx/x"}));
     for (int i = 0; i < 4; i++)
         list.AddItem(h.make(("gfx/z" + std::to_string(i)).c_str()));
     EXPECT_EQ(list.Capacity(), 16);
@@ -65,8 +65,7 @@ TEST(SortedList, KeepsByteOrderAndFindsEveryEntry)
     Holders h;
     List list;
     std::vector<std::string> names = {"gfx/door_open", "gfx/door", "gfx/Door_open",
-        "gfx/door_open.shadow", "add-ons/gfx/orc/orc.left", "gfx/blackness", "a", "",
-        "gfx/door_o"};
+        "gfx/door_open.shadow", "add-ons/gfx/orc/orc.left", "gfx/blackness", "a", "", "gfx/door_o"};
     std::mt19937 rng(7);
     for (int round = 0; round < 20; round++) {
         std::shuffle(names.begin(), names.end(), rng);
