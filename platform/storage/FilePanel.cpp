@@ -485,15 +485,18 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode)
     float bottom = b.bottom - m;
     float buttonsTop = bottom - 27;
     float listBottom = buttonsTop - 26;
-    if (mode == B_SAVE_PANEL) {
-        fName = new BTextControl(BRect(m, listBottom - 26, b.right - m, listBottom - 2), "name",
-            "Name:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
-        fName->SetMaxBytes(B_FILE_NAME_LENGTH - 1);
-        fBack->AddChild(fName);
+    // Added top to bottom, so Tab goes through them in the order they show.
+    BRect nameFrame(m, listBottom - 26, b.right - m, listBottom - 2);
+    if (mode == B_SAVE_PANEL)
         listBottom -= 34;
-    }
     fList = new EntryList(BRect(m, m + 36, b.right - m, listBottom), this);
     fBack->AddChild(fList);
+    if (mode == B_SAVE_PANEL) {
+        fName = new BTextControl(
+            nameFrame, "name", "Name:", "", nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+        fName->SetMaxBytes(B_FILE_NAME_LENGTH - 1);
+        fBack->AddChild(fName);
+    }
 
     fNote = new NoteView(BRect(m, buttonsTop + 4, b.right - m - 190, bottom - 4));
     fBack->AddChild(fNote);
@@ -532,11 +535,7 @@ void FilePanelWindow::EnterFolder(const std::string& folder)
 void FilePanelWindow::EntryChosen(int32 index, bool twice)
 {
     const Entry* e = fList->Selected();
-    if (!e)
-        return;
-    if (!e->folder && fName)
-        fName->SetText(e->name.c_str());
-    if (!twice)
+    if (!e || !twice)
         return;
     if (e->folder)
         EnterFolder(join(fFolder, e->name));
@@ -546,6 +545,10 @@ void FilePanelWindow::EntryChosen(int32 index, bool twice)
 
 void FilePanelWindow::SelectionChanged()
 {
+    // In a save panel, choosing a file (by click or key) offers its name.
+    const Entry* e = fList->Selected();
+    if (e && !e->folder && fName)
+        fName->SetText(e->name.c_str());
     fPanel->SelectionChanged();
 }
 

@@ -99,6 +99,17 @@ TEST_F(FilePanelTest, SaveRefusesNamesThatLeaveTheFolder)
     EXPECT_TRUE(recorder->Received().empty());
 }
 
+// Choosing a file in the list offers its name, so saving over it is easy.
+TEST_F(FilePanelTest, ChoosingAFileOffersItsName)
+{
+    Open(B_SAVE_PANEL, 'rgSV');
+    Key(panel->Window(), RAW_KEY_TAB, "\t", B_SHIFT_KEY); // from the name up to the list
+    Press(RAW_KEY_END, "\x04"); // b.save, the last entry
+    Press(RAW_KEY_ENTER, "\n");
+    ASSERT_EQ(recorder->Received().size(), 1u);
+    EXPECT_STREQ(recorder->Received()[0].GetString("name", ""), "b.save");
+}
+
 // Typing the name of a folder and confirming goes into it.
 TEST_F(FilePanelTest, SaveIntoAFolderByName)
 {
