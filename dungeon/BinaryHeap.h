@@ -7,8 +7,7 @@
 
 #include "platform/support/SupportDefs.h"
 
-template <class T>
-class BinaryHeap {
+template <class T> class BinaryHeap {
 public:
     explicit BinaryHeap(const T& sentinel) : capacity(10), size(0), ordered(true), array(nullptr)
     {

@@ -23,7 +23,7 @@ struct PictureName {
 
 constexpr PictureName MakeName(const char* text)
 {
-    PictureName name{};
+    PictureName name {};
     for (int i = 0; i < 23 && text[i]; i++)
         name.bytes[i] = text[i];
     return name;
@@ -58,8 +58,8 @@ void Dungeon::Generate(Creature* player, int level, int width, int height)
     if (tiles)
         return;
     if (width < 1 || height < 1 || int64(width) * height > INT32_MAX / int32(sizeof(Tile))) {
-        printf("cannot generate dungeon level %d: a %d x %d grid is not possible\n", level,
-            width, height);
+        printf("cannot generate dungeon level %d: a %d x %d grid is not possible\n", level, width,
+            height);
         return;
     }
     Tile* grid = new (std::nothrow) Tile[size_t(width) * size_t(height)];

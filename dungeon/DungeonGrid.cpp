@@ -46,14 +46,8 @@ uint32 Tile::ItemAt(long index) const
 }
 
 Dungeon::Dungeon()
-    : lock("dungeon_lock", false),
-      info{Version(1, 0), 0, 0, 0},
-      tiles(nullptr),
-      graphics(nullptr),
-      creature_infos(nullptr),
-      object_infos(nullptr),
-      creatures(nullptr),
-      objects(nullptr)
+    : lock("dungeon_lock", false), info {Version(1, 0), 0, 0, 0}, tiles(nullptr), graphics(nullptr),
+      creature_infos(nullptr), object_infos(nullptr), creatures(nullptr), objects(nullptr)
 {
 }
 

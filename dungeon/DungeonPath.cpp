@@ -101,8 +101,7 @@ List<Pos>* Dungeon::FindPath(Pos from, Pos to, int limit)
             int d = __builtin_ctz(fresh);
             fresh &= fresh - 1;
             int32 x = current.x + kStepX[d], y = current.y + kStepY[d];
-            SuperPos next(Pos(x, y, current.level), Distance(x, y, to), Pos(current),
-                current.dist);
+            SuperPos next(Pos(x, y, current.level), Distance(x, y, to), Pos(current), current.dist);
             heap.Insert(next);
             scratch.discovered.push_back(next);
         }

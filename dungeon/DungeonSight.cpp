@@ -28,9 +28,8 @@
 namespace {
 
 // Cone centres, a little short of the multiples of pi/4.
-const float kCentre[8] = {
-    4.7122498f, 5.497625f, 0.0f, 0.785375f, 1.57075f, 2.3561249f, 3.1415f, 3.926875f,
-};
+const float kCentre[8]
+    = {4.7122498f, 5.497625f, 0.0f, 0.785375f, 1.57075f, 2.3561249f, 3.1415f, 3.926875f};
 
 // The angles of a sweep with their cosines and sines; index 8 is the full circle.
 struct Angles {
@@ -67,8 +66,7 @@ inline bool Blocks(int32 flags)
 
 // The squares of the line from (fx, fy) to (tx, ty), start excluded, handed
 // to visit until it answers true (stop). Answers whether the walk stopped.
-template <class Visit>
-inline bool Bresenham(int32 fx, int32 fy, int32 tx, int32 ty, Visit visit)
+template <class Visit> inline bool Bresenham(int32 fx, int32 fy, int32 tx, int32 ty, Visit visit)
 {
     int32 dx = tx - fx, dy = ty - fy;
     int32 sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
@@ -134,7 +132,7 @@ struct Plan {
 
 std::unique_ptr<Plan> MakePlan(int facing, float radius, int32 width)
 {
-    std::unique_ptr<Plan> plan(new Plan{facing, radius, width, 0, 0.0, {}, {}});
+    std::unique_ptr<Plan> plan(new Plan {facing, radius, width, 0, 0.0, {}, {}});
     const Angles& angles = AnglesFor(facing);
     const double r = double(radius);
     plan->margin = int32(r) + 2;
@@ -147,7 +145,7 @@ std::unique_ptr<Plan> MakePlan(int facing, float radius, int32 width)
         int32 dx, dy;
         std::vector<int32> children;
     };
-    std::vector<Node> nodes(1, Node{0, 0, {}});
+    std::vector<Node> nodes(1, Node {0, 0, {}});
     for (int i = 0; i < angles.count; i++) {
         double ex = r * angles.cosines[i], ey = r * angles.sines[i];
         closest = std::fmin(closest, std::fabs(ex - std::floor(ex) - 0.5));
@@ -160,7 +158,7 @@ std::unique_ptr<Plan> MakePlan(int facing, float radius, int32 width)
                     at = child;
                     return false;
                 }
-            nodes.push_back(Node{x, y, {}});
+            nodes.push_back(Node {x, y, {}});
             int32 added = int32(nodes.size()) - 1;
             nodes[size_t(at)].children.push_back(added);
             at = added;
@@ -204,8 +202,8 @@ const Plan* PlanFor(int facing, float radius, int32 width)
 {
     thread_local std::vector<std::unique_ptr<Plan>> plans;
     for (const auto& plan : plans)
-        if (plan->facing == facing && plan->width == width &&
-            memcmp(&plan->radius, &radius, sizeof(float)) == 0)
+        if (plan->facing == facing && plan->width == width
+            && memcmp(&plan->radius, &radius, sizeof(float)) == 0)
             return plan.get();
     if (plans.size() >= 16)
         plans.erase(plans.begin());
@@ -225,12 +223,13 @@ void Dungeon::DoLOS(Pos origin, float radius, uint32 flags, direction facing)
     start->flags |= bits;
 
     const int32 width = info.width, height = info.height;
-    if ((bits & (tile_rock | tile_door | tile_door_open)) == 0 && radius >= 0.0f &&
-        radius < 64.0f) {
+    if ((bits & (tile_rock | tile_door | tile_door_open)) == 0 && radius >= 0.0f
+        && radius < 64.0f) {
         const Plan* plan = PlanFor(sweep, radius, width);
         const int32 m = plan->margin;
-        if (origin.x >= m && origin.y >= m && origin.x + m < width && origin.y + m < height &&
-            double(origin.x) < plan->coordinate_limit && double(origin.y) < plan->coordinate_limit) {
+        if (origin.x >= m && origin.y >= m && origin.x + m < width && origin.y + m < height
+            && double(origin.x) < plan->coordinate_limit
+            && double(origin.y) < plan->coordinate_limit) {
             const int32* offset = plan->offset.data();
             const int32* skip = plan->skip.data();
             const int32 count = int32(plan->offset.size());
@@ -247,8 +246,8 @@ void Dungeon::DoLOS(Pos origin, float radius, uint32 flags, direction facing)
     const double r = double(radius);
     const double ox = double(origin.x), oy = double(origin.y);
     for (int i = 0; i < angles.count; i++) {
-        FloatPos end(float(ox + r * angles.cosines[i]), float(oy + r * angles.sines[i]),
-            origin.level);
+        FloatPos end(
+            float(ox + r * angles.cosines[i]), float(oy + r * angles.sines[i]), origin.level);
         Pos to = end;
         if (to.x < 0 || to.x >= width || to.y < 0 || to.y >= height)
             continue;

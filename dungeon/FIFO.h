@@ -6,8 +6,7 @@
 
 #include "platform/support/SupportDefs.h"
 
-template <class T>
-class FIFO {
+template <class T> class FIFO {
 public:
     FIFO() : head(nullptr), tail(nullptr) {}
     ~FIFO()
@@ -23,7 +22,7 @@ public:
 
     void Push(const T& value)
     {
-        Node* node = new Node{value, nullptr, tail};
+        Node* node = new Node {value, nullptr, tail};
         if (tail)
             tail->next = node;
         else

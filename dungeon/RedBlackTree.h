@@ -19,8 +19,7 @@
 
 #include "platform/support/SupportDefs.h"
 
-template <class T>
-struct BinaryNode {
+template <class T> struct BinaryNode {
     enum node_color : int32 { red = 0, black = 1 };
 
     T element;
@@ -33,13 +32,12 @@ struct BinaryNode {
     BinaryNode* Child(bool rightSide) const
     {
         uintptr_t mask = uintptr_t(0) - uintptr_t(rightSide);
-        return reinterpret_cast<BinaryNode*>(
-            (reinterpret_cast<uintptr_t>(left) & ~mask) | (reinterpret_cast<uintptr_t>(right) & mask));
+        return reinterpret_cast<BinaryNode*>((reinterpret_cast<uintptr_t>(left) & ~mask)
+            | (reinterpret_cast<uintptr_t>(right) & mask));
     }
 };
 
-template <class T>
-BinaryNode<T>* RotateWithLeftChild(BinaryNode<T>* k)
+template <class T> BinaryNode<T>* RotateWithLeftChild(BinaryNode<T>* k)
 {
     BinaryNode<T>* j = k->left;
     k->left = j->right;
@@ -47,8 +45,7 @@ BinaryNode<T>* RotateWithLeftChild(BinaryNode<T>* k)
     return j;
 }
 
-template <class T>
-BinaryNode<T>* RotateWithRightChild(BinaryNode<T>* k)
+template <class T> BinaryNode<T>* RotateWithRightChild(BinaryNode<T>* k)
 {
     BinaryNode<T>* j = k->right;
     k->right = j->left;
@@ -57,8 +54,7 @@ BinaryNode<T>* RotateWithRightChild(BinaryNode<T>* k)
 }
 
 // Rotates the child of p on x's side with its own child on x's side.
-template <class T>
-BinaryNode<T>* Rotate(const T& x, BinaryNode<T>* p)
+template <class T> BinaryNode<T>* Rotate(const T& x, BinaryNode<T>* p)
 {
     if (x < p->element) {
         BinaryNode<T>* c = p->left;
@@ -68,8 +64,7 @@ BinaryNode<T>* Rotate(const T& x, BinaryNode<T>* p)
     return p->right = (x < c->element) ? RotateWithLeftChild(c) : RotateWithRightChild(c);
 }
 
-template <class T>
-class RedBlackTree {
+template <class T> class RedBlackTree {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
         "the node pool holds plain values only");
 
@@ -102,7 +97,7 @@ public:
     {
         // The cursors live in locals during the walk, where the compiler can
         // keep them in registers, and are left in the members at the end.
-        Cursors at{header, header, header, header};
+        Cursors at {header, header, header, header};
         sentinel->element = x;
         while (!(at.current->element == x)) {
             at.great_grandparent = at.grandparent;

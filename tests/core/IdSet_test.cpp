@@ -24,7 +24,7 @@ TEST(IdSet, AddKeepsOrderAndGrows)
     for (uint32 id : {5u, 6u, 7u, 8u, 9u})
         set.Add(id);
     set.Add(6);
-    EXPECT_EQ(Ids(set), (std::vector<uint32>{5, 6, 7, 8, 9}));
+    EXPECT_EQ(Ids(set), (std::vector<uint32> {5, 6, 7, 8, 9}));
     EXPECT_EQ(set.Capacity(), 8);
     EXPECT_EQ(set.ID(-1), 0u);
     EXPECT_EQ(set.ID(5), 0u);
@@ -50,8 +50,8 @@ class IdSetRecord : public testing::Test {
 protected:
     void SetUp() override
     {
-        path = testing::TempDir() + "idset_record_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name();
+        path = testing::TempDir() + "idset_record_"
+            + testing::UnitTest::GetInstance()->current_test_info()->name();
         remove(path.c_str());
     }
     void TearDown() override { remove(path.c_str()); }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -26,7 +26,7 @@ struct Box {
 struct Growth {
     std::vector<Box> rooms;
     std::vector<Room> doors; // doors[i] is the request that built rooms[i]
-    std::vector<int> owner;  // room index per square, -1 rock, -2 door square
+    std::vector<int> owner; // room index per square, -1 rock, -2 door square
     std::vector<int32> flags;
     int width, height;
 };
@@ -61,7 +61,7 @@ Growth Grow(unsigned seed, int width, int height)
             EXPECT_EQ(after, before) << "a refused request changed the grid";
             continue;
         }
-        Box box{width, height, -1, -1};
+        Box box {width, height, -1, -1};
         int carved = 0;
         for (int y = 0; y < height; y++)
             for (int x = 0; x < width; x++) {
@@ -140,8 +140,8 @@ void CheckLayout(const Growth& g)
                         continue;
                     Pos child = Step(x, y, g.doors[k].dir);
                     Pos parent = Step(x, y, (g.doors[k].dir + 4) % 8);
-                    linked |= k == i || owner(child.x, child.y) == int(i) ||
-                        owner(parent.x, parent.y) == int(i);
+                    linked |= k == i || owner(child.x, child.y) == int(i)
+                        || owner(parent.x, parent.y) == int(i);
                 }
                 EXPECT_TRUE(linked) << "a stray door at " << x << "," << y;
             }
@@ -177,8 +177,8 @@ void CheckGenerated(Dungeon& level, const Growth& g)
 
             const char* expected;
             if (t.flags & tile_rock) {
-                bool front = y + 1 < h &&
-                    !(level.TileAt(Pos(x, y + 1, 1))->flags & (tile_rock | tile_door));
+                bool front = y + 1 < h
+                    && !(level.TileAt(Pos(x, y + 1, 1))->flags & (tile_rock | tile_door));
                 expected = front ? "gfx/rock_wall_front" : "gfx/rock_wall_compact";
             } else if (t.flags & tile_door)
                 expected = "gfx/door_closed";
@@ -200,9 +200,18 @@ TEST(DungeonGenerate, LayoutInvariants)
         unsigned seed;
         int width, height;
     } cases[] = {
-        {1, 128, 128}, {2, 128, 128}, {7, 128, 128}, {42, 128, 128}, {1234, 128, 128},
-        {99991, 128, 128}, {31337, 128, 128}, {5, 19, 30}, {6, 19, 30}, {8, 64, 40},
-        {11, 40, 64}, {12, 200, 90},
+        {1, 128, 128},
+        {2, 128, 128},
+        {7, 128, 128},
+        {42, 128, 128},
+        {1234, 128, 128},
+        {99991, 128, 128},
+        {31337, 128, 128},
+        {5, 19, 30},
+        {6, 19, 30},
+        {8, 64, 40},
+        {11, 40, 64},
+        {12, 200, 90},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.width << "x" << c.height);

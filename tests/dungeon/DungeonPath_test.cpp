@@ -44,8 +44,8 @@ TEST(DungeonPath, TrivialAndInvalidEnds)
 {
     Dungeon level;
     LoadOpen(level, 6, 6);
-    EXPECT_EQ(Find(level, Pos(2, 2, 1), Pos(2, 2, 1)), std::vector<Pos>{Pos(2, 2, 1)});
-    EXPECT_EQ(Find(level, Pos(2, 2, 1), Pos(3, 3, 1)), std::vector<Pos>{Pos(3, 3, 1)});
+    EXPECT_EQ(Find(level, Pos(2, 2, 1), Pos(2, 2, 1)), std::vector<Pos> {Pos(2, 2, 1)});
+    EXPECT_EQ(Find(level, Pos(2, 2, 1), Pos(3, 3, 1)), std::vector<Pos> {Pos(3, 3, 1)});
     EXPECT_FALSE(Found(level, Pos(2, 2, 1), Pos(6, 2, 1)));
     EXPECT_FALSE(Found(level, Pos(-1, 2, 1), Pos(2, 2, 1)));
     EXPECT_FALSE(Found(level, Pos(2, 2, 1), Pos(3, 3, 2)));
@@ -62,20 +62,21 @@ TEST(DungeonPath, Occupants)
     EXPECT_FALSE(Found(level, Pos(0, 0, 1), Pos(2, 0, 1)));
     EXPECT_FALSE(Found(level, Pos(0, 0, 1), Pos(4, 0, 1), 0));
     // The player on the goal is.
-    EXPECT_EQ(Find(level, Pos(3, 0, 1), Pos(5, 0, 1)),
-        (std::vector<Pos>{Pos(5, 0, 1), Pos(4, 0, 1)}));
+    EXPECT_EQ(
+        Find(level, Pos(3, 0, 1), Pos(5, 0, 1)), (std::vector<Pos> {Pos(5, 0, 1), Pos(4, 0, 1)}));
 }
 
 TEST(DungeonPath, ClosedDoorIsTheOnlyWay)
 {
     Dungeon level;
-    LoadMap(level, {
-        "#######",
-        "#..#..#",
-        "#..+..#",
-        "#..#..#",
-        "#######",
-    });
+    LoadMap(level,
+        {
+            "#######",
+            "#..#..#",
+            "#..+..#",
+            "#..#..#",
+            "#######",
+        });
     std::vector<Pos> path = Find(level, Pos(1, 2, 1), Pos(5, 2, 1));
     ASSERT_FALSE(path.empty());
     bool throughDoor = false;
@@ -87,13 +88,14 @@ TEST(DungeonPath, ClosedDoorIsTheOnlyWay)
 TEST(DungeonPath, WalledIn)
 {
     Dungeon level;
-    LoadMap(level, {
-        ".....",
-        ".###.",
-        ".#.#.",
-        ".###.",
-        ".....",
-    });
+    LoadMap(level,
+        {
+            ".....",
+            ".###.",
+            ".#.#.",
+            ".###.",
+            ".....",
+        });
     EXPECT_FALSE(Found(level, Pos(2, 2, 1), Pos(0, 0, 1), 0));
     EXPECT_FALSE(Found(level, Pos(0, 0, 1), Pos(2, 2, 1), 0));
 }
@@ -102,11 +104,12 @@ TEST(DungeonPath, WalledIn)
 TEST(DungeonPath, SqueezesDiagonally)
 {
     Dungeon level;
-    LoadMap(level, {
-        ".#",
-        "#.",
-    });
-    EXPECT_EQ(Find(level, Pos(0, 0, 1), Pos(1, 1, 1)), std::vector<Pos>{Pos(1, 1, 1)});
+    LoadMap(level,
+        {
+            ".#",
+            "#.",
+        });
+    EXPECT_EQ(Find(level, Pos(0, 0, 1), Pos(1, 1, 1)), std::vector<Pos> {Pos(1, 1, 1)});
 }
 
 // In a corridor the goal n squares away is taken from the heap after n
@@ -131,15 +134,16 @@ TEST(DungeonPath, ExpansionLimit)
 TEST(DungeonPath, TiesGoToTheSmallerX)
 {
     Dungeon level;
-    LoadMap(level, {
-        ".....",
-        ".....",
-        ".###.",
-        ".....",
-        ".....",
-    });
+    LoadMap(level,
+        {
+            ".....",
+            ".....",
+            ".###.",
+            ".....",
+            ".....",
+        });
     EXPECT_EQ(Find(level, Pos(2, 0, 1), Pos(2, 4, 1)),
-        (std::vector<Pos>{Pos(2, 4, 1), Pos(1, 3, 1), Pos(0, 2, 1), Pos(1, 1, 1)}));
+        (std::vector<Pos> {Pos(2, 4, 1), Pos(1, 3, 1), Pos(0, 2, 1), Pos(1, 1, 1)}));
 }
 
 // Goal first, start absent, each entry a neighbour of the next, the last one
@@ -273,9 +277,17 @@ TEST(BinaryHeap, TieOrderAndGrowth)
     BinaryHeap<SuperPos> heap(kSentinel);
     EXPECT_EQ(heap.capacity, 10);
     const SuperPos values[] = {
-        Value(2.0f, 5, 1), Value(1.0f, 3, 9), Value(2.0f, 4, 7), Value(1.0f, 3, 2),
-        Value(0.5f, 9, 9), Value(2.0f, 4, 3), Value(3.0f, 0, 0), Value(1.0f, 2, 8),
-        Value(2.0f, 5, 0), Value(1.5f, 1, 1), Value(0.1f, 7, 7),
+        Value(2.0f, 5, 1),
+        Value(1.0f, 3, 9),
+        Value(2.0f, 4, 7),
+        Value(1.0f, 3, 2),
+        Value(0.5f, 9, 9),
+        Value(2.0f, 4, 3),
+        Value(3.0f, 0, 0),
+        Value(1.0f, 2, 8),
+        Value(2.0f, 5, 0),
+        Value(1.5f, 1, 1),
+        Value(0.1f, 7, 7),
     };
     const int grown[] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 20};
     for (size_t i = 0; i < 11; i++) {
@@ -332,9 +344,9 @@ int BlackHeight(RedBlackTree<SuperPos>& tree, BinaryNode<SuperPos>* node)
 {
     if (node == tree.sentinel)
         return 1;
-    if (node->color == BinaryNode<SuperPos>::red &&
-        (node->left->color == BinaryNode<SuperPos>::red ||
-            node->right->color == BinaryNode<SuperPos>::red))
+    if (node->color == BinaryNode<SuperPos>::red
+        && (node->left->color == BinaryNode<SuperPos>::red
+            || node->right->color == BinaryNode<SuperPos>::red))
         return -1;
     int left = BlackHeight(tree, node->left), right = BlackHeight(tree, node->right);
     if (left < 0 || left != right)

@@ -23,7 +23,8 @@ std::vector<std::string> Disc(int size, int cx, int cy, const std::vector<int>& 
 std::vector<char> Snapshot(const Dungeon& level)
 {
     const char* bytes = reinterpret_cast<const char*>(level.tiles);
-    return std::vector<char>(bytes, bytes + sizeof(Tile) * size_t(level.info.width * level.info.height));
+    return std::vector<char>(
+        bytes, bytes + sizeof(Tile) * size_t(level.info.width * level.info.height));
 }
 
 TEST(DungeonSight, FullCircleShapes)
@@ -154,8 +155,8 @@ TEST(DungeonSight, Doors)
         const char* marks;
     } cases[] = {
         {"..+..", Pos(4, 0, 1), false, ".xx.."}, // the closed door is seen, not what is behind
-        {"..+..", Pos(2, 0, 1), true, ".xx.."},  // the door itself is the target
-        {"../..", Pos(4, 0, 1), true, ".xxxx"},  // an open door does not stop sight
+        {"..+..", Pos(2, 0, 1), true, ".xx.."}, // the door itself is the target
+        {"../..", Pos(4, 0, 1), true, ".xxxx"}, // an open door does not stop sight
         {"..#..", Pos(4, 0, 1), false, ".xx.."},
         {"..#..", Pos(2, 0, 1), true, ".xx.."},
     };
@@ -204,12 +205,13 @@ TEST(DungeonSight, BresenhamSquares)
 TEST(DungeonSight, ZeroFlagsChangeNothing)
 {
     Dungeon level;
-    LoadMap(level, {
-        ".....",
-        "..#..",
-        ".+...",
-        ".....",
-    });
+    LoadMap(level,
+        {
+            ".....",
+            "..#..",
+            ".+...",
+            ".....",
+        });
     std::vector<char> before = Snapshot(level);
     EXPECT_FALSE(level.CastRay(Pos(0, 0, 1), Pos(4, 2, 1), 0));
     EXPECT_FALSE(level.CastRay(Pos(3, 2, 1), Pos(0, 2, 1), 0));
@@ -227,8 +229,8 @@ namespace {
 // it must mark exactly these squares.
 void ReferenceSweep(Dungeon& level, Pos origin, float radius, uint32 flags, direction facing)
 {
-    static const float centre[8] = {4.7122498f, 5.497625f, 0.0f, 0.785375f, 1.57075f,
-        2.3561249f, 3.1415f, 3.926875f};
+    static const float centre[8]
+        = {4.7122498f, 5.497625f, 0.0f, 0.785375f, 1.57075f, 2.3561249f, 3.1415f, 3.926875f};
     if (!level.TileAt(origin))
         return;
     float start = 0.0f, end = 6.283f;
@@ -263,8 +265,8 @@ TEST(DungeonSight, SweepsMatchTheRayByRayDefinition)
     origins.push_back(Pos(64, 1, 1));
 
     const float radii[] = {2.7f, 3.6f, 3.7f, 0.4f, 1.0f, 2.5f, 5.0f, 9.9f};
-    const direction facings[] = {none, up, up_right, right, down_right, down, down_left, left,
-        up_left};
+    const direction facings[]
+        = {none, up, up_right, right, down_right, down, down_left, left, up_left};
     int compared = 0;
     for (size_t k = 0; k < origins.size(); k++) {
         const Pos& origin = origins[k];

@@ -20,12 +20,26 @@ inline void LoadMap(Dungeon& level, const std::vector<std::string>& rows, int nu
         for (int x = 0; x < level.Width(); x++) {
             Tile& tile = level.tiles[x + y * level.Width()];
             switch (rows[y][x]) {
-            case '#': tile.flags = tile_rock; break;
-            case '+': tile.flags = tile_door | tile_room; break;
-            case '/': tile.flags = tile_door | tile_room | tile_door_open; break;
-            case 'M': tile.flags = tile_room; tile.creature = 2; break;
-            case '@': tile.flags = tile_room; tile.creature = 1; break;
-            default: tile.flags = tile_room; break;
+            case '#':
+                tile.flags = tile_rock;
+                break;
+            case '+':
+                tile.flags = tile_door | tile_room;
+                break;
+            case '/':
+                tile.flags = tile_door | tile_room | tile_door_open;
+                break;
+            case 'M':
+                tile.flags = tile_room;
+                tile.creature = 2;
+                break;
+            case '@':
+                tile.flags = tile_room;
+                tile.creature = 1;
+                break;
+            default:
+                tile.flags = tile_room;
+                break;
             }
         }
     }
@@ -34,8 +48,8 @@ inline void LoadMap(Dungeon& level, const std::vector<std::string>& rows, int nu
 // An open level of the given size, all floor.
 inline void LoadOpen(Dungeon& level, int width, int height, int number = 1)
 {
-    LoadMap(level, std::vector<std::string>(size_t(height), std::string(size_t(width), '.')),
-        number);
+    LoadMap(
+        level, std::vector<std::string>(size_t(height), std::string(size_t(width), '.')), number);
 }
 
 // The level as text with every square carrying `flag` drawn as 'x'.

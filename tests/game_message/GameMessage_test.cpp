@@ -134,7 +134,7 @@ TEST_F(GameMessages, Fields)
     EXPECT_EQ(splash.GetInt32("y", -1), 1);
     EXPECT_EQ(splash.CountNames(), 3) << "the level is not carried";
 
-    EXPECT_EQ(std_txt, (rgb_color{255, 255, 255, 255}));
+    EXPECT_EQ(std_txt, (rgb_color {255, 255, 255, 255}));
 }
 
 TEST_F(GameMessages, ArriveInOrder)
