@@ -70,4 +70,5 @@ static_assert(sizeof(Version) == 8);
 float _dist(Pos a, Pos b);
 float _fabs(float v);
 // Rounds halves up for positive values; negative values are truncated toward zero.
+// Values beyond the int range (and NaN) give INT32_MAX or INT32_MIN.
 int _round(float v);
