@@ -163,8 +163,10 @@ void log_line(const char* text)
 
 // The level record as it lies in the file, looked at before the level reads
 // it: a damaged size can neither exhaust memory nor overrun the file, and a
-// damaged tile is refused rather than quietly mended.
-bool level_record_sound(const MemoryFile& file, int32 levelNumber)
+// damaged tile is refused rather than quietly mended. Every creature standing
+// on a square must exist.
+bool level_record_sound(const MemoryFile& file, int32 levelNumber,
+                        const std::unordered_set<uint32>& creatureIds)
 {
     if (file.Remaining() < 24)
         return false;
@@ -192,17 +194,9 @@ bool level_record_sound(const MemoryFile& file, int32 levelNumber)
         int8 items = (int8)tile[offsetof(Tile, num_items)];
         if (items < 0 || items > 9)
             return false;
-    }
-    return true;
-}
-
-// Every creature standing on a square exists.
-bool occupants_known(Dungeon& level, const std::unordered_set<uint32>& creatureIds)
-{
-    int64 count = (int64)level.Width() * level.Height();
-    for (int64 i = 0; i < count; i++) {
-        uint32 id = level.tiles[i].creature;
-        if (id != 0 && creatureIds.count(id) == 0)
+        uint32 creature;
+        memcpy(&creature, tile + offsetof(Tile, creature), sizeof(creature));
+        if (creature != 0 && creatureIds.count(creature) == 0)
             return false;
     }
     return true;
@@ -413,8 +407,7 @@ void MainWindow::Load(BFile* file)
             log_line(line);
             freshLevels[i].Setup(graphics, creature_infos, object_infos, &freshCreatures,
                                  &freshObjects);
-            ok = level_record_sound(input, i + 1) && freshLevels[i].Load(&input) == 0
-                && occupants_known(freshLevels[i], creatureIds);
+            ok = level_record_sound(input, i + 1, creatureIds) && freshLevels[i].Load(&input) == 0;
         }
     }
     if (ok)
