@@ -297,6 +297,7 @@ struct PendingKey {
     int32 raw = 0;
     uint32 mods = 0;
     bool repeat = false;
+    SDL_Keycode symbol = 0;
 };
 
 class SdlDisplay : public Display {
@@ -707,8 +708,14 @@ private:
         m.AddInt32("modifiers", int32(mods));
         if (typed) {
             m.AddString("bytes", bytes);
+            // The key's character without modifiers: what shortcuts match.
+            uint8 c = uint8(bytes[0]);
             const char* plain = raw_key_bytes(raw, false);
-            m.AddInt32("raw_char", int32(uint8(plain[0] ? plain[0] : bytes[0])));
+            if (c >= 'A' && c <= 'Z')
+                c = uint8(c - 'A' + 'a');
+            else if (c < 0x20 || c >= 0x7f)
+                c = uint8(plain[0] ? plain[0] : c);
+            m.AddInt32("raw_char", int32(c));
             for (const char* b = bytes; *b; b++)
                 m.AddInt8("byte", int8(*b));
         }
@@ -717,16 +724,20 @@ private:
         Post(id, &m);
     }
 
-    // What a key types when SDL sends no text for it.
-    static const char* FallbackBytes(int32 raw, uint32 mods)
+    // What a key types when SDL sends no text for it (with the command key,
+    // or on release). Letters follow the keyboard layout (`symbol` is SDL's
+    // key of the layout), so command + Z is Z wherever the layout puts it.
+    const char* FallbackBytes(int32 raw, uint32 mods, SDL_Keycode symbol)
     {
         if (is_keypad(raw) && !(mods & B_NUM_LOCK))
             return keypad_navigation_bytes(raw);
         bool shift = (mods & B_SHIFT_KEY) != 0;
-        if (mods & B_CAPS_LOCK) {
-            const char* plain = raw_key_bytes(raw, false);
-            if (plain[0] >= 'a' && plain[0] <= 'z' && !plain[1])
+        if (symbol >= 'a' && symbol <= 'z') {
+            if (mods & B_CAPS_LOCK)
                 shift = !shift;
+            fLetter[0] = char(shift ? symbol - 'a' + 'A' : symbol);
+            fLetter[1] = 0;
+            return fLetter;
         }
         return raw_key_bytes(raw, shift);
     }
@@ -737,7 +748,8 @@ private:
         if (!fPending.active)
             return;
         fPending.active = false;
-        const char* bytes = text ? text : FallbackBytes(fPending.raw, fPending.mods);
+        const char* bytes
+            = text ? text : FallbackBytes(fPending.raw, fPending.mods, fPending.symbol);
         PostKey(fPending.windowId, true, fPending.raw, fPending.mods, bytes, fPending.repeat);
     }
 
@@ -749,7 +761,7 @@ private:
         uint32 mods = modifiers_of(e.keysym.mod);
         SetModifiers(mods);
         if (e.type == SDL_KEYUP) {
-            PostKey(id, false, raw, mods, FallbackBytes(raw, mods), false);
+            PostKey(id, false, raw, mods, FallbackBytes(raw, mods, e.keysym.sym), false);
             return;
         }
         // Keys that may type text wait for it; with the command key they type none.
@@ -760,10 +772,10 @@ private:
         if (raw >= 0x80)
             mayType = !(mods & (B_COMMAND_KEY | B_CONTROL_KEY)); // keys of other layouts
         if (mayType) {
-            fPending = PendingKey {true, id, raw, mods, e.repeat != 0};
+            fPending = PendingKey {true, id, raw, mods, e.repeat != 0, e.keysym.sym};
             return;
         }
-        PostKey(id, true, raw, mods, FallbackBytes(raw, mods), e.repeat != 0);
+        PostKey(id, true, raw, mods, FallbackBytes(raw, mods, e.keysym.sym), e.repeat != 0);
     }
 
     void HandleText(const SDL_TextInputEvent& e)
@@ -850,6 +862,7 @@ private:
     int32 fKeyWindow = -1;
     int fPointerX = -1;
     int fPointerY = -1;
+    char fLetter[2] = {};
 };
 
 class SdlPresenter : public FramePresenter {
