@@ -51,7 +51,7 @@ click_in() {
   wx=$X wy=$Y
   xdotool mousemove $((wx + x)) $((wy + y)) click 1
 }
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+focus() { timeout 3 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
 
 dialog=$(window "Setup Drekmor")
 sleep 0.5
