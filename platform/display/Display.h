@@ -131,6 +131,13 @@ public:
     uint32 Buttons() const { return fButtons.load(); }
     void SetButtons(uint32 buttons) { fButtons.store(buttons); }
 
+    // The usable part of the main screen (the headless screen is 1024 × 768).
+    BRect ScreenFrame() const
+    {
+        std::lock_guard<std::mutex> lock(fRegistryLock);
+        return fScreen;
+    }
+
     // The record with that id, with the registry locked; null when gone.
     DisplayWindow* FindLocked(int32 id);
     std::mutex& RegistryLock() { return fRegistryLock; }
@@ -143,6 +150,7 @@ protected:
     std::unique_ptr<DragState> fDrag;
     std::atomic<uint32> fModifiers {0};
     std::atomic<uint32> fButtons {0};
+    BRect fScreen {0, 0, 1023, 767};
 };
 
 // The display in use; opens the headless one when nothing was opened yet.

@@ -326,6 +326,12 @@ public:
             SDL_Quit();
             return false;
         }
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            std::lock_guard<std::mutex> lock(fRegistryLock);
+            fScreen = BRect(float(usable.x), float(usable.y), float(usable.x + usable.w - 1),
+                float(usable.y + usable.h - 1));
+        }
         fWakeEvent = SDL_RegisterEvents(1);
         SDL_StartTextInput();
         fOpen = true;

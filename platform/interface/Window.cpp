@@ -600,7 +600,10 @@ void BWindow::SetSizeLimits(float, float, float, float)
 
 void BWindow::CenterOnScreen()
 {
-    // The back end places windows itself; without a screen size the frame stays.
+    BRect screen = kit::display()->ScreenFrame();
+    float x = screen.left + std::floor((screen.Width() - fFrame.Width()) / 2);
+    float y = screen.top + std::floor((screen.Height() - fFrame.Height()) / 2);
+    MoveTo(std::max(screen.left, x), std::max(screen.top, y));
 }
 
 const char* BWindow::Title() const
