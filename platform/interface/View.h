@@ -5,7 +5,10 @@
 // happens in the window's thread, into the window's frame buffer, clipped to the
 // view's visible frame (the frame cut by every ancestor) and, during an update,
 // to the invalidated area. An update paints each view in tree order: the view
-// colour (skipped for B_TRANSPARENT_COLOR), the view bitmap, then Draw.
+// colour (skipped for B_TRANSPARENT_COLOR), the view bitmap, then Draw, then its
+// children. The colour and the bitmap are not painted under children, so a
+// transparent child keeps what was on screen there. Draw is called whatever
+// the flags say.
 //
 // Drawing modes: B_OP_COPY replaces pixels; B_OP_OVER skips transparent source
 // pixels; B_OP_ALPHA blends by the source pixel's alpha (times the high colour's
