@@ -250,6 +250,33 @@ TEST_F(GameTest, BoundKeysReachTheViewWhateverHasTheFocusAndShortcutsStillWork)
     EXPECT_EQ(window->info_view->Frame(), BRect(522, 192, 784, 405));
 }
 
+TEST_F(GameTest, CursorKeysScrollAndPageKeysZoomWithoutATurn)
+{
+    NewGame(1);
+    DungeonView* view = window->dungeon_view;
+    int32 left = view->left, top = view->top;
+    ASSERT_GT(left, 0);
+    ASSERT_GT(top, 0);
+    std::vector<std::pair<uint32, Pos>> before = Monsters();
+    const struct {
+        int32 key;
+        int dx, dy;
+    } scrolls[] = {{RAW_KEY_LEFT, -1, 0}, {RAW_KEY_UP, -1, -1}, {RAW_KEY_RIGHT, 0, -1},
+                   {RAW_KEY_DOWN, 0, 0}};
+    for (const auto& s : scrolls) {
+        SCOPED_TRACE(s.key);
+        Key(s.key);
+        EXPECT_EQ(view->left, left + s.dx);
+        EXPECT_EQ(view->top, top + s.dy);
+    }
+    Key(RAW_KEY_PAGE_UP);
+    EXPECT_EQ(view->zoom, 8);
+    Key(RAW_KEY_PAGE_DOWN);
+    Key(RAW_KEY_PAGE_DOWN);
+    EXPECT_EQ(view->zoom, 2);
+    EXPECT_EQ(Monsters(), before);
+}
+
 TEST_F(GameTest, F1ListsTheKeysAndTakesNoTurn)
 {
     NewGame(1);
