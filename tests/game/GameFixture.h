@@ -41,6 +41,10 @@ struct Shared {
     static Shared& Get()
     {
         static Shared* shared = [] {
+            // The main window writes its frame when it goes: not into the user's settings.
+            static char folder[] = "/tmp/drekmor-game-test-XXXXXX";
+            if (mkdtemp(folder) != nullptr)
+                setenv("XDG_CONFIG_HOME", folder, 1);
             headless::start();
             Shared* s = new Shared;
             s->app = new BApplication("application/x-vnd.drekmor-test");
@@ -96,7 +100,7 @@ protected:
         while (find_alert() != nullptr)
             alert_text();
         headless::wait_idle();
-        if (window->Lock())
+        if (window != nullptr && window->Lock())
             window->Quit();
         current_dungeon = nullptr;
     }

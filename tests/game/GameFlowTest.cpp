@@ -2,12 +2,14 @@
 // on seeded games with the shipped plug-ins.
 #include "GameFixture.h"
 
+#include "game/DkSettings.h"
 #include "game/KeyBindings.h"
 #include "ui/IconView.h"
 #include "ui/MapView.h"
 #include "ui/PlayerView.h"
 
 #include <algorithm>
+#include <sys/xattr.h>
 
 using namespace game_test;
 
@@ -275,6 +277,22 @@ TEST_F(GameTest, CursorKeysScrollAndPageKeysZoomWithoutATurn)
     Key(RAW_KEY_PAGE_DOWN);
     EXPECT_EQ(view->zoom, 2);
     EXPECT_EQ(Monsters(), before);
+}
+
+TEST_F(GameTest, TheWindowStoresItsFrameWhenItGoes)
+{
+    NewGame(1);
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+    window = nullptr;
+    EXPECT_EQ(current_dungeon, nullptr);
+    // Attributes need a file system that keeps them.
+    std::string probe = std::string(getenv("XDG_CONFIG_HOME")) + "/Drekmor.settings";
+    if (setxattr(probe.c_str(), "user.probe", "x", 1, 0) != 0)
+        GTEST_SKIP() << "no extended attributes in " << probe;
+    BRect frame;
+    ASSERT_TRUE(DkSettings("Drekmor.settings").GetBRect("mainwindow_rect", &frame));
+    EXPECT_EQ(frame, BRect(50, 50, 849, 649));
 }
 
 TEST_F(GameTest, F1ListsTheKeysAndTakesNoTurn)
