@@ -14,5 +14,8 @@ const char* raw_key_bytes(int32 rawKey, bool shift);
 const char* keypad_navigation_bytes(int32 rawKey);
 // Whether the key is one of the modifier or lock keys.
 bool is_modifier_key(int32 rawKey);
+// The raw code of the physical key SDL names by this scancode; keys the table
+// does not name get 0x80 + the scancode, a code of our own.
+int32 raw_key_for_scancode(int32 scancode);
 
 } // namespace kit

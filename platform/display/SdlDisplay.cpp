@@ -921,6 +921,11 @@ private:
 
 } // namespace
 
+int32 raw_key_for_scancode(int32 scancode)
+{
+    return raw_key_for(SDL_Scancode(scancode));
+}
+
 std::unique_ptr<FramePresenter> FramePresenter::Create(
     int32 width, int32 height, std::string* reason)
 {
