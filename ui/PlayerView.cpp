@@ -79,7 +79,19 @@ void StatView::Draw(BRect update)
     SetHighColor(color);
     FillRect(update);
     SetHighColor(text_color);
+    // The box is narrow: a caption that would run past its right edge is set
+    // a little smaller, so the whole value stays readable.
+    BFont font;
+    GetFont(&font);
+    const float room = Bounds().Width() - 4;
+    BFont fitted(font);
+    while (fitted.StringWidth(text) > room && fitted.Size() > 8)
+        fitted.SetSize(fitted.Size() - 1);
+    if (fitted.Size() != font.Size())
+        SetFont(&fitted, B_FONT_SIZE);
     DrawString(text, BPoint(3, Bounds().bottom - 5));
+    if (fitted.Size() != font.Size())
+        SetFont(&font, B_FONT_SIZE);
 }
 
 // #pragma mark - InventoryView

@@ -192,6 +192,16 @@ TEST_F(OneView, AStatBoxIsFilledWithItsColourUnderAWhiteCaption)
     EXPECT_EQ(At(0, 0), rgb(64, 0, 192));
 }
 
+// A caption wider than the narrow box used to run off its right edge.
+TEST_F(OneView, ALongCaptionStaysInsideItsBox)
+{
+    StatView* box = new StatView(BRect(10, 10, 65, 30), "HP");
+    box->SetStat(Creature::Stat{100, 100});
+    Show(box);
+    EXPECT_EQ(Count(BRect(54, 0, 55, 20), whitish), 0);
+    EXPECT_GT(Count(BRect(40, 5, 53, 16), whitish), 3);
+}
+
 TEST_F(OneView, AnEmptySlotIsBlackAndAFullOneShowsItsPicture)
 {
     TestLevel world(4, 4, Pos(1, 1, 1));
