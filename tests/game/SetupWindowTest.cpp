@@ -125,6 +125,18 @@ TEST_F(SetupWindowTest, NamesAndLevelCountsReachTheGame)
     EXPECT_EQ(std::string(Player()->name), name.substr(0, 63));
 }
 
+TEST_F(SetupWindowTest, ANameIsNeverCutInsideACharacter)
+{
+    Choose("Warrior");
+    // 62 bytes and a two-byte letter: 63 bytes would end halfway through it.
+    std::string name = std::string(62, 'a') + "\xc3\xa9";
+    SetName(name.c_str());
+    dialog->PostMessage(MSG_GENERATE);
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_EQ(std::string(Player()->name), std::string(62, 'a'));
+}
+
 TEST_F(SetupWindowTest, AnEmptyNameKeepsTheClassName)
 {
     Choose("Warrior");
