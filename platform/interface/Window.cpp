@@ -17,7 +17,8 @@ namespace {
 
 // A fresh window shows the panel grey until its views have drawn.
 constexpr uint32 kFreshPixel = 0xFFD8D8D8u;
-constexpr double kMaxSide = 8192;
+// Content sizes are cut to this, so a wild frame cannot ask for gigabytes.
+constexpr double kMaxSide = 4096;
 constexpr uint32 kShortcutModifiers = B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY;
 
 std::mutex& list_lock()
