@@ -88,10 +88,8 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 
     fPeer = std::make_unique<kit::DisplayWindow>(this, fFrame, fTitle);
 
-    // The desktop's usual keys: command + Q quits, command + W closes.
+    // The desktop's usual key: command + Q quits the application.
     fShortcuts.push_back(Shortcut {'q', 0, new BMessage(B_QUIT_REQUESTED), nullptr, true});
-    if (!(flags & B_NOT_CLOSABLE))
-        fShortcuts.push_back(Shortcut {'w', 0, new BMessage(B_QUIT_REQUESTED), nullptr, false});
 
     std::lock_guard<std::mutex> lock(list_lock());
     list().push_back(this);
