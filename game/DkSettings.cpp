@@ -65,8 +65,8 @@ bool DkSettings::Read(const char* key, type_code type, void* buffer, size_t size
     return true;
 }
 
-bool DkSettings::Write(const char* key, type_code type, const void* buffer, size_t size,
-                       ssize_t* moved)
+bool DkSettings::Write(
+    const char* key, type_code type, const void* buffer, size_t size, ssize_t* moved)
 {
     BNode* node = nullptr;
     if (!OpenNode(&node))

@@ -30,12 +30,12 @@ int32 key_bindings[16];
 void load_key_bindings()
 {
     static const int32 defaults[16] = {
-        RAW_KEY_KP_8, RAW_KEY_KP_9, RAW_KEY_KP_6, RAW_KEY_KP_3,    // up .. down_right
-        RAW_KEY_KP_2, RAW_KEY_KP_1, RAW_KEY_KP_4, RAW_KEY_KP_7,    // down .. up_left
-        RAW_KEY_KP_5,                                              // wait
-        RAW_KEY_PAGE_UP, RAW_KEY_PAGE_DOWN,                        // zoom
-        RAW_KEY_LEFT, RAW_KEY_RIGHT, RAW_KEY_UP, RAW_KEY_DOWN,     // scroll
-        RAW_KEY_F2,                                                // stairs
+        RAW_KEY_KP_8, RAW_KEY_KP_9, RAW_KEY_KP_6, RAW_KEY_KP_3, // up .. down_right
+        RAW_KEY_KP_2, RAW_KEY_KP_1, RAW_KEY_KP_4, RAW_KEY_KP_7, // down .. up_left
+        RAW_KEY_KP_5, // wait
+        RAW_KEY_PAGE_UP, RAW_KEY_PAGE_DOWN, // zoom
+        RAW_KEY_LEFT, RAW_KEY_RIGHT, RAW_KEY_UP, RAW_KEY_DOWN, // scroll
+        RAW_KEY_F2, // stairs
     };
     for (int i = 0; i < 16; i++)
         key_bindings[i] = defaults[i];
@@ -64,16 +64,26 @@ direction extra_key_direction(const char* bytes)
     if (bytes == nullptr || bytes[0] == '\0' || bytes[1] != '\0')
         return direction(-1);
     switch (std::tolower((unsigned char)bytes[0])) {
-    case 'k': return up;
-    case 'u': return up_right;
-    case 'l': return right;
-    case 'n': return down_right;
-    case 'j': return down;
-    case 'b': return down_left;
-    case 'h': return left;
-    case 'y': return up_left;
-    case '.': return none;
-    default: return direction(-1);
+    case 'k':
+        return up;
+    case 'u':
+        return up_right;
+    case 'l':
+        return right;
+    case 'n':
+        return down_right;
+    case 'j':
+        return down;
+    case 'b':
+        return down_left;
+    case 'h':
+        return left;
+    case 'y':
+        return up_left;
+    case '.':
+        return none;
+    default:
+        return direction(-1);
     }
 }
 
@@ -135,13 +145,34 @@ void DungeonView::HandleKey(BMessage* message)
             bound = true;
         }
     }
-    if (key == key_bindings[13]) { Scroll(direction::up); bound = true; }
-    if (key == key_bindings[12]) { Scroll(direction::right); bound = true; }
-    if (key == key_bindings[14]) { Scroll(direction::down); bound = true; }
-    if (key == key_bindings[11]) { Scroll(direction::left); bound = true; }
-    if (key == key_bindings[9]) { Zoom(+1); bound = true; }
-    if (key == key_bindings[10]) { Zoom(-1); bound = true; }
-    if (key == key_bindings[15]) { ClimbStairs(); bound = true; }
+    if (key == key_bindings[13]) {
+        Scroll(direction::up);
+        bound = true;
+    }
+    if (key == key_bindings[12]) {
+        Scroll(direction::right);
+        bound = true;
+    }
+    if (key == key_bindings[14]) {
+        Scroll(direction::down);
+        bound = true;
+    }
+    if (key == key_bindings[11]) {
+        Scroll(direction::left);
+        bound = true;
+    }
+    if (key == key_bindings[9]) {
+        Zoom(+1);
+        bound = true;
+    }
+    if (key == key_bindings[10]) {
+        Zoom(-1);
+        bound = true;
+    }
+    if (key == key_bindings[15]) {
+        ClimbStairs();
+        bound = true;
+    }
     if (bound)
         return;
 
@@ -151,8 +182,8 @@ void DungeonView::HandleKey(BMessage* message)
     if (mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY))
         return;
     if (key == RAW_KEY_F1) {
-        BAlert* alert = new BAlert("Keys", key_help_text(), "Ok", nullptr, nullptr,
-                                   B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        BAlert* alert = new BAlert(
+            "Keys", key_help_text(), "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
         alert->Go();
         return;
     }
@@ -191,8 +222,8 @@ void DungeonView::PlayerMove(direction dir)
         if (tile != nullptr && (tile->flags & tile_door) && !(tile->flags & tile_door_open)) {
             tile->flags |= tile_door_open;
             snprintf(tile->picture, sizeof(tile->picture), "%s", "gfx/door_open");
-            game_message(Pos(-1, -1, -1), "The door opens with a screech..", TextMode::plain,
-                         std_txt);
+            game_message(
+                Pos(-1, -1, -1), "The door opens with a screech..", TextMode::plain, std_txt);
         }
     }
 
@@ -211,8 +242,8 @@ void DungeonView::PlayerMove(direction dir)
 
     player = level->FindCreature(1);
     if (player == nullptr) {
-        BAlert* alert = new BAlert("YOU DIED", "Bad news, you just died!", "Ok", nullptr,
-                                   nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        BAlert* alert = new BAlert("YOU DIED", "Bad news, you just died!", "Ok", nullptr, nullptr,
+            B_WIDTH_AS_USUAL, B_INFO_ALERT);
         alert->Go();
         be_app_messenger.SendMessage(B_QUIT_REQUESTED);
         return;

@@ -26,8 +26,7 @@ namespace {
 
 void show_alert(const char* title, const char* text)
 {
-    BAlert* alert = new BAlert(title, text, "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL,
-                               B_INFO_ALERT);
+    BAlert* alert = new BAlert(title, text, "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
     alert->Go();
 }
 

@@ -39,8 +39,8 @@
 
 namespace {
 
-const char kMagic[16] = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a', 'v', 'e', '.',
-                         '0', '2'};
+const char kMagic[16]
+    = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a', 'v', 'e', '.', '0', '2'};
 
 // A file held in memory, for the record writers and readers, which all take
 // a BFile. The buffer is never cleared before use: every byte is written
@@ -113,10 +113,7 @@ public:
 
     const uint8* Data() const { return fBuffer.get(); }
     size_t Size() const { return fSize; }
-    size_t Remaining() const
-    {
-        return (size_t)fPosition < fSize ? fSize - (size_t)fPosition : 0;
-    }
+    size_t Remaining() const { return (size_t)fPosition < fSize ? fSize - (size_t)fPosition : 0; }
     // Room for `bytes` in all, keeping what is there.
     void Reserve(size_t bytes)
     {
@@ -165,8 +162,8 @@ void log_line(const char* text)
 // it: a damaged size can neither exhaust memory nor overrun the file, and a
 // damaged tile is refused rather than quietly mended. Every creature standing
 // on a square must exist.
-bool level_record_sound(const MemoryFile& file, int32 levelNumber,
-                        const std::unordered_set<uint32>& creatureIds)
+bool level_record_sound(
+    const MemoryFile& file, int32 levelNumber, const std::unordered_set<uint32>& creatureIds)
 {
     if (file.Remaining() < 24)
         return false;
@@ -315,8 +312,8 @@ bool write_records(MainWindow* window, BFile* file)
 
     MemoryFile spool;
     // A 128 x 128 level is 1.2 MB; the sets are small beside the levels.
-    spool.Reserve(sizeof(save_header) + (size_t)std::max(window->level_count, 0) * 1179672
-                  + (4 << 20));
+    spool.Reserve(
+        sizeof(save_header) + (size_t)std::max(window->level_count, 0) * 1179672 + (4 << 20));
     bool ok = true;
 
     log_line("Initiating save, writing header");
@@ -405,8 +402,8 @@ void MainWindow::Load(BFile* file)
             char line[64];
             snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
             log_line(line);
-            freshLevels[i].Setup(graphics, creature_infos, object_infos, &freshCreatures,
-                                 &freshObjects);
+            freshLevels[i].Setup(
+                graphics, creature_infos, object_infos, &freshCreatures, &freshObjects);
             ok = level_record_sound(input, i + 1, creatureIds) && freshLevels[i].Load(&input) == 0;
         }
     }

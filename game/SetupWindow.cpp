@@ -21,24 +21,17 @@
 #include <cstring>
 
 SetupWindow::SetupWindow(BRect frame)
-    : BWindow(frame, "Setup Drekmor", B_TITLED_WINDOW, 0),
-      levels_field(nullptr),
-      class_field(nullptr),
-      name_field(nullptr),
-      generate_button(nullptr),
-      main_window(nullptr),
-      main_thread(-1),
-      num_levels(1),
-      creature_infos(new CreatureInfoSet),
-      object_infos(new ObjectInfoSet),
-      graphics(new Graphics)
+    : BWindow(frame, "Setup Drekmor", B_TITLED_WINDOW, 0), levels_field(nullptr),
+      class_field(nullptr), name_field(nullptr), generate_button(nullptr), main_window(nullptr),
+      main_thread(-1), num_levels(1), creature_infos(new CreatureInfoSet),
+      object_infos(new ObjectInfoSet), graphics(new Graphics)
 {
     main_window = new MainWindow(BRect(50, 50, 849, 649));
     main_thread = main_window->Thread();
     main_messenger = BMessenger(main_window);
 
-    generate_button = new BButton(BRect(10, 10, 100, 40), "", "Generate",
-                                  new BMessage(MSG_GENERATE));
+    generate_button
+        = new BButton(BRect(10, 10, 100, 40), "", "Generate", new BMessage(MSG_GENERATE));
     AddChild(generate_button);
     SetDefaultButton(generate_button);
 
@@ -52,8 +45,7 @@ SetupWindow::SetupWindow(BRect frame)
     }
     levelMenu->SetRadioMode(true);
     levelMenu->SetLabelFromMarked(true);
-    levels_field = new BMenuField(BRect(0, 50, 200, 80), "num_lev", "Number of levels",
-                                  levelMenu);
+    levels_field = new BMenuField(BRect(0, 50, 200, 80), "num_lev", "Number of levels", levelMenu);
     AddChild(levels_field);
 
     num_levels = 1;
@@ -73,12 +65,11 @@ SetupWindow::SetupWindow(BRect frame)
     }
     classMenu->SetRadioMode(true);
     classMenu->SetLabelFromMarked(true);
-    class_field = new BMenuField(BRect(0, 110, 200, 130), "player_class", "Player class",
-                                 classMenu);
+    class_field
+        = new BMenuField(BRect(0, 110, 200, 130), "player_class", "Player class", classMenu);
     AddChild(class_field);
 
-    name_field = new BTextControl(BRect(0, 140, 200, 165), "", "Player name", "Player",
-                                  nullptr);
+    name_field = new BTextControl(BRect(0, 140, 200, 165), "", "Player name", "Player", nullptr);
     AddChild(name_field);
 }
 
@@ -132,7 +123,7 @@ void SetupWindow::StartGame()
         return;
     if (player_class.Length() == 0) {
         BAlert* alert = new BAlert("", "You have to choose a class!", "OK", nullptr, nullptr,
-                                   B_WIDTH_AS_USUAL, B_INFO_ALERT);
+            B_WIDTH_AS_USUAL, B_INFO_ALERT);
         alert->Go();
         return;
     }
@@ -143,8 +134,8 @@ void SetupWindow::StartGame()
     CreatureInfo* info = creature_infos->FindCreature(player_class.String());
     Creature* player = info != nullptr ? info->Create() : nullptr;
     if (player == nullptr) {
-        BAlert* alert = new BAlert("ERROR", "Fatal error, couldn't create player!", "Ok",
-                                   nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        BAlert* alert = new BAlert("ERROR", "Fatal error, couldn't create player!", "Ok", nullptr,
+            nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
         alert->Go();
         be_app_messenger.SendMessage(B_QUIT_REQUESTED);
         return;

@@ -39,8 +39,8 @@ public:
         BMimeType type(kSaveFileType);
         type.SetShortDescription("Drekmor save file");
         type.SetLongDescription("A saved Drekmor game session");
-        static const char magic[16] = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r',
-                                       '.',  'S', 'a', 'v', 'e', '.', '0', '2'};
+        static const char magic[16]
+            = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a', 'v', 'e', '.', '0', '2'};
         type.AddMagic(magic, sizeof(magic), 0);
         if (!type.IsInstalled())
             type.Install();
@@ -54,13 +54,13 @@ public:
 void usage(FILE* out)
 {
     fprintf(out,
-            "Usage: Drekmor [--seed N]\n"
-            "A turn-based tile dungeon game.\n"
-            "\n"
-            "  --seed N     start the random generator with N (0 to 4294967295),\n"
-            "               to play a game again; every start prints its seed\n"
-            "  --help       show this help and exit\n"
-            "  --version    show the version and exit\n");
+        "Usage: Drekmor [--seed N]\n"
+        "A turn-based tile dungeon game.\n"
+        "\n"
+        "  --seed N     start the random generator with N (0 to 4294967295),\n"
+        "               to play a game again; every start prints its seed\n"
+        "  --help       show this help and exit\n"
+        "  --version    show the version and exit\n");
 }
 
 bool parse_seed(const char* text, uint32* seed)

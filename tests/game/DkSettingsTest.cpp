@@ -115,12 +115,13 @@ TEST_F(DkSettingsTest, MissingKeysPrintTheirLineAndAnswerFalse)
     uint32 u = 0;
     char buffer[512];
     const Case cases[] = {
-        {"DkSettings: GetBRect('nothing') fail\n", [&] { return settings.GetBRect("nothing", &r); }},
+        {"DkSettings: GetBRect('nothing') fail\n",
+            [&] { return settings.GetBRect("nothing", &r); }},
         {"DkSettings: GetInt(nothing) fail\n", [&] { return settings.GetInt("nothing", &i); }},
         {"DkSettings: GetUInt32('nothing') fail\n",
-         [&] { return settings.GetUInt32("nothing", &u); }},
+            [&] { return settings.GetUInt32("nothing", &u); }},
         {"DkSettings: GetString(nothing) fail\n",
-         [&] { return settings.GetString("nothing", buffer); }},
+            [&] { return settings.GetString("nothing", buffer); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -138,15 +139,15 @@ TEST_F(DkSettingsTest, PathsThatDoNotFitAreRefused)
     BRect frame(1, 2, 3, 4);
     bool answer = true;
     EXPECT_EQ(Output([&] { return settings.SetBRect("mainwindow_rect", &frame); }, &answer),
-              "DkSettings: Node create fail\n");
+        "DkSettings: Node create fail\n");
     EXPECT_FALSE(answer);
 
     // A name that fits its field but not the whole path.
     std::string nearly(500, 'y');
     DkSettings deep(nearly.c_str());
     int i = 0;
-    EXPECT_EQ(Output([&] { return deep.GetInt("k", &i); }, &answer),
-              "DkSettings: Node create fail\n");
+    EXPECT_EQ(
+        Output([&] { return deep.GetInt("k", &i); }, &answer), "DkSettings: Node create fail\n");
     EXPECT_FALSE(answer);
 }
 
@@ -155,8 +156,8 @@ TEST_F(DkSettingsTest, AnUnreachableFolderFailsEveryCall)
     setenv("XDG_CONFIG_HOME", "/proc/no-such-folder", 1);
     DkSettings settings("Drekmor.settings");
     bool answer = true;
-    EXPECT_EQ(Output([&] { return settings.SetInt("k", 1); }, &answer),
-              "DkSettings: Node create fail\n");
+    EXPECT_EQ(
+        Output([&] { return settings.SetInt("k", 1); }, &answer), "DkSettings: Node create fail\n");
     EXPECT_FALSE(answer);
 }
 

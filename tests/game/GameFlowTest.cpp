@@ -58,8 +58,8 @@ TEST(KeyBindings, ViKeysAndThePeriodStep)
         const char* bytes;
         int dir;
     } cases[] = {{"k", up}, {"u", up_right}, {"l", right}, {"n", down_right}, {"j", down},
-                 {"b", down_left}, {"h", left}, {"y", up_left}, {"Y", up_left}, {".", none},
-                 {"x", -1}, {"hj", -1}, {"", -1}, {nullptr, -1}};
+        {"b", down_left}, {"h", left}, {"y", up_left}, {"Y", up_left}, {".", none}, {"x", -1},
+        {"hj", -1}, {"", -1}, {nullptr, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes ? c.bytes : "(null)");
         EXPECT_EQ(int(extra_key_direction(c.bytes)), c.dir);
@@ -130,8 +130,8 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
     EXPECT_EQ(first->TileAt(down.back())->creature, 0u);
     EXPECT_NE(waiting->pos, arrival);
     EXPECT_EQ(second->TileAt(waiting->pos)->creature, waiting->id);
-    EXPECT_LE(std::max(std::abs(waiting->pos.x - arrival.x), std::abs(waiting->pos.y - arrival.y)),
-              3);
+    EXPECT_LE(
+        std::max(std::abs(waiting->pos.x - arrival.x), std::abs(waiting->pos.y - arrival.y)), 3);
 
     std::vector<Pos> up = Squares(tile_stairs_up);
     ASSERT_FALSE(up.empty());
@@ -263,8 +263,8 @@ TEST_F(GameTest, CursorKeysScrollAndPageKeysZoomWithoutATurn)
     const struct {
         int32 key;
         int dx, dy;
-    } scrolls[] = {{RAW_KEY_LEFT, -1, 0}, {RAW_KEY_UP, -1, -1}, {RAW_KEY_RIGHT, 0, -1},
-                   {RAW_KEY_DOWN, 0, 0}};
+    } scrolls[] = {
+        {RAW_KEY_LEFT, -1, 0}, {RAW_KEY_UP, -1, -1}, {RAW_KEY_RIGHT, 0, -1}, {RAW_KEY_DOWN, 0, 0}};
     for (const auto& s : scrolls) {
         SCOPED_TRACE(s.key);
         Key(s.key);
@@ -302,7 +302,8 @@ TEST_F(GameTest, F1ListsTheKeysAndTakesNoTurn)
     KeyToAlert(RAW_KEY_F1);
     std::string text = alert_text();
     EXPECT_EQ(text.rfind("Keys|", 0), 0u) << text;
-    for (const char* key : {"Keypad", "h j k l y u b n", "Shift", "F2", "Ctrl+S", "Ctrl+O", "Ctrl+M"})
+    for (const char* key :
+        {"Keypad", "h j k l y u b n", "Shift", "F2", "Ctrl+S", "Ctrl+O", "Ctrl+M"})
         EXPECT_NE(text.find(key), std::string::npos) << key;
     headless::wait_idle();
     EXPECT_EQ(Monsters(), before);

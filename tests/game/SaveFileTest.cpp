@@ -119,15 +119,16 @@ TEST_F(SaveFileTest, TheFileStartsWithItsHeaderAndCarriesItsType)
 
     std::vector<uint8> bytes = read_bytes(Path("game"));
     ASSERT_GE(bytes.size(), 296u + 3u * 1179672u);
-    static const uint8 magic[32] = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a',
-                                    'v',  'e', '.', '0', '2'};
+    static const uint8 magic[32]
+        = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a', 'v', 'e', '.', '0', '2'};
     EXPECT_EQ(memcmp(bytes.data(), magic, 32), 0);
     int32 count = 0, current = 0;
     memcpy(&count, &bytes[32], 4);
     memcpy(&current, &bytes[36], 4);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(current, 1);
-    EXPECT_TRUE(std::all_of(bytes.begin() + 40, bytes.begin() + 296, [](uint8 b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(bytes.begin() + 40, bytes.begin() + 296, [](uint8 b) { return b == 0; }));
     // The last level record ends the file.
     static const uint8 dung[4] = {0x47, 0x4E, 0x55, 0x44};
     EXPECT_EQ(memcmp(&bytes[bytes.size() - 1179672], dung, 4), 0);

@@ -22,8 +22,8 @@
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/display/Headless.h"
-#include "platform/storage/Entry.h"
 #include "platform/kernel/OS.h"
+#include "platform/storage/Entry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,13 +41,15 @@ struct Walk {
     std::vector<std::string> steps;
 };
 
-Creature* player(MainWindow* w) { return w->creatures.Find(1); }
+Creature* player(MainWindow* w)
+{
+    return w->creatures.Find(1);
+}
 
 // The first step from the player toward a square that satisfies `goal`,
 // through squares that are not rock and not closed doors (a closed door may
 // only be the goal itself). direction(-1) when none is reachable.
-template <class Goal>
-direction first_step(Dungeon* level, Pos from, Goal goal)
+template <class Goal> direction first_step(Dungeon* level, Pos from, Goal goal)
 {
     int w = level->Width(), h = level->Height();
     std::vector<int> parent(w * h, -2);
@@ -102,7 +104,7 @@ bool play(uint32 seed, const std::string& folder, Walk* result, Pos* doorAt)
     dialog->PostMessage(MSG_GENERATE);
     headless::wait_idle(60000000);
     MainWindow* window = dialog->main_window;
-    Walk walk{window, {}};
+    Walk walk {window, {}};
     bool ok = false;
 
     auto alive = [&] {
