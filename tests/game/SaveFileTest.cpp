@@ -286,6 +286,49 @@ TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheGameStaysAsItWas)
     EXPECT_NE(Player(), nullptr);
 }
 
+// Any damage to the creature and object records is refused or loads a
+// playable game; nothing crashes, and a refusal leaves the game untouched.
+TEST_F(SaveFileTest, DamagedSetRecordsNeverHurt)
+{
+    NewGame(1);
+    Save("good");
+    std::vector<uint8> good = read_bytes(Path("good"));
+    off_t creatures = 0, objects = 0;
+    RecordSizes(&creatures, &objects);
+    const size_t from = 296, to = 296 + size_t(creatures + objects);
+
+    uint32 state = 12345;
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    int refused = 0, loaded = 0;
+    for (int round = 0; round < 150; round++) {
+        std::vector<uint8> bytes = good;
+        int flips = 1 + int(next() % 4);
+        for (int i = 0; i < flips; i++)
+            bytes[from + next() % (to - from)] ^= uint8(1 + next() % 255);
+        write_bytes(Path("bad"), bytes);
+        testing::internal::CaptureStdout();
+        Load(Path("bad"));
+        testing::internal::GetCapturedStdout();
+        std::string last = Log(1).at(0);
+        if (last == "Load complete") {
+            loaded++;
+            Turns(1);
+            Load(Path("good"));
+            ASSERT_EQ(Log(1).at(0), "Load complete");
+        } else {
+            ASSERT_EQ(last, "Error reading file") << "round " << round;
+            refused++;
+            Save("again");
+            ASSERT_TRUE(read_bytes(Path("again")) == good) << "round " << round;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    RecordProperty("loaded", loaded);
+}
+
 TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFile)
 {
     NewGame(2);
