@@ -1,0 +1,151 @@
+// The SDL back end's input, on SDL's dummy video driver: SDL events are made
+// by hand and the messages the window gets are checked. (Its own program: the
+// display is chosen once per process.)
+#include "platform/app/Application.h"
+#include "platform/app/Message.h"
+#include "platform/display/Display.h"
+#include "platform/interface/View.h"
+#include "platform/interface/Window.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+class InputWindow : public BWindow {
+public:
+    InputWindow() : BWindow(BRect(10, 10, 109, 109), "input", B_TITLED_WINDOW, 0) {}
+
+    void DispatchMessage(BMessage* message, BHandler* target) override
+    {
+        std::string line;
+        switch (message->what) {
+        case B_KEY_DOWN:
+        case B_UNMAPPED_KEY_DOWN:
+            line = std::string(message->what == B_KEY_DOWN ? "down" : "unmapped")
+                + " key=" + std::to_string(message->GetInt32("key", -1))
+                + " bytes=" + message->GetString("bytes", "")
+                + " mods=" + std::to_string(message->GetInt32("modifiers", 0) & 0xff);
+            break;
+        case B_MOUSE_DOWN: {
+            BPoint where;
+            message->FindPoint("where", &where);
+            line = "mouse " + std::to_string(int(where.x)) + "," + std::to_string(int(where.y))
+                + " buttons=" + std::to_string(message->GetInt32("buttons", 0));
+            break;
+        }
+        case B_QUIT_REQUESTED:
+            line = "close box";
+            break;
+        default:
+            break;
+        }
+        if (!line.empty()) {
+            std::lock_guard<std::mutex> lock(fLock);
+            fLines.push_back(line);
+        }
+        if (message->what != B_QUIT_REQUESTED)
+            BWindow::DispatchMessage(message, target);
+    }
+
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fLines;
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<std::string> fLines;
+};
+
+void push_key(Uint32 window, SDL_Scancode code, SDL_Keycode sym, Uint16 mod)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = window;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void push_text(Uint32 window, const char* text)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = window;
+    strncpy(e.text.text, text, sizeof(e.text.text) - 1);
+    SDL_PushEvent(&e);
+}
+
+} // namespace
+
+TEST(SdlInputTest, EventsBecomeTheKitsMessages)
+{
+    unsetenv("DREKMOR_HEADLESS");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    BApplication app("application/x-vnd.drekmor-sdl-test");
+    ASSERT_FALSE(kit::display()->IsHeadless());
+
+    InputWindow* window = new InputWindow();
+    window->Show();
+    SDL_Window* sdl = nullptr;
+    for (int i = 0; i < 200 && !sdl; i++) {
+        kit::display()->Pump(5000);
+        for (Uint32 id = 1; id < 16 && !sdl; id++)
+            sdl = SDL_GetWindowFromID(id);
+    }
+    ASSERT_NE(sdl, nullptr);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl, &w, &h);
+    EXPECT_EQ(w % 100, 0); // a whole multiple of the content size
+    Uint32 id = SDL_GetWindowID(sdl);
+
+    push_key(id, SDL_SCANCODE_A, 'a', 0);
+    push_text(id, "a"); // the text SDL sends after the press
+    push_key(id, SDL_SCANCODE_R, 'r', KMOD_LCTRL | KMOD_LSHIFT); // no text with Ctrl
+    push_key(id, SDL_SCANCODE_KP_8, SDLK_KP_8, 0); // Num Lock off: a cursor key
+    push_key(id, SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM);
+    push_text(id, "8");
+    push_key(id, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+    push_text(id, "\xC3\xA9"); // text of its own, from an input method
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = 10;
+    e.button.y = 12;
+    SDL_PushEvent(&e);
+    SDL_zero(e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = id;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+
+    kit::display()->Pump(0);
+    ASSERT_TRUE(be_wait_all_idle(5000000));
+    std::vector<std::string> expected = {
+        "down key=60 bytes=a mods=0",
+        "down key=42 bytes=R mods=3",
+        "down key=56 bytes=\x1e mods=0",
+        "down key=56 bytes=8 mods=32",
+        "unmapped key=75 bytes= mods=1",
+        "down key=0 bytes=\xC3\xA9 mods=1",
+        "mouse 10,12 buttons=2",
+        "close box",
+    };
+    EXPECT_EQ(window->Lines(), expected);
+}
