@@ -17,6 +17,20 @@ namespace {
 constexpr float kMargin = 4; // between the box and the window's edges
 constexpr float kInset = 4; // between the box and its rows
 constexpr float kGutter = 22; // room for the check mark
+constexpr float kTightAir = 2; // the least room around a row's text
+constexpr float kArrow = 12; // the scroll arrows' strips of a list too tall
+
+// A small solid triangle centred in `r`, pointing up or down.
+void draw_arrow(BView* view, BRect r, bool up, rgb_color color)
+{
+    view->SetHighColor(color);
+    float cx = std::floor(r.left + r.Width() / 2);
+    float cy = std::floor(r.top + r.Height() / 2);
+    for (int32 i = 0; i < 4; i++) {
+        float y = up ? cy - 2 + i : cy + 1 - i;
+        view->FillRect(BRect(cx - i, y, cx + i, y));
+    }
+}
 
 } // namespace
 
@@ -208,24 +222,28 @@ void BMenu::LayOut(BRect anchor, BRect window)
 {
     font_height fh;
     GetFontHeight(&fh);
-    fRowHeight = std::ceil(fh.ascent) + std::ceil(fh.descent) + 8;
+    const float text = std::ceil(fh.ascent) + std::ceil(fh.descent);
+    fRowHeight = text + 8;
 
     float widest = 0;
     for (BMenuItem* item : fItems)
         widest = std::max(widest, StringWidth(item->Label()));
     fColumnWidth = std::ceil(std::max(anchor.Width() + 1 - 2 * kInset, widest + kGutter + 14));
 
+    // One column always: a list split into columns reads as two lists. Rows
+    // first get tighter, then the list scrolls.
     int32 count = std::max(CountItems(), int32(1));
     float room = window.Height() + 1 - 2 * kMargin - 2 * kInset;
-    int32 columns = 1;
     fRows = count;
-    while (fRows * fRowHeight > room && columns < count) {
-        columns++;
-        fRows = (count + columns - 1) / columns;
+    fScroll = 0;
+    if (count * fRowHeight > room) {
+        fRowHeight = std::max(text + kTightAir, std::floor(room / count));
+        if (count * fRowHeight > room)
+            fRows = std::max(int32(1), int32((room - 2 * kArrow) / fRowHeight));
     }
 
-    float width = columns * fColumnWidth + 2 * kInset;
-    float height = fRows * fRowHeight + 2 * kInset;
+    float width = fColumnWidth + 2 * kInset;
+    float height = fRows * fRowHeight + 2 * kInset + (Scrolls() ? 2 * kArrow : 0);
     float left = std::min(anchor.left, window.right - kMargin - width + 1);
     left = std::max(window.left + kMargin, left);
     float top = anchor.bottom + 2;
@@ -240,20 +258,50 @@ void BMenu::LayOut(BRect anchor, BRect window)
 
 BRect BMenu::ItemFrame(int32 index) const
 {
-    int32 rows = std::max(fRows, int32(1));
-    int32 column = index / rows;
-    int32 row = index % rows;
-    float x = fBox.left + kInset + column * fColumnWidth;
-    float y = fBox.top + kInset + row * fRowHeight;
+    float x = fBox.left + kInset;
+    float y = fBox.top + kInset + (Scrolls() ? kArrow : 0) + (index - fScroll) * fRowHeight;
     return BRect(x, y, x + fColumnWidth - 1, y + fRowHeight - 1);
+}
+
+BRect BMenu::UpArrowFrame() const
+{
+    return BRect(fBox.left + kInset, fBox.top + kInset, fBox.right - kInset,
+        fBox.top + kInset + kArrow - 1);
+}
+
+BRect BMenu::DownArrowFrame() const
+{
+    return BRect(fBox.left + kInset, fBox.bottom - kInset - kArrow + 1, fBox.right - kInset,
+        fBox.bottom - kInset);
 }
 
 int32 BMenu::ItemAtPoint(BPoint where) const
 {
-    for (int32 i = 0; i < CountItems(); i++)
+    int32 last = std::min(CountItems(), fScroll + std::max(fRows, int32(1)));
+    for (int32 i = fScroll; i < last; i++)
         if (ItemFrame(i).Contains(where))
             return i;
     return -1;
+}
+
+void BMenu::ShowItem(int32 index)
+{
+    if (index < 0 || !Scrolls())
+        return;
+    if (index < fScroll)
+        ScrollBy(index - fScroll);
+    else if (index >= fScroll + fRows)
+        ScrollBy(index - (fScroll + fRows - 1));
+}
+
+void BMenu::ScrollBy(int32 rows)
+{
+    int32 scroll = std::clamp(fScroll + rows, int32(0), std::max(int32(0), CountItems() - fRows));
+    if (scroll == fScroll)
+        return;
+    fScroll = scroll;
+    if (IsOpen())
+        Invalidate(fBox);
 }
 
 void BMenu::Open(BWindow* window, BRect anchor)
@@ -267,6 +315,7 @@ void BMenu::Open(BWindow* window, BRect anchor)
     fHighlight = CurrentIndex();
     if (fHighlight < 0 && CountItems() > 0)
         fHighlight = 0;
+    ShowItem(fHighlight);
     fPressed = false;
     fPressedItem = -1;
     fFocusBefore = window->CurrentFocus();
@@ -314,6 +363,7 @@ void BMenu::Highlight(int32 index)
 {
     if (index == fHighlight)
         return;
+    ShowItem(index);
     if (fHighlight >= 0)
         Invalidate(ItemFrame(fHighlight));
     fHighlight = index;
@@ -355,7 +405,13 @@ void BMenu::Draw(BRect)
     fill_box(this, fBox, kField);
     stroke_box(this, fBox, kBorder);
 
-    for (int32 i = 0; i < CountItems(); i++) {
+    if (Scrolls()) {
+        draw_arrow(this, UpArrowFrame(), true, fScroll > 0 ? kText : kTextDisabled);
+        draw_arrow(this, DownArrowFrame(), false,
+            fScroll + fRows < CountItems() ? kText : kTextDisabled);
+    }
+    int32 last = std::min(CountItems(), fScroll + std::max(fRows, int32(1)));
+    for (int32 i = fScroll; i < last; i++) {
         BMenuItem* item = ItemAt(i);
         BRect r = ItemFrame(i);
         bool enabled = item->IsEnabled() && fEnabled;
@@ -377,6 +433,16 @@ void BMenu::Draw(BRect)
 void BMenu::MouseDown(BPoint where)
 {
     int32 index = ItemAtPoint(where);
+    if (index < 0 && Scrolls()) {
+        if (UpArrowFrame().Contains(where)) {
+            ScrollBy(-1);
+            return;
+        }
+        if (DownArrowFrame().Contains(where)) {
+            ScrollBy(1);
+            return;
+        }
+    }
     if (index < 0) {
         // A click outside the list closes it; one on the list's padding does nothing.
         if (!fBox.Contains(where))
@@ -416,11 +482,11 @@ void BMenu::KeyDown(const char* bytes, int32 numBytes)
     case B_DOWN_ARROW:
         MoveHighlight(1);
         return;
-    case B_LEFT_ARROW:
-        MoveHighlight(-std::max(fRows, int32(1)));
+    case B_PAGE_UP:
+        MoveHighlight(-std::max(fRows - 1, int32(1)));
         return;
-    case B_RIGHT_ARROW:
-        MoveHighlight(std::max(fRows, int32(1)));
+    case B_PAGE_DOWN:
+        MoveHighlight(std::max(fRows - 1, int32(1)));
         return;
     case B_HOME:
         Highlight(-1);

@@ -9,9 +9,11 @@
 // field's window as a view over the whole window (transparent around the list
 // box, so the window shows through), on top of every other view. A click
 // outside the list, Escape, the focus moving on (Tab) or the window going
-// inactive closes it; a click on an item or Enter chooses. When the items are
-// too many for the window's height the list is laid out in columns, so every
-// item stays in view.
+// inactive closes it; a click on an item or Enter chooses. The list is always
+// one column. When the items are too many for the window's height the rows
+// get tighter (never tighter than the text plus a little air); when even that
+// is too tall the list shows as many rows as fit and scrolls: arrows at its
+// ends, the wheel and the highlight moving out of view bring the rest in.
 #pragma once
 
 #include "platform/interface/View.h"
@@ -82,6 +84,10 @@ public:
     // coordinates; the open menu covers its window from 0, 0).
     BRect ItemFrame(int32 index) const;
     BRect ListFrame() const { return fBox; }
+    // Rows shown at once, and the first of them (0 unless the list scrolls).
+    int32 VisibleRows() const { return fRows; }
+    int32 FirstVisible() const { return fScroll; }
+    float RowHeight() const { return fRowHeight; }
 
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
@@ -104,6 +110,12 @@ private:
     int32 ItemAtPoint(BPoint where) const;
     void Highlight(int32 index);
     void MoveHighlight(int32 step);
+    bool Scrolls() const { return fRows < CountItems(); }
+    // Scrolls so that item `index` is in view.
+    void ShowItem(int32 index);
+    void ScrollBy(int32 rows);
+    BRect UpArrowFrame() const;
+    BRect DownArrowFrame() const;
 
     std::vector<BMenuItem*> fItems;
     menu_layout fLayout;
@@ -116,7 +128,8 @@ private:
     BRect fBox; // the list box, view coordinates
     float fRowHeight = 20;
     float fColumnWidth = 100;
-    int32 fRows = 0; // rows per column
+    int32 fRows = 0; // rows shown at once
+    int32 fScroll = 0; // the first row shown
     int32 fHighlight = -1;
     bool fPressed = false;
     int32 fPressedItem = -1;

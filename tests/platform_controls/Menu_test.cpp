@@ -8,7 +8,10 @@
 #include "platform/interface/MenuField.h"
 #include "platform/interface/MenuItem.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,9 +72,9 @@ TEST(Menu, WithoutRadioModeMarksAreIndependent)
 
 class MenuFieldTest : public ControlsTest {
 protected:
-    void Build(int32 items)
+    void Build(int32 items, BRect frame = BRect(0, 0, 349, 349))
     {
-        w = NewWindow();
+        w = NewWindow(frame);
         menu = level_menu(items);
         field = new BMenuField(BRect(0, 50, 200, 80), "num_lev", "Number of levels", menu);
         generate = new BButton(BRect(10, 10, 100, 40), "", "Generate", new BMessage('gnrt'));
@@ -133,15 +136,35 @@ TEST_F(MenuFieldTest, ClickOpensListAndClickOnItemChooses)
     ASSERT_TRUE(menu->IsOpen());
     EXPECT_EQ(menu->Window(), w);
 
-    // The list fits the window (in columns when it must) and is drawn over it.
+    // The list is one column that fits the window: every item in view, one
+    // under the other, each row tall enough for its text, and drawn over the
+    // window.
     BRect list;
     BRect seventh;
+    std::vector<BRect> rows;
+    float text = 0;
     Locked(w, [&] {
         list = menu->ConvertToWindow(menu->ListFrame());
         seventh = menu->ItemFrame(6);
+        for (int32 i = 0; i < menu->CountItems(); i++)
+            rows.push_back(menu->ConvertToWindow(menu->ItemFrame(i)));
+        font_height fh;
+        menu->GetFontHeight(&fh);
+        text = std::ceil(fh.ascent) + std::ceil(fh.descent);
+        EXPECT_EQ(menu->VisibleRows(), 19);
+        EXPECT_EQ(menu->FirstVisible(), 0);
     });
     EXPECT_TRUE(w->Bounds().Contains(list));
-    EXPECT_GT(list.top, field->Frame().top);
+    for (size_t i = 0; i < rows.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(list.Contains(rows[i]));
+        EXPECT_EQ(rows[i].left, rows[0].left);
+        EXPECT_GE(rows[i].Height() + 1, text + 2);
+        if (i > 0)
+            EXPECT_EQ(rows[i].top, rows[i - 1].bottom + 1);
+    }
+    EXPECT_TRUE(getenv("DREKMOR_MENU_PNG") == nullptr
+        || headless::save_png(w, getenv("DREKMOR_MENU_PNG")) == B_OK);
     BPoint inside(list.right - 3, list.bottom - 3);
     EXPECT_TRUE(
         near_rgb(headless::pixel(w, int32(inside.x), int32(inside.y)), kit::look::kField, 0));
@@ -239,3 +262,44 @@ TEST_F(MenuFieldTest, WindowClosedWithTheListOpen)
 }
 
 } // namespace
+
+// A window too short even for tight rows: the one column scrolls. The
+// keyboard brings the last item into view, the arrows scroll by a row, and a
+// click chooses the item under the pointer, not the one of its old place.
+TEST_F(MenuFieldTest, TooShortWindowScrollsOneColumn)
+{
+    Build(19, BRect(0, 0, 249, 179));
+    headless::click(w, Center(field, field->MenuBox()));
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_TRUE(menu->IsOpen());
+    int32 shown = 0;
+    BRect list;
+    Locked(w, [&] {
+        shown = menu->VisibleRows();
+        list = menu->ConvertToWindow(menu->ListFrame());
+    });
+    EXPECT_LT(shown, 19);
+    EXPECT_GT(shown, 3);
+    EXPECT_TRUE(w->Bounds().Contains(list));
+
+    Key(w, RAW_KEY_END, headless::key_bytes(RAW_KEY_END));
+    EXPECT_TRUE(getenv("DREKMOR_MENU_SCROLL_PNG") == nullptr
+        || headless::save_png(w, getenv("DREKMOR_MENU_SCROLL_PNG")) == B_OK);
+    Locked(w, [&] {
+        EXPECT_EQ(menu->FirstVisible(), 19 - shown);
+        EXPECT_TRUE(list.Contains(menu->ConvertToWindow(menu->ItemFrame(18))));
+    });
+    // The up arrow strip at the list's top scrolls back one row.
+    headless::click(w, BPoint(list.left + list.Width() / 2, list.top + 8));
+    ASSERT_TRUE(headless::wait_idle());
+    BRect top;
+    Locked(w, [&] {
+        EXPECT_EQ(menu->FirstVisible(), 18 - shown);
+        top = menu->ItemFrame(menu->FirstVisible());
+    });
+    ASSERT_TRUE(menu->IsOpen());
+    headless::click(w, Center(menu, top));
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(LastLevels(), 19 - shown);
+}
