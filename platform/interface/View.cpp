@@ -201,7 +201,10 @@ bool BView::RemoveChild(BView* child)
         child->_InvalidateFrameInParent();
         child->_Detach();
     }
-    fChildren.erase(std::find(fChildren.begin(), fChildren.end(), child));
+    // A hook of the child may have taken it out already.
+    auto it = std::find(fChildren.begin(), fChildren.end(), child);
+    if (it != fChildren.end())
+        fChildren.erase(it);
     child->fParent = nullptr;
     return true;
 }
@@ -271,13 +274,19 @@ void BView::_Attach(BWindow* window)
 
 void BView::_Detach()
 {
+    // The hooks may change the tree (a view that loses the focus may remove
+    // itself), so the window and the children are taken first.
+    BWindow* window = fWindow;
     DetachedFromWindow();
-    for (BView* child : fChildren)
-        child->_Detach();
+    std::vector<BView*> children = fChildren;
+    for (BView* child : children) {
+        if (child->fParent == this && child->fWindow)
+            child->_Detach();
+    }
     AllDetached();
-    if (fWindow) {
-        fWindow->_ViewDetached(this);
-        fWindow->RemoveHandler(this);
+    if (window) {
+        window->_ViewDetached(this);
+        window->RemoveHandler(this);
     }
     fWindow = nullptr;
 }

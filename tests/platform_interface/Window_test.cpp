@@ -232,3 +232,43 @@ TEST_F(WindowTest, ModifiersAreThoseOfTheKeyBeingHandled)
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_EQ(view->seen, (std::vector<uint32> {B_SHIFT_KEY, 0, B_SHIFT_KEY | B_COMMAND_KEY}));
 }
+
+namespace {
+
+// Takes itself out of the tree when it loses the focus, as a pop-up field may.
+class LeavesOnBlur : public BView {
+public:
+    LeavesOnBlur(BRect frame) : BView(frame, "leaves", B_FOLLOW_NONE, B_WILL_DRAW) {}
+    void MakeFocus(bool focus) override
+    {
+        BView::MakeFocus(focus);
+        if (!focus && Parent())
+            RemoveSelf();
+    }
+};
+
+} // namespace
+
+// Catches a null window used when a view's focus hook removes it while it
+// leaves the window.
+TEST_F(WindowTest, AViewThatRemovesItselfWhileLeavingIsDetachedOnce)
+{
+    BWindow* w = NewWindow();
+    BView* box = new BView(w->Bounds(), "box", B_FOLLOW_NONE, B_WILL_DRAW);
+    LeavesOnBlur* field = new LeavesOnBlur(BRect(0, 0, 9, 9));
+    box->AddChild(field);
+    w->AddChild(box);
+    ShowAndWait(w);
+    Locked(w, [&] {
+        field->MakeFocus(true);
+        EXPECT_TRUE(box->RemoveChild(field));
+        EXPECT_EQ(field->Window(), nullptr);
+        EXPECT_EQ(field->Parent(), nullptr);
+        EXPECT_EQ(field->Looper(), nullptr);
+        EXPECT_EQ(box->CountChildren(), 0);
+        EXPECT_EQ(w->CurrentFocus(), nullptr);
+        // Focused again inside the window, it goes with the window's views.
+        box->AddChild(field);
+        field->MakeFocus(true);
+    });
+}
