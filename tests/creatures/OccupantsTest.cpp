@@ -256,3 +256,87 @@ TEST_F(PopulationTest, AGeneratedLevelGetsItsCounts)
 }
 
 } // namespace
+
+namespace {
+
+// Catches a change in the order of population's draws: the kind, its own
+// ShouldPlace roll, then row before column until a square fits, then whatever
+// the kind's constructor rolls (the orc's potion). Replayed from the seed on a
+// small level with a column of doors, which creatures may take and items not.
+TEST_F(PopulationTest, DrawsComeInTheirOrder)
+{
+    for (int x = 1; x < 11; x++)
+        level.TileAt(Pos(x, 6, 1))->flags |= tile_door;
+    const float usage = 0.05f;  // 40 creatures, 20 items on 100 open squares
+    struct Placed {
+        std::string kind;
+        int x, y;
+        bool potion;
+    };
+    for (unsigned seed : {3u, 1234u}) {
+        SCOPED_TRACE(seed);
+        creatures->Clear();
+        objects->Clear();
+        for (int i = 0; i < 144; i++) {
+            level.tiles[i].creature = 0;
+            level.tiles[i].num_items = 0;
+        }
+
+        srandom(seed);
+        std::vector<bool> taken(144, false);
+        std::vector<Placed> beasts;
+        while (beasts.size() < 40) {
+            std::string kind = creatureInfos->CreatureAt(int(random() % 3))->name;
+            if (kind == "Warrior" || (kind == "orc_basic" && random() % 3 != 0))
+                continue;
+            int x, y;
+            do {
+                y = int(random() % 12);
+                x = int(random() % 12);
+            } while ((level.tiles[x + y * 12].flags & tile_rock) || taken[x + y * 12]);
+            taken[x + y * 12] = true;
+            bool potion = kind == "orc_basic" && random() % 5 == 0;
+            beasts.push_back({kind, x, y, potion});
+        }
+        std::vector<Placed> items;
+        while (items.size() < 20) {
+            std::string kind = objectInfos->ObjectAt(int(random() % 3))->name;
+            if (kind == "bloody_mess" || (kind == "sword_basic" && random() % 5 != 0))
+                continue;
+            int x, y;
+            do {
+                y = int(random() % 12);
+                x = int(random() % 12);
+            } while (level.tiles[x + y * 12].flags & (tile_rock | tile_door));
+            items.push_back({kind, x, y, false});
+        }
+
+        srandom(seed);
+        level.Populate(usage);
+        collector->Take();
+        ASSERT_EQ(creatures->NumCreatures(), 40);
+        int potions = 0;
+        for (int i = 0; i < 40; i++) {
+            SCOPED_TRACE(i);
+            Creature* beast = creatures->CreatureAt(i);
+            EXPECT_STREQ(beast->kind, beasts[i].kind.c_str());
+            EXPECT_EQ(beast->pos, Pos(beasts[i].x, beasts[i].y, 1));
+            EXPECT_EQ(beast->inventory.ID(0) != 0, beasts[i].potion);
+            potions += beasts[i].potion;
+        }
+        // The potions were made while the creatures were placed; the items follow.
+        ASSERT_EQ(objects->NumObjects(), potions + 20);
+        for (int i = 0; i < 20; i++) {
+            SCOPED_TRACE(i);
+            Object* object = objects->ObjectAt(potions + i);
+            EXPECT_STREQ(object->kind, items[i].kind.c_str());
+            const Tile* tile = level.TileAt(Pos(items[i].x, items[i].y, 1));
+            bool there = false;
+            for (int k = 0; k < tile->num_items; k++)
+                there = there || tile->ItemAt(k) == object->id;
+            EXPECT_TRUE(there);
+        }
+    }
+}
+
+} // namespace
