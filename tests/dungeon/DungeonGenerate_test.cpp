@@ -257,6 +257,88 @@ TEST(DungeonGenerate, FirstRoomFollowsTheDraws)
     }
 }
 
+// The layout drawn literally, number by number in the documented order: the
+// rooms, their doors and exits, then the stairs (row before column each time).
+// Generate must leave exactly these flags, which pins every draw.
+std::vector<int32> ReferenceLayout(unsigned seed, int width, int height)
+{
+    srandom(seed);
+    std::vector<int32> f(size_t(width * height), int32(tile_rock));
+    auto at = [&](int x, int y) -> int32& { return f[size_t(x + y * width)]; };
+    std::vector<Room> queue {Room(width / 2, height / 2, up)};
+    for (size_t next = 0; next < queue.size(); next++) {
+        const Room q = queue[next];
+        int w = int(random() % 10) + 1;
+        int e = int(random() % 10);
+        int h = e + 1;
+        if (w == h) {
+            w = int(random() % 3) + e + 2;
+            h = int(random() % 3) + e + 2;
+        }
+        int l = 0, t = 0;
+        if (q.dir == up)
+            l = q.x - w / 2, t = q.y - h;
+        else if (q.dir == right)
+            l = q.x + 1, t = q.y - h / 2;
+        else if (q.dir == down)
+            l = q.x - w / 2, t = q.y + 1;
+        else if (q.dir == left)
+            l = q.x - w, t = q.y - h / 2;
+        const int r = l + w, b = t + h;
+        if (!(l > 1 && r < width - 2 && t > 1 && b < height - 2))
+            continue;
+        bool clear = true;
+        for (int y = t - 1; y <= b; y++)
+            for (int x = l - 1; x <= r; x++)
+                clear = clear && !(at(x, y) & tile_room);
+        if (!clear)
+            continue;
+        for (int y = t; y < b; y++)
+            for (int x = l; x < r; x++)
+                at(x, y) = tile_room;
+        at(q.x, q.y) = (random() % 2) ? int32(tile_door | tile_room) : int32(tile_room);
+        const Room exits[4] = {Room(int(random() % w) + l, t - 1, up),
+            Room(r, int(random() % h) + t, right), Room(int(random() % w) + l, b, down),
+            Room(l - 1, int(random() % h) + t, left)};
+        for (const Room& exit : exits)
+            if (random() % 5 != 0)
+                queue.push_back(exit);
+    }
+    for (int32 stairs : {int32(tile_stairs_down), int32(tile_stairs_up)}) {
+        for (;;) {
+            int y = int(random() % height);
+            int x = int(random() % width);
+            if (!(at(x, y) & (tile_rock | tile_door | tile_stairs_down))) {
+                at(x, y) = stairs;
+                break;
+            }
+        }
+    }
+    return f;
+}
+
+TEST(DungeonGenerate, SameLevelAsTheDrawsInOrder)
+{
+    struct Case {
+        unsigned seed;
+        int width, height;
+    } cases[] = {{1, 128, 128}, {4, 128, 128}, {77, 128, 128}, {2026, 128, 128}, {5, 19, 30},
+        {8, 64, 40}, {12, 200, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.width << "x" << c.height);
+        std::vector<int32> expected = ReferenceLayout(c.seed, c.width, c.height);
+        long following = random();
+        srandom(c.seed);
+        Dungeon level;
+        level.Generate(nullptr, 1, c.width, c.height);
+        std::vector<int32> got(expected.size());
+        for (size_t i = 0; i < got.size(); i++)
+            got[i] = level.tiles[i].flags;
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(random(), following) << "Generate drew as many numbers as the reference";
+    }
+}
+
 // On 128 x 128 the growth typically ends with 210 to 260 rooms and a usage of
 // 0.33 to 0.40. Now and then every exit of the first rooms is refused and the
 // level stays a few rooms small; that must stay rare.
