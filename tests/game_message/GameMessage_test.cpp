@@ -101,6 +101,20 @@ TEST_F(GameMessages, SightFilter)
     }
 }
 
+// The fields in the order they were added, with their types.
+void ExpectFields(const BMessage& message, const std::vector<std::pair<std::string, type_code>>& fields)
+{
+    for (size_t i = 0; i < fields.size(); i++) {
+        const char* name = nullptr;
+        type_code type = 0;
+        int32 count = 0;
+        ASSERT_EQ(message.GetInfo(B_ANY_TYPE, int32(i), &name, &type, &count), B_OK) << i;
+        EXPECT_EQ(name, fields[i].first) << i;
+        EXPECT_EQ(type, fields[i].second) << name;
+        EXPECT_EQ(count, 1) << name;
+    }
+}
+
 TEST_F(GameMessages, Fields)
 {
     char text[32];
@@ -124,8 +138,10 @@ TEST_F(GameMessages, Fields)
     type_code type = 0;
     bool fixed = false;
     ASSERT_EQ(line.GetInfo("color", &type, &fixed), B_OK);
+    EXPECT_EQ(type, type_code('RAWT'));
     EXPECT_TRUE(fixed);
     EXPECT_EQ(line.CountNames(), 3);
+    ExpectFields(line, {{"msg", B_STRING_TYPE}, {"mode", B_INT32_TYPE}, {"color", 'RAWT'}});
 
     const BMessage& splash = got[1];
     EXPECT_EQ(splash.what, uint32(MSG_ANIMATION));
@@ -133,8 +149,52 @@ TEST_F(GameMessages, Fields)
     EXPECT_EQ(splash.GetInt32("x", -1), 1);
     EXPECT_EQ(splash.GetInt32("y", -1), 1);
     EXPECT_EQ(splash.CountNames(), 3) << "the level is not carried";
+    ExpectFields(splash, {{"bitmap", B_STRING_TYPE}, {"x", B_INT32_TYPE}, {"y", B_INT32_TYPE}});
 
     EXPECT_EQ(std_txt, (rgb_color {255, 255, 255, 255}));
+}
+
+// Null texts are sent as empty strings rather than dropped or read.
+TEST_F(GameMessages, NullTexts)
+{
+    game_message(Pos(0, 0, 0), nullptr, TextMode::plain, std_txt);
+    animation(Pos(1, 1, 1), nullptr);
+    std::vector<BMessage> got = window->Take();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_STREQ(got[0].GetString("msg", "missing"), "");
+    EXPECT_STREQ(got[1].GetString("bitmap", "missing"), "");
+}
+
+// Each code is its four characters, the first in the most significant byte.
+TEST(MessageCodes, Values)
+{
+    const struct {
+        uint32 code, value;
+    } cases[] = {
+        {MSG_KEY_DOWN, 0x5F4B5944},
+        {MSG_UNMAPPED_KEY_DOWN, 0x5F554B44},
+        {MSG_QUIT_REQUESTED, 0x5F515251},
+        {MSG_TOGGLE_MAP, 0},
+        {MSG_GENERATE, 0},
+        {MSG_LEVEL_UP, 1},
+        {MSG_SET_LEVELS, 1},
+        {MSG_LEVEL_DOWN, 2},
+        {MSG_PLAYER_CLASS, 0x706C436C},
+        {MSG_REDRAW, 0x72654472},
+        {MSG_UPDATE, 0x75704474},
+        {MSG_GAME_TEXT, 0x72674D53},
+        {MSG_ANIMATION, 0x7267414E},
+        {MSG_OPEN_SAVE_PANEL, 0x72674F53},
+        {MSG_OPEN_LOAD_PANEL, 0x72674F4C},
+        {MSG_SAVE_GAME, 0x72675356},
+        {MSG_LOAD_GAME, 0x72674C4F},
+        {MSG_DRAG_OBJECT, 0x646F4D47},
+        {MSG_RELOAD_GRAPHICS, 0x726C6467},
+        {RAW_TYPE_CODE, 0x52415754},
+        {STRING_TYPE_CODE, 0x43535452},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.code, c.value) << std::hex << c.value;
 }
 
 TEST_F(GameMessages, ArriveInOrder)
