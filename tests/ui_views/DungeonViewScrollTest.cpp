@@ -3,7 +3,13 @@
 #include "ViewFixture.h"
 
 #include "game/DungeonView.h"
+#include "game/GameMessage.h"
+#include "platform/app/Message.h"
+#include "platform/interface/Window.h"
 #include "ui/MapView.h"
+
+#include <atomic>
+#include <functional>
 
 #include <cstring>
 #include <memory>
@@ -178,4 +184,58 @@ TEST(DungeonViewScroll, UpdateMapCentresTheMapOnTheViewsMiddle)
     const uint8* first = static_cast<const uint8*>(v.map->bitmap->Bits());
     EXPECT_EQ(first[0], 0xFF);
     EXPECT_EQ(first[3], 0x00);
+}
+
+namespace {
+
+// Counts the redraw requests that reach the window.
+class RedrawCounter : public BWindow {
+public:
+    RedrawCounter() : BWindow(BRect(0, 0, 799, 599), "count", B_TITLED_WINDOW, B_NOT_RESIZABLE) {}
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == MSG_REDRAW)
+            redraws++;
+        else
+            BWindow::MessageReceived(message);
+    }
+    std::atomic<int> redraws{0};
+};
+
+} // namespace
+
+// ScrollTo asks the window for a redraw only when the corner moved; Scroll
+// and Zoom invalidate the view themselves and post nothing.
+TEST(DungeonViewScroll, OnlyAScrollToThatMovesPostsARedraw)
+{
+    TestLevel world(128, 128, Pos(5, 5, 1));
+    RedrawCounter* window = new RedrawCounter;
+    MapView* map = new MapView(kMapFrame);
+    DungeonView* view = new DungeonView(kDungeonFrame, map);
+    window->AddChild(map);
+    window->AddChild(view);
+    window->Run();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int posts;
+    } steps[] = {
+        {"ScrollTo a new place", [&] { view->ScrollTo(20, 30); }, 1},
+        {"ScrollTo the same place", [&] { view->ScrollTo(20, 30); }, 0},
+        {"ScrollTo past the edge to where it stands", [&] { view->ScrollTo(-5, 30); }, 1},
+        {"ScrollTo clamped to the same corner", [&] { view->ScrollTo(-9, 30); }, 0},
+        {"Scroll", [&] { view->Scroll(right); }, 0},
+        {"Zoom", [&] { view->Zoom(1); }, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        int before = window->redraws;
+        window->Lock();
+        s.act();
+        window->Unlock();
+        window->WaitForIdle();
+        EXPECT_EQ(window->redraws - before, s.posts);
+    }
+    window->Lock();
+    window->Quit();
 }
