@@ -136,7 +136,8 @@ void Dungeon::Populate(float usage)
     const int32 area = info.width * info.height;
     char line[96];
 
-    int32 count = int32(usage * 800.0f);
+    // In double, as the counts have always been taken: a float product can round up.
+    int32 count = int32(double(usage) * 800.0);
     int32 kinds = creature_infos ? creature_infos->NumCreatures() : 0;
     // Squares a creature may still take: carved and empty.
     int32 free = 0;
@@ -175,7 +176,7 @@ void Dungeon::Populate(float usage)
     snprintf(line, sizeof(line), "number of creatures: %d", int(count));
     game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
 
-    count = int32(usage * 400.0f);
+    count = int32(double(usage) * 400.0);
     kinds = object_infos ? object_infos->NumObjects() : 0;
     bool floor = false;
     for (int32 i = 0; i < area && !floor; i++)

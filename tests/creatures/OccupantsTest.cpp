@@ -181,6 +181,18 @@ TEST_F(PopulationTest, CountsComeFromUsage)
     }
     EXPECT_EQ(standing, 200);
     EXPECT_EQ(lying, 100);
+
+    // The counts are taken in double precision: 0.0325f is a hair below
+    // 0.0325, so it asks for 25 creatures and 12 items, where a product in
+    // float would round up to 26 and 13.
+    creatures->Clear();
+    objects->Clear();
+    carve_quarter(level);
+    level.Populate(0.0325f);
+    texts = collector->Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "number of creatures: 25"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "number of items: 12"), texts.end());
+    EXPECT_EQ(creatures->NumCreatures(), 25);
 }
 
 TEST_F(PopulationTest, WithoutKindsPopulationStopsAndSaysSo)
@@ -212,8 +224,8 @@ TEST_F(PopulationTest, KindsThatNeverAcceptStopToo)
     CreatureInfoSet refusing;
     refusing.infos += &refuser;
     level.Setup(nullptr, &refusing, objectInfos, creatures, objects);
-    level.Populate(0.01f);
-    EXPECT_EQ(collector->Texts()[0], "no creature kind accepts level 1 (0 of 8 placed)");
+    level.Populate(0.0078125f);  // 1/128: 6.25 creatures asked for
+    EXPECT_EQ(collector->Texts()[0], "no creature kind accepts level 1 (0 of 6 placed)");
     refusing.infos.Clear(false);
 }
 
@@ -244,7 +256,7 @@ TEST_F(PopulationTest, AGeneratedLevelGetsItsCounts)
         used += (generated.tiles[i].flags & tile_rock) == 0;
         standing += generated.tiles[i].creature != 0;
     }
-    const int count = int(float(used) / float(128 * 128) * 800.0f);
+    const int count = int(double(float(used) / float(128 * 128)) * 800.0);
     EXPECT_EQ(creatures->NumCreatures(), count);
     EXPECT_EQ(standing, count);
     std::vector<std::string> texts = collector->Texts();
