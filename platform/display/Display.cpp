@@ -111,6 +111,11 @@ void DisplayWindow::SetFrame(BRect value)
     display()->Changed(this);
 }
 
+void DisplayWindow::Activate()
+{
+    display()->Activate(this);
+}
+
 bool DisplayWindow::IsShown() const
 {
     std::lock_guard<std::mutex> lock(fLock);
@@ -165,9 +170,31 @@ void Display::Unregister(DisplayWindow* window)
 {
     {
         std::lock_guard<std::mutex> lock(fRegistryLock);
+        int32 id = window->Id();
+        fKeyWindow.compare_exchange_strong(id, -1);
         fWindows.erase(std::remove(fWindows.begin(), fWindows.end(), window), fWindows.end());
     }
     Wake();
+}
+
+void Display::Activate(DisplayWindow* window)
+{
+    int32 id = window->Id();
+    int32 old = fKeyWindow.exchange(id);
+    if (old == id)
+        return;
+    BMessage off(B_WINDOW_ACTIVATED);
+    off.AddInt64("when", system_time());
+    off.AddBool("active", false);
+    {
+        std::lock_guard<std::mutex> lock(fRegistryLock);
+        if (DisplayWindow* previous = FindLocked(old))
+            previous->Post(&off);
+    }
+    BMessage on(B_WINDOW_ACTIVATED);
+    on.AddInt64("when", system_time());
+    on.AddBool("active", true);
+    window->Post(&on);
 }
 
 void Display::Changed(DisplayWindow*)

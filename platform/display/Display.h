@@ -44,6 +44,8 @@ public:
     void SetShown(bool shown);
     void SetTitle(const char* title);
     void SetFrame(BRect frame);
+    // Raises the window and gives it the keyboard (any thread).
+    void Activate();
 
     // From any thread.
     bool IsShown() const;
@@ -78,6 +80,7 @@ public:
     bool published = false;
     bool shown = false;
     bool stateChanged = true; // shown, title or frame changed
+    bool activate = false; // asked for the keyboard, not yet given it
     std::string title;
     BRect screenFrame;
     void* native = nullptr; // the back end's own data; main thread only
@@ -109,6 +112,12 @@ public:
     void Register(DisplayWindow* window);
     void Unregister(DisplayWindow* window);
     virtual void Changed(DisplayWindow* window);
+    // Any thread: the window is to have the keyboard. Headless, the change
+    // is told to both windows at once; the SDL back end raises and focuses
+    // the window on its next turn (and SDL tells them).
+    virtual void Activate(DisplayWindow* window);
+    // The id of the window that has the keyboard; -1 for none.
+    int32 KeyWindow() const { return fKeyWindow.load(); }
     // Wakes Pump.
     virtual void Wake();
     // Main thread: waits up to `timeout` for events, handles them and puts
@@ -150,6 +159,7 @@ protected:
     std::unique_ptr<DragState> fDrag;
     std::atomic<uint32> fModifiers {0};
     std::atomic<uint32> fButtons {0};
+    std::atomic<int32> fKeyWindow {-1};
     BRect fScreen {0, 0, 1023, 767};
 };
 

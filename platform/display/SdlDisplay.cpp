@@ -361,6 +361,16 @@ public:
         }
     }
 
+    void Activate(DisplayWindow* window) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(window->Lock());
+            window->activate = true;
+            window->stateChanged = true;
+        }
+        Wake();
+    }
+
     void StartDrag(std::unique_ptr<DragState> drag) override
     {
         {
@@ -469,12 +479,18 @@ private:
                 if (w->shown != n.shown) {
                     n.shown = w->shown;
                     if (n.shown) {
+                        // A window that comes up takes the keyboard, as
+                        // window managers do.
                         SDL_ShowWindow(n.window);
-                        SDL_RaiseWindow(n.window);
+                        w->activate = true;
                     } else {
                         SDL_HideWindow(n.window);
                     }
                     n.needsPresent = n.shown;
+                }
+                if (w->activate && n.shown) {
+                    w->activate = false;
+                    Focus(w->Id(), n);
                 }
             }
             if (w->pendingChange.IsValid()) {
@@ -486,16 +502,50 @@ private:
         // Records that are gone take their SDL windows with them.
         for (auto it = fNatives.begin(); it != fNatives.end();) {
             if (!alive.count(it->first)) {
+                fOrder.erase(std::remove(fOrder.begin(), fOrder.end(), it->first), fOrder.end());
                 it->second.Destroy();
                 it = fNatives.erase(it);
             } else {
                 ++it;
             }
         }
+        // The window that had the keyboard went: the one that had it before
+        // gets it back, so keys never go nowhere.
+        if (!IsShownNative(fKeyWindow.load())) {
+            for (auto it = fOrder.rbegin(); it != fOrder.rend(); ++it) {
+                if (IsShownNative(*it)) {
+                    Focus(*it, fNatives[*it]);
+                    break;
+                }
+            }
+        }
         for (auto& [id, n] : fNatives) {
             if (n.window && n.shown && n.needsPresent)
                 Present(id, n);
         }
+    }
+
+    bool IsShownNative(int32 id) const
+    {
+        auto it = fNatives.find(id);
+        return it != fNatives.end() && it->second.window && it->second.shown;
+    }
+
+    // Raises the window and gives it the input focus. Without a window
+    // manager nothing else moves the X focus, and keys would go nowhere.
+    void Focus(int32 id, Native& n)
+    {
+        SDL_RaiseWindow(n.window);
+        SDL_SetWindowInputFocus(n.window);
+        fKeyWindow.store(id);
+        Remember(id);
+    }
+
+    // The order windows had the keyboard in, latest last.
+    void Remember(int32 id)
+    {
+        fOrder.erase(std::remove(fOrder.begin(), fOrder.end(), id), fOrder.end());
+        fOrder.push_back(id);
     }
 
     void Present(int32 id, Native& n)
@@ -541,15 +591,16 @@ private:
         return -1;
     }
 
-    // Keys without a focus window (no window manager gave one out) go to the
-    // window last clicked or focused.
+    // Keys go to the window that has the keyboard as the kit knows it (last
+    // shown, activated, clicked or focused): without a window manager SDL's
+    // idea of the focus may be none, or a window that was hidden since.
     int32 KeyWindowFor(Uint32 sdlId)
     {
+        int32 key = fKeyWindow.load();
+        if (IsShownNative(key))
+            return key;
         int32 id = IdFor(sdlId);
-        if (id >= 0)
-            return id;
-        auto it = fNatives.find(fKeyWindow);
-        return (it != fNatives.end() && it->second.shown) ? fKeyWindow : -1;
+        return IsShownNative(id) ? id : -1;
     }
 
     // Remembers where the pointer is on the screen, from an event of a window.
@@ -679,8 +730,10 @@ private:
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_FOCUS_LOST: {
-            if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                fKeyWindow = id;
+            if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                fKeyWindow.store(id);
+                Remember(id);
+            }
             BMessage m(B_WINDOW_ACTIVATED);
             m.AddInt64("when", system_time());
             m.AddBool("active", e.event == SDL_WINDOWEVENT_FOCUS_GAINED);
@@ -848,7 +901,9 @@ private:
         SetMouse(id, where);
         TrackPointer(id, e.x, e.y);
         if (e.type == SDL_MOUSEBUTTONDOWN) {
-            fKeyWindow = id;
+            if (id != fKeyWindow.load() && IsShownNative(id))
+                Focus(id, fNatives[id]); // click to focus
+
             MouseMessage(id, B_MOUSE_DOWN, where, held, e.clicks);
             return;
         }
@@ -865,7 +920,7 @@ private:
     int32 fDragSerial = 0;
     int32 fDragWindow = -1;
     BPoint fDragWhere;
-    int32 fKeyWindow = -1;
+    std::vector<int32> fOrder;
     int fPointerX = -1;
     int fPointerY = -1;
     char fLetter[2] = {};

@@ -151,8 +151,13 @@ void BWindow::Minimize(bool minimize)
 
 void BWindow::Activate(bool active)
 {
-    if (active && IsHidden())
+    if (!active)
+        return;
+    if (IsHidden())
         Show();
+    // Without a window manager nobody else would hand the keyboard over.
+    if (fPeer)
+        fPeer->Activate();
 }
 
 bool BWindow::IsActive() const

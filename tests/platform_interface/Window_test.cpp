@@ -2,6 +2,7 @@
 // and drag and drop with its reply.
 #include "KitFixture.h"
 
+#include "platform/display/Display.h"
 #include "platform/interface/Bitmap.h"
 
 #include <mutex>
@@ -271,4 +272,31 @@ TEST_F(WindowTest, AViewThatRemovesItselfWhileLeavingIsDetachedOnce)
         box->AddChild(field);
         field->MakeFocus(true);
     });
+}
+
+// Catches Activate doing nothing on a shown window: without a window manager
+// nobody else gives the keyboard back when an alert or a panel closes.
+TEST_F(WindowTest, ActivateHandsTheKeyboardOverAndCenterOnScreenCentres)
+{
+    BWindow* a = NewWindow(BRect(0, 0, 99, 99));
+    BWindow* b = NewWindow(BRect(10, 10, 209, 59));
+    ShowAndWait(a);
+    ShowAndWait(b);
+    struct Step {
+        BWindow* activate;
+        bool aActive, bActive;
+    } steps[] = {{b, false, true}, {a, true, false}, {a, true, false}, {b, false, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.activate == a ? "a" : "b");
+        step.activate->Activate();
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_EQ(a->IsActive(), step.aActive);
+        EXPECT_EQ(b->IsActive(), step.bActive);
+        EXPECT_EQ(kit::display()->KeyWindow(), step.activate->DisplayPeer()->Id());
+    }
+
+    // The headless screen is 1024 × 768.
+    Locked(b, [&] { b->CenterOnScreen(); });
+    EXPECT_EQ(b->Frame().LeftTop(), BPoint(412, 359));
+    EXPECT_EQ(b->DisplayPeer()->Frame().LeftTop(), BPoint(412, 359));
 }

@@ -149,3 +149,67 @@ TEST(SdlInputTest, EventsBecomeTheKitsMessages)
     };
     EXPECT_EQ(window->Lines(), expected);
 }
+
+namespace {
+
+// Pumps until the window has an SDL window; its SDL id, 0 when none came.
+Uint32 sdl_id_of(BWindow* window)
+{
+    for (int i = 0; i < 200; i++) {
+        kit::display()->Pump(5000);
+        std::lock_guard<std::mutex> lock(kit::display()->RegistryLock());
+        for (Uint32 id = 1; id < 32; id++) {
+            SDL_Window* sdl = SDL_GetWindowFromID(id);
+            if (!sdl)
+                continue;
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(sdl, &x, &y);
+            BRect frame = window->DisplayPeer()->Frame();
+            if (x == int(frame.left) && y == int(frame.top) && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN))
+                return id;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+// Catches keys going to a hidden window, or nowhere, when SDL knows no focus
+// (no window manager): they go to the window the kit gave the keyboard.
+TEST(SdlInputTest, KeysGoToTheWindowThatHasTheKeyboard)
+{
+    unsetenv("DREKMOR_HEADLESS");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    BApplication app("application/x-vnd.drekmor-sdl-test");
+    ASSERT_FALSE(kit::display()->IsHeadless());
+
+    InputWindow* main = new InputWindow();
+    main->Show();
+    ASSERT_NE(sdl_id_of(main), 0u);
+    InputWindow* panel = new InputWindow();
+    panel->MoveTo(300, 40);
+    panel->Show();
+    Uint32 panelId = sdl_id_of(panel);
+    ASSERT_NE(panelId, 0u);
+
+    push_key(0, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0); // the window shown last has it
+    kit::display()->Pump(0);
+    main->Activate();
+    kit::display()->Pump(5000);
+    push_key(0, SDL_SCANCODE_F2, SDLK_F2, 0);
+    kit::display()->Pump(0);
+    panel->Activate();
+    kit::display()->Pump(5000);
+    ASSERT_TRUE(panel->Lock());
+    panel->Hide(); // as a closing panel does: the keyboard goes back
+    panel->Unlock();
+    kit::display()->Pump(5000);
+    push_key(panelId, SDL_SCANCODE_F3, SDLK_F3, 0); // SDL still names the hidden one
+    kit::display()->Pump(0);
+    ASSERT_TRUE(be_wait_all_idle(5000000));
+
+    EXPECT_EQ(panel->Lines(), (std::vector<std::string> {"down key=1 bytes=\x1b mods=0"}));
+    EXPECT_EQ(main->Lines(),
+        (std::vector<std::string> {
+            "down key=3 bytes=\x10 mods=0", "down key=4 bytes=\x10 mods=0"}));
+}
