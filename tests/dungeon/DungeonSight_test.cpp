@@ -284,4 +284,42 @@ TEST(DungeonSight, SweepsMatchTheRayByRayDefinition)
     EXPECT_GT(compared, 500);
 }
 
+// Far from column 0 a float holds the end point's coordinates less exactly,
+// so an end point close to a half can round to another square than it would
+// near the origin of the grid: such sweeps must still come out as defined.
+TEST(DungeonSight, FarColumnsMatchTheDefinition)
+{
+    Dungeon level;
+    LoadOpen(level, 17000, 40);
+    const struct {
+        Pos origin;
+        float radius;
+        direction facing;
+    } cases[] = {
+        {Pos(9161, 22, 1), 7.18f, down_right},
+        {Pos(16538, 17, 1), 2.56f, down_right},
+        {Pos(14981, 15, 1), 9.18f, left},
+        {Pos(9391, 24, 1), 8.66f, down},
+        {Pos(16000, 20, 1), 2.7f, none},
+        {Pos(12000, 20, 1), 3.6f, none},
+    };
+    auto flags = [&] {
+        std::vector<int32> f(size_t(level.Width() * level.Height()));
+        for (size_t i = 0; i < f.size(); i++)
+            f[i] = level.tiles[i].flags;
+        return f;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin.x << "," << c.origin.y << " radius "
+                                        << c.radius << " facing " << c.facing);
+        level.ClearTileFlags(tile_lit);
+        level.DoLOS(c.origin, c.radius, tile_lit, c.facing);
+        std::vector<int32> swept = flags();
+        level.ClearTileFlags(tile_lit);
+        ReferenceSweep(level, c.origin, c.radius, tile_lit, c.facing);
+        EXPECT_TRUE(swept == flags());
+        EXPECT_GT(CountMarks(level, tile_lit), 10);
+    }
+}
+
 } // namespace
