@@ -282,6 +282,18 @@ TEST_F(MenuFieldTest, TooShortWindowScrollsOneColumn)
     EXPECT_GT(shown, 3);
     EXPECT_TRUE(w->Bounds().Contains(list));
 
+    // The wheel and Page Down move the highlight down and the list follows.
+    for (int i = 0; i < shown; i++) {
+        BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+        wheel.AddFloat("be:wheel_delta_y", 1);
+        w->PostMessage(&wheel);
+    }
+    ASSERT_TRUE(headless::wait_idle());
+    Locked(w, [&] { EXPECT_EQ(menu->FirstVisible(), 1); });
+    Key(w, RAW_KEY_PAGE_DOWN, headless::key_bytes(RAW_KEY_PAGE_DOWN));
+    // The highlight went from item shown to item 2 * shown - 1, the last row.
+    Locked(w, [&] { EXPECT_EQ(menu->FirstVisible(), shown); });
+
     Key(w, RAW_KEY_END, headless::key_bytes(RAW_KEY_END));
     EXPECT_TRUE(getenv("DREKMOR_MENU_SCROLL_PNG") == nullptr
         || headless::save_png(w, getenv("DREKMOR_MENU_SCROLL_PNG")) == B_OK);
