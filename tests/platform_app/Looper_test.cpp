@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -234,19 +235,21 @@ public:
     void MessageReceived(BMessage* message) override {
         if (message->what != 'slow')
             return BLooper::MessageReceived(message);
-        started = true;
+        started->store(true);
         snooze(50 * 1000);
         Quit();
     }
-    std::atomic<bool> started{false};
+    // Outlives the looper: the test may look after it has deleted itself.
+    std::shared_ptr<std::atomic<bool>> started = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST(LooperTest, LockTargetWaitingForADyingLooperFails) {
     auto* looper = new SlowQuitter;
     thread_id thread = looper->Run();
     BMessenger messenger(looper);
+    std::shared_ptr<std::atomic<bool>> started = looper->started;
     looper->PostMessage('slow');
-    while (!looper->started)
+    while (!*started)
         snooze(100);
     // The looper holds its lock while it handles 'slow' and quits.
     EXPECT_FALSE(messenger.LockTarget());
