@@ -261,8 +261,11 @@ void DungeonView::ClimbStairs()
     Dungeon* level = current_dungeon;
     if (level == nullptr)
         return;
+    // Without a player (it died) there is nothing to climb and nothing to say.
     Creature* player = level->FindCreature(1);
-    Tile* tile = player != nullptr ? level->TileAt(player->pos) : nullptr;
+    if (player == nullptr)
+        return;
+    Tile* tile = level->TileAt(player->pos);
     if (tile != nullptr && (tile->flags & tile_stairs_up)) {
         if (Window() != nullptr)
             Window()->PostMessage(MSG_LEVEL_UP);

@@ -325,9 +325,12 @@ TEST_F(GameTest, DyingShowsTheAlertAndQuits)
     EXPECT_EQ(Player(), nullptr);
     EXPECT_TRUE(QuitPosted());
 
-    // Keys after death do nothing.
+    // Keys after death do nothing; the stairs key says nothing either.
     Key(RAW_KEY_KP_8);
     EXPECT_EQ(find_alert(), nullptr);
+    Key(RAW_KEY_F2);
+    std::vector<std::string> lines = Log(3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "No stairs here"), 0);
 }
 
 TEST_F(GameTest, ItemsDroppedOnTheViewLandUnderThePlayer)
