@@ -5,6 +5,8 @@
 #include "game/GameMessage.h"
 #include "platform/storage/File.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,7 +72,10 @@ void Creature::Damage(damage d)
     snprintf(line, sizeof(line), "%s suffers %d dmg.", name, int(d.amount));
     game_message(pos, line, TextMode::bold, kSuffersColor);
     animation(pos, "gfx/blood_splash");
-    hitpoints.current -= d.amount;
+    // Stats from a damaged save may sit at the ends of the range: a blow must
+    // not wrap them round.
+    int64 left = int64(hitpoints.current) - d.amount;
+    hitpoints.current = int32(std::clamp<int64>(left, INT32_MIN, INT32_MAX));
     if (hitpoints.current > 0)
         return;
 

@@ -5,6 +5,8 @@
 #include "game/GameMessage.h"
 #include "platform/storage/File.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,9 +35,11 @@ void HealthPotion::Use(Creature* target, Creature*)
     if (empty || !target)
         return;
     int heal = 5 + int(random() % 10);
-    target->hitpoints.current += heal;
-    if (target->hitpoints.current > target->hitpoints.max)
-        target->hitpoints.current = target->hitpoints.max;
+    // In 64 bits: a damaged save may leave the hit points near the top of the range.
+    int64 healed = int64(target->hitpoints.current) + heal;
+    if (healed > target->hitpoints.max)
+        healed = target->hitpoints.max;
+    target->hitpoints.current = int32(healed);
     char line[160];
     snprintf(line, sizeof(line), "*clunk* *clunk* - %s gains %d hitpoints", target->name, heal);
     game_message(target->pos, line, TextMode::bold, kPotionColor);
@@ -76,7 +80,9 @@ void Sword::Use(Creature* target, Creature* user)
     }
     if (!target)
         return;
-    int amount = int(random() % 5) + user->strength.current;
+    // In 64 bits, then held to the int range: a damaged save's strength may be huge.
+    int64 blow64 = int64(random() % 5) + user->strength.current;
+    int amount = int(std::min<int64>(blow64, INT32_MAX));
     damage blow;
     blow.amount = amount;
     blow.extra = 0;

@@ -81,6 +81,34 @@ TEST_F(CreatureTest, DamageThatLeavesHitPointsOnlyHurts)
     EXPECT_EQ(creatures->Find(victim->id), victim);
 }
 
+// A damaged save can leave hit points near the bottom of the range: a blow
+// must not wrap them round into a healthy creature.
+TEST_F(CreatureTest, HitPointsAtTheEndsOfTheRangeDoNotWrap)
+{
+    struct Case {
+        int32 before;
+        int32 amount;
+        bool dies;
+    } const cases[] = {{INT32_MIN + 2, 5, true}, {INT32_MAX, INT32_MIN, false},
+        {1, INT32_MAX, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " - " << c.amount);
+        Dummy* victim = PlaceDummy("Bob", 5, 5);
+        uint32 id = victim->id;
+        victim->hitpoints.current = c.before;
+        victim->Damage(Blow(c.amount, victim));
+        Creature* alive = creatures->Find(id);
+        EXPECT_EQ(alive == nullptr, c.dies);
+        if (alive) {
+            EXPECT_EQ(alive->hitpoints.current, INT32_MAX);
+            creatures->Remove(alive);
+            delete alive;
+        }
+        level.TileAt(Pos(5, 5, 1))->creature = 0;
+        collector->Take();
+    }
+}
+
 TEST_F(CreatureTest, DeathLeavesRemainsThenCarriedItemsThenSaysSo)
 {
     Dummy* victim = PlaceDummy("Bob", 5, 5);

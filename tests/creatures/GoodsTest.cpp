@@ -54,7 +54,9 @@ TEST_F(GoodsTest, PotionHealsUpToTheMaximumAndSaysWhatItRolled)
         int before, max;
         long roll;
         int after;
-    } const cases[] = {{10, 30, 2, 17}, {28, 30, 4, 30}, {-3, 30, 0, 2}};
+    } const cases[] = {{10, 30, 2, 17}, {28, 30, 4, 30}, {-3, 30, 0, 2},
+        // A damaged save's hit points at the top of the range: the cap holds, no wrap.
+        {INT32_MAX - 3, INT32_MAX, 0, INT32_MAX}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
         Object* potion = Make("potion_health");
@@ -133,6 +135,15 @@ TEST_F(GoodsTest, SwordBlowsAddStrength)
         sword->Use(target, drinker);
         EXPECT_EQ(target->hitpoints.current, 100 - (3 + roll));
     }
+    // A damaged save's strength at the top of the range: the blow is as hard as
+    // it can be, not wrapped round into a heal.
+    drinker->strength.current = INT32_MAX;
+    target->hitpoints.current = 100;
+    uint32 targetId = target->id;
+    seed_giving({{5, 4}});
+    sword->Use(target, drinker);
+    EXPECT_EQ(creatures->Find(targetId), nullptr);
+    drinker->strength = {3, 3};
     collector->Take();
 
     // Clicked in a slot, the sword has no user: a line and no blow.
