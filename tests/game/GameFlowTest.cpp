@@ -252,6 +252,64 @@ TEST_F(GameTest, BoundKeysReachTheViewWhateverHasTheFocusAndShortcutsStillWork)
     EXPECT_EQ(window->info_view->Frame(), BRect(522, 192, 784, 405));
 }
 
+// A step near the view's edge scrolls so the target square is in the middle,
+// with integer halves of the view's size; a refused step scrolls the same.
+TEST_F(GameTest, AStepNearTheEdgeCentresTheTarget)
+{
+    NewGame(1);
+    EmptyLevel();
+    DungeonView* view = window->dungeon_view;
+    const int w = view->Width(), h = view->Height();
+    ASSERT_EQ(w, 15);
+    ASSERT_EQ(h, 12);
+    const struct {
+        const char* what;
+        direction dir;
+        bool intoFloor;
+        int dx, dy; // target minus the view's corner before the step
+        bool scrollsX, scrollsY;
+    } cases[] = {
+        {"left edge, floor", left, true, 2, 6, true, false},
+        {"left edge, wall", left, false, 3, 6, true, false},
+        {"right edge, floor", right, true, w - 3, 6, true, false},
+        {"top edge, floor", up, true, 7, 3, false, true},
+        {"bottom edge, wall", down, false, 7, h - 3, false, true},
+        {"inside the margins", left, true, 4, h - 4, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A floor square well inside the level whose neighbour in c.dir is
+        // floor or rock as the case wants.
+        Pos from, target;
+        bool found = false;
+        for (const Pos& p : Squares(tile_room)) {
+            Pos t = p + c.dir;
+            if (p.x < 20 || p.x > 107 || p.y < 20 || p.y > 107 || !floor_at(Level(), p))
+                continue;
+            Tile* tt = Level()->TileAt(t);
+            if (c.intoFloor ? floor_at(Level(), t) : (tt->flags & tile_rock) != 0) {
+                from = p;
+                target = t;
+                found = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(found);
+        PutPlayer(from);
+        window->Lock();
+        view->ScrollTo(target.x - c.dx, target.y - c.dy);
+        window->Unlock();
+        const int32 left = view->left, top = view->top;
+        ASSERT_EQ(left, target.x - c.dx);
+        ASSERT_EQ(top, target.y - c.dy);
+
+        Key(key_of(c.dir));
+        EXPECT_EQ(Player()->pos, c.intoFloor ? target : from);
+        EXPECT_EQ(view->left, c.scrollsX ? target.x - w / 2 : left);
+        EXPECT_EQ(view->top, c.scrollsY ? target.y - h / 2 : top);
+    }
+}
+
 TEST_F(GameTest, CursorKeysScrollAndPageKeysZoomWithoutATurn)
 {
     NewGame(1);
