@@ -119,6 +119,14 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
         window->creatures.Find(second->TileAt(arrival)->creature)->pos = Pos(-1, -1, 0);
     waiting->pos = arrival;
     second->TileAt(arrival)->creature = waiting->id;
+    // A second down-stairs earlier in scan order: the last one found is taken.
+    Pos decoy;
+    for (int y = 0; y < second->Height() && decoy.level == 0; y++)
+        for (int x = 0; x < second->Width() && decoy.level == 0; x++)
+            if (second->TileAt(Pos(x, y, 2))->flags & tile_room)
+                decoy = Pos(x, y, 2);
+    ASSERT_TRUE(decoy.y < arrival.y || (decoy.y == arrival.y && decoy.x < arrival.x));
+    second->TileAt(decoy)->flags |= tile_stairs_down;
     window->Unlock();
 
     Key(RAW_KEY_F2);
@@ -132,6 +140,16 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
     EXPECT_EQ(second->TileAt(waiting->pos)->creature, waiting->id);
     EXPECT_LE(
         std::max(std::abs(waiting->pos.x - arrival.x), std::abs(waiting->pos.y - arrival.y)), 3);
+    // Arriving sweeps sight once, at the lit range: nothing is seen that is not lit.
+    int lit = 0, seenOnly = 0;
+    for (int y = 0; y < second->Height(); y++)
+        for (int x = 0; x < second->Width(); x++) {
+            uint32 flags = second->TileAt(Pos(x, y, 2))->flags;
+            lit += (flags & tile_lit) != 0;
+            seenOnly += (flags & tile_seen) && !(flags & tile_lit);
+        }
+    EXPECT_GT(lit, 0);
+    EXPECT_EQ(seenOnly, 0);
 
     std::vector<Pos> up = Squares(tile_stairs_up);
     ASSERT_FALSE(up.empty());
