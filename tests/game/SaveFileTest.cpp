@@ -145,6 +145,47 @@ TEST_F(SaveFileTest, TheFileStartsWithItsHeaderAndCarriesItsType)
     EXPECT_FALSE(fs::exists(Path(".game.part")));
 }
 
+// The progress lines in the log and the lines printed, each exactly.
+TEST_F(SaveFileTest, SavingAndLoadingReportEachStep)
+{
+    NewGame(2);
+    testing::internal::CaptureStdout();
+    Save("lines");
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("attempting save...\n", 0), 0u) << printed;
+    const std::vector<std::string> saved = {"Save complete", "Saving dungeon level 2",
+        "Saving dungeon level 1", "Saving objects..", "Saving creatures..",
+        "Initiating save, writing header"};
+    EXPECT_EQ(Log(6), saved);
+
+    testing::internal::CaptureStdout();
+    Load(Path("lines"));
+    printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("numlev 2 currlev: 0\n"), std::string::npos) << printed;
+    const std::vector<std::string> loaded = {"Load complete", "Loading dungeon level 2",
+        "Loading dungeon level 1", "Loading objects..", "Loading creatures..",
+        "Initiating load"};
+    EXPECT_EQ(Log(6), loaded);
+
+    // Files that cannot be used: one line each, nothing else changes.
+    Dungeon* running = Level();
+    BFile unusable;
+    window->Lock();
+    testing::internal::CaptureStdout();
+    window->Save(&unusable);
+    printed = testing::internal::GetCapturedStdout();
+    window->Unlock();
+    headless::wait_idle();
+    EXPECT_EQ(printed, "attempting save...\n");
+    EXPECT_EQ(Log(1).at(0), "Save fail, couldn't create file");
+    window->Lock();
+    window->Load(&unusable);
+    window->Unlock();
+    headless::wait_idle();
+    EXPECT_EQ(Log(1).at(0), "Load fail, couldn't open file");
+    EXPECT_EQ(Level(), running);
+}
+
 TEST_F(SaveFileTest, SaveLoadSaveGivesTheSameBytes)
 {
     NewGame(3);
