@@ -18,6 +18,7 @@
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
 #include "platform/interface/Alert.h"
+#include "platform/interface/Button.h"
 #include "platform/interface/WindowList.h"
 #include "platform/kernel/OS.h"
 #include "ui/Graphics.h"
@@ -69,12 +70,15 @@ inline BAlert* find_alert()
 }
 
 // Waits for an alert, answers its first button and gives its title and text
-// as "title|text"; "" when none came within two seconds.
-inline std::string alert_text()
+// as "title|text"; "" when none came within two seconds. `button` receives the
+// first button's label.
+inline std::string alert_text(std::string* button = nullptr)
 {
     for (int i = 0; i < 200; i++) {
         if (BAlert* alert = find_alert()) {
             std::string text = std::string(alert->Title()) + "|" + alert->Text();
+            if (button != nullptr)
+                *button = alert->ButtonAt(0) != nullptr ? alert->ButtonAt(0)->Label() : "";
             headless::key(alert, RAW_KEY_ENTER, "\n");
             for (int j = 0; j < 200 && find_alert() != nullptr; j++)
                 snooze(10000);

@@ -78,7 +78,11 @@ TEST_F(GameTest, OneLevelGameEndsUpwardAndIsBlockedDownward)
     ASSERT_FALSE(down.empty());
     PutPlayer(down.back());
     KeyToAlert(RAW_KEY_F2);
-    EXPECT_EQ(alert_text(), "Change level|The stairs are blocked..");
+    {
+        std::string button;
+        EXPECT_EQ(alert_text(&button), "Change level|The stairs are blocked..");
+        EXPECT_EQ(button, "Ok");
+    }
     headless::wait_idle();
     EXPECT_EQ(window->current_level, 0);
     EXPECT_EQ(Player()->pos, down.back());
@@ -86,7 +90,11 @@ TEST_F(GameTest, OneLevelGameEndsUpwardAndIsBlockedDownward)
 
     PutPlayer(start);
     KeyToAlert(RAW_KEY_F2);
-    EXPECT_EQ(alert_text(), "Exit dungeon|You exit the dungeon");
+    {
+        std::string button;
+        EXPECT_EQ(alert_text(&button), "Exit dungeon|You exit the dungeon");
+        EXPECT_EQ(button, "Ok");
+    }
     headless::wait_idle();
     EXPECT_TRUE(QuitPosted());
 }
@@ -396,7 +404,11 @@ TEST_F(GameTest, DyingShowsTheAlertAndQuits)
     window->Unlock();
 
     KeyToAlert(RAW_KEY_KP_5);
-    EXPECT_EQ(alert_text(), "YOU DIED|Bad news, you just died!");
+    {
+        std::string button;
+        EXPECT_EQ(alert_text(&button), "YOU DIED|Bad news, you just died!");
+        EXPECT_EQ(button, "Ok");
+    }
     headless::wait_idle();
     EXPECT_EQ(Player(), nullptr);
     EXPECT_TRUE(QuitPosted());

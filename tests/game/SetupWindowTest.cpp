@@ -93,7 +93,9 @@ TEST_F(SetupWindowTest, ControlsAreBuiltAsTheDialogDescribes)
 TEST_F(SetupWindowTest, GenerateWithoutAClassAsksForOne)
 {
     dialog->PostMessage(MSG_GENERATE);
-    EXPECT_EQ(alert_text(), "|You have to choose a class!");
+    std::string button;
+    EXPECT_EQ(alert_text(&button), "|You have to choose a class!");
+    EXPECT_EQ(button, "OK");
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_FALSE(dialog->IsHidden());
     EXPECT_EQ(current_dungeon, nullptr);
@@ -165,7 +167,9 @@ TEST_F(SetupWindowTest, AClassNobodyOffersEndsTheProgram)
 {
     Choose("Wizard");
     dialog->PostMessage(MSG_GENERATE);
-    EXPECT_EQ(alert_text(), "ERROR|Fatal error, couldn't create player!");
+    std::string button;
+    EXPECT_EQ(alert_text(&button), "ERROR|Fatal error, couldn't create player!");
+    EXPECT_EQ(button, "Ok");
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_GT(shared->app->CountMessages(), quits_before);
     EXPECT_EQ(current_dungeon, nullptr);
