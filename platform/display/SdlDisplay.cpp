@@ -901,8 +901,10 @@ private:
         SetMouse(id, where);
         TrackPointer(id, e.x, e.y);
         if (e.type == SDL_MOUSEBUTTONDOWN) {
-            if (id != fKeyWindow.load() && IsShownNative(id))
-                Focus(id, fNatives[id]); // click to focus
+            // Click to focus, without raising: with no window manager a
+            // raise could bury a modal alert under the window clicked.
+            fKeyWindow.store(id);
+            Remember(id);
 
             MouseMessage(id, B_MOUSE_DOWN, where, held, e.clicks);
             return;
