@@ -131,6 +131,34 @@ TEST_F(DkSettingsTest, MissingKeysPrintTheirLineAndAnswerFalse)
     }
 }
 
+// An attribute name longer than the file system allows: the node opens, the
+// transfer fails, and each writer prints its own line.
+TEST_F(DkSettingsTest, FailedWritesPrintTheirLineAndAnswerFalse)
+{
+    DkSettings settings("Drekmor.settings");
+    const std::string key(300, 'k');
+    const char* k = key.c_str();
+    BRect frame(1, 2, 3, 4);
+    struct Case {
+        std::string line;
+        std::function<bool()> call;
+    };
+    const Case cases[] = {
+        {"DkSettings: SetString(" + key + ",Hrothgar) fail\n",
+            [&] { return settings.SetString(k, "Hrothgar"); }},
+        {"DkSettings: SetInt(" + key + ",-7) fail\n", [&] { return settings.SetInt(k, -7); }},
+        {"DkSettings: SetUInt32(" + key + ") fail\n", [&] { return settings.SetUInt32(k, 9); }},
+        {"DkSettings: SetBRect(" + key + ") fail\n",
+            [&] { return settings.SetBRect(k, &frame); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 24));
+        bool answer = true;
+        EXPECT_EQ(Output(c.call, &answer), c.line);
+        EXPECT_FALSE(answer);
+    }
+}
+
 TEST_F(DkSettingsTest, PathsThatDoNotFitAreRefused)
 {
     // 600 characters: longer than the name field and the path buffer.
