@@ -33,11 +33,15 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 namespace {
+
+// Far more than the largest game: 19 levels are 22.4 MB, the sets a few MB.
+constexpr size_t kMaxSaveFileSize = 256u << 20;
 
 const char kMagic[16]
     = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a', 'v', 'e', '.', '0', '2'};
@@ -79,7 +83,8 @@ public:
         if (position < 0)
             return B_BAD_VALUE;
         size_t end = (size_t)position + size;
-        Reserve(end > fCapacity ? std::max(end, fCapacity * 2) : 0);
+        if (!Reserve(end > fCapacity ? std::max(end, fCapacity * 2) : 0))
+            return B_NO_MEMORY;
         if ((size_t)position > fSize)
             memset(fBuffer.get() + fSize, 0, (size_t)position - fSize);
         memcpy(fBuffer.get() + position, buffer, size);
@@ -99,7 +104,8 @@ public:
     {
         if (size < 0)
             return B_BAD_VALUE;
-        Reserve((size_t)size);
+        if (!Reserve((size_t)size))
+            return B_NO_MEMORY;
         if ((size_t)size > fSize)
             memset(fBuffer.get() + fSize, 0, (size_t)size - fSize);
         fSize = (size_t)size;
@@ -114,29 +120,38 @@ public:
     const uint8* Data() const { return fBuffer.get(); }
     size_t Size() const { return fSize; }
     size_t Remaining() const { return (size_t)fPosition < fSize ? fSize - (size_t)fPosition : 0; }
-    // Room for `bytes` in all, keeping what is there.
-    void Reserve(size_t bytes)
+    // Room for `bytes` in all, keeping what is there; false when memory is short.
+    bool Reserve(size_t bytes)
     {
         if (bytes <= fCapacity)
-            return;
-        std::unique_ptr<uint8[]> bigger(new uint8[bytes]);
+            return true;
+        std::unique_ptr<uint8[]> bigger(new (std::nothrow) uint8[bytes]);
+        if (bigger == nullptr)
+            return false;
         if (fSize > 0)
             memcpy(bigger.get(), fBuffer.get(), fSize);
         fBuffer = std::move(bigger);
         fCapacity = bytes;
+        return true;
     }
 
-    // Takes a whole stream in; false on a read error.
-    bool ReadFrom(BFile* file)
+    // Takes a whole stream of at most `limit` bytes in; false on a read
+    // error, or when it is longer or does not fit in memory.
+    bool ReadFrom(BFile* file, size_t limit)
     {
         off_t size = 0;
         if (file->GetSize(&size) != B_OK || size < 0)
             size = 0;
+        if ((uint64)size > limit)
+            return false;
         // One byte more than the size, so a file that grew is still read to its end.
-        Reserve((size_t)size + 1);
+        if (!Reserve((size_t)size + 1))
+            return false;
         for (;;) {
-            if (fSize == fCapacity)
-                Reserve(fCapacity * 2);
+            if (fSize == fCapacity) {
+                if (fSize > limit || !Reserve(std::min(fCapacity * 2, limit + 1)))
+                    return false;
+            }
             ssize_t n = file->Read(fBuffer.get() + fSize, fCapacity - fSize);
             if (n < 0)
                 return false;
@@ -363,7 +378,7 @@ void MainWindow::Load(BFile* file)
     log_line("Initiating load");
 
     MemoryFile input;
-    if (!input.ReadFrom(file)) {
+    if (!input.ReadFrom(file, kMaxSaveFileSize)) {
         log_line("Error reading file");
         return;
     }

@@ -322,6 +322,14 @@ TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheGameStaysAsItWas)
         Save("again");
         EXPECT_TRUE(read_bytes(Path("again")) == good) << "the running game changed";
     }
+    // A file far larger than any game (sparse, so it costs no disk) is refused
+    // before it is read, not taken into memory.
+    write_bytes(Path("huge"), good);
+    fs::resize_file(Path("huge"), uintmax_t(1) << 40);
+    Load(Path("huge"));
+    EXPECT_EQ(Log(1).at(0), "Error reading file");
+    EXPECT_EQ(Level(), running);
+    fs::remove(Path("huge"));
     // Still playable.
     Turns(1);
     EXPECT_NE(Player(), nullptr);
