@@ -63,6 +63,29 @@ public:
     }
 };
 
+// A second window with one default button that hides it: it takes the
+// keyboard when shown and hands it back when hidden.
+class PanelWindow : public BWindow {
+public:
+    PanelWindow()
+        : BWindow(BRect(500, 400, 659, 459), "Kit panel", B_TITLED_WINDOW, B_NOT_RESIZABLE)
+    {
+        BButton* close = new BButton(BRect(10, 10, 110, 40), "close", "Close", new BMessage('clos'));
+        AddChild(close);
+        close->MakeDefault(true);
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'clos') {
+            printf("panel closed\n");
+            fflush(stdout);
+            Hide();
+            return;
+        }
+        BWindow::MessageReceived(message);
+    }
+};
+
 class DemoWindow : public BWindow {
 public:
     DemoWindow() : BWindow(BRect(50, 50, 369, 169), "Kit test", B_TITLED_WINDOW, B_NOT_RESIZABLE)
@@ -78,6 +101,8 @@ public:
         back->AddChild(new DragSource(BRect(150, 60, 181, 91)));
         back->AddChild(new DropTarget(BRect(250, 60, 299, 109)));
         fName->MakeFocus(true);
+        AddShortcut('p', 0, new BMessage('panl'));
+        fPanel = new PanelWindow();
     }
 
     void MessageReceived(BMessage* message) override
@@ -85,6 +110,14 @@ public:
         if (message->what == 'okay') {
             printf("pressed: %s\n", fName->Text());
             fflush(stdout);
+            return;
+        }
+        if (message->what == 'panl') {
+            if (fPanel->Lock()) {
+                if (fPanel->IsHidden())
+                    fPanel->Show();
+                fPanel->Unlock();
+            }
             return;
         }
         BWindow::MessageReceived(message);
@@ -98,6 +131,7 @@ public:
 
 private:
     BTextControl* fName;
+    PanelWindow* fPanel;
 };
 
 } // namespace

@@ -59,6 +59,19 @@ sleep 0.2
 xdotool key Return
 wait_for_lines "^pressed: Hello Drekmor$" 2 || fail "Enter did not press the default button"
 
+# A second window takes the keyboard when it comes up and hands it back when
+# it goes, with the pointer over no window and no window manager to help.
+xdotool key ctrl+p
+sleep 0.5
+xdotool search --onlyvisible --name '^Kit panel$' >/dev/null 2>&1 || fail "the panel did not appear"
+xdotool mousemove 5 5
+sleep 0.2
+xdotool key Return
+wait_for_lines "^panel closed$" 1 || fail "the shown panel did not get the keyboard"
+sleep 0.3
+xdotool key Return
+wait_for_lines "^pressed: Hello Drekmor$" 3 || fail "the keyboard did not come back to the window"
+
 # The screenshot shows the window's own pixels: its background colour beside
 # the controls, and dark text on the light text field.
 bg=$(pixel $((X + 5)) $((Y + 50)))
