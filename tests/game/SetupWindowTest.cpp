@@ -71,6 +71,19 @@ TEST_F(SetupWindowTest, ControlsAreBuiltAsTheDialogDescribes)
     EXPECT_EQ(dialog->class_field->Frame(), BRect(0, 110, 200, 130));
     EXPECT_STREQ(dialog->class_field->Name(), "player_class");
     EXPECT_STREQ(dialog->name_field->Text(), "Player");
+    EXPECT_EQ(dialog->name_field->Frame(), BRect(0, 140, 200, 165));
+    EXPECT_STREQ(dialog->name_field->Name(), "");
+    EXPECT_STREQ(dialog->name_field->Label(), "Player name");
+    EXPECT_STREQ(dialog->generate_button->Name(), "");
+    EXPECT_EQ(dialog->DefaultButton(), dialog->generate_button);
+    EXPECT_EQ(dialog->generate_button->Command(), uint32(MSG_GENERATE));
+    EXPECT_STREQ(dialog->levels_field->Label(), "Number of levels");
+    EXPECT_STREQ(dialog->class_field->Label(), "Player class");
+    EXPECT_STREQ(dialog->levels_field->Menu()->Name(), "1");
+    EXPECT_STREQ(dialog->class_field->Menu()->Name(), "");
+    // Until a choice is made the level field shows "1" and the class field nothing.
+    EXPECT_STREQ(dialog->levels_field->ChoiceLabel(), "1");
+    EXPECT_STREQ(dialog->class_field->ChoiceLabel(), "");
 
     BMenu* levels = dialog->levels_field->Menu();
     ASSERT_EQ(levels->CountItems(), 19);
@@ -84,6 +97,11 @@ TEST_F(SetupWindowTest, ControlsAreBuiltAsTheDialogDescribes)
     BMenu* classes = dialog->class_field->Menu();
     ASSERT_EQ(classes->CountItems(), 1);
     EXPECT_STREQ(classes->ItemAt(0)->Label(), "Warrior");
+    const char* className = nullptr;
+    EXPECT_EQ(classes->ItemAt(0)->Message()->what, uint32(MSG_PLAYER_CLASS));
+    classes->ItemAt(0)->Message()->FindString("class", &className);
+    EXPECT_STREQ(className, "Warrior");
+    EXPECT_EQ(levels->ItemAt(18)->Message()->what, uint32(MSG_SET_LEVELS));
     dialog->Unlock();
     EXPECT_EQ(dialog->num_levels, 1);
     EXPECT_EQ(g_graphics, dialog->graphics);
