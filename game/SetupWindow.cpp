@@ -57,7 +57,8 @@ SetupWindow::SetupWindow(BRect frame)
     BMenu* classMenu = new BMenu("", B_ITEMS_IN_COLUMN);
     for (int32 i = 0; i < creature_infos->NumCreatures(); i++) {
         CreatureInfo* info = creature_infos->CreatureAt(i);
-        if (info == nullptr || !(info->flags & CREATURE_PLAYER_CLASS))
+        // A nameless kind could never be found again by its name.
+        if (info == nullptr || info->name == nullptr || !(info->flags & CREATURE_PLAYER_CLASS))
             continue;
         BMessage* choice = new BMessage(MSG_PLAYER_CLASS);
         choice->AddString("class", info->name);
