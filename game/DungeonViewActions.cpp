@@ -54,6 +54,7 @@ const char* key_help_text()
            "Ctrl+S: save the game\n"
            "Ctrl+O: load a game\n"
            "Ctrl+Shift+R: reload the pictures\n"
+           "Ctrl+Q: quit\n"
            "Drag items between slots to pick up, drop,\n"
            "wear or take off; right-click one to use it\n"
            "F1: this list";

@@ -387,7 +387,7 @@ TEST_F(GameTest, F1ListsTheKeysAndTakesNoTurn)
     std::string text = alert_text();
     EXPECT_EQ(text.rfind("Keys|", 0), 0u) << text;
     for (const char* key :
-        {"Keypad", "h j k l y u b n", "Shift", "F2", "Ctrl+S", "Ctrl+O", "Ctrl+M"})
+        {"Keypad", "h j k l y u b n", "Shift", "F2", "Ctrl+S", "Ctrl+O", "Ctrl+M", "Ctrl+Q"})
         EXPECT_NE(text.find(key), std::string::npos) << key;
     headless::wait_idle();
     EXPECT_EQ(Monsters(), before);
