@@ -10,6 +10,7 @@
 #include "platform/support/SupportDefs.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -21,6 +22,20 @@ class BHandler;
 class BLooper;
 
 namespace kit {
+
+// glibc before 2.41 can lose a condition variable's single wake-up (its bug
+// 25847): a looper slept on a queued message, or a thread waited for a free
+// lock, for ever. So the kit wakes with broadcasts only, and waits without a
+// deadline look again every `kRecheck`: a lost wake-up costs a moment, not a
+// hang.
+constexpr std::chrono::milliseconds kRecheck {100};
+
+// Waits on `cv` until `ready` holds, however long that takes.
+template <class Ready>
+void wait_until_ready(std::condition_variable& cv, std::unique_lock<std::mutex>& guard, Ready ready)
+{
+    while (!cv.wait_for(guard, kRecheck, ready)) {}
+}
 
 // One waiting sender's mailbox.
 struct ReplyChannel {

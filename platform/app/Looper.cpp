@@ -144,7 +144,7 @@ bool BLooper::HandleBatch(bigtime_t timeout)
             return false;
         auto ready = [&] { return !state.queue.empty(); };
         if (timeout == B_INFINITE_TIMEOUT)
-            state.queued.wait(guard, ready);
+            kit::wait_until_ready(state.queued, guard, ready);
         else if (timeout > 0)
             state.queued.wait_until(guard, deadline_after(timeout), ready);
         batch.swap(state.queue);
@@ -472,7 +472,7 @@ static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_p
     auto done
         = [&] { return state.IsIdle() || (!state.running && !state.adopted) || !state.alive; };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
-        state.idle.wait(guard, done);
+        kit::wait_until_ready(state.idle, guard, done);
         return true;
     }
     return state.idle.wait_until(guard, deadline, done);

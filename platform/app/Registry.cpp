@@ -140,7 +140,7 @@ status_t LooperState::Lock(bigtime_t timeout) {
         if (timeout <= 0)
             return B_WOULD_BLOCK;
         if (timeout == B_INFINITE_TIMEOUT)
-            lockFree.wait(guard, free);
+            wait_until_ready(lockFree, guard, free);
         else if (!lockFree.wait_for(guard, std::chrono::microseconds(timeout), free))
             return B_TIMED_OUT;
     }
@@ -155,7 +155,7 @@ void LooperState::Unlock() {
         return;
     if (--count == 0) {
         owner = -1;
-        lockFree.notify_one();
+        lockFree.notify_all();
     }
 }
 
@@ -166,7 +166,7 @@ int32 LooperState::UnlockAll() {
     int32 levels = count;
     count = 0;
     owner = -1;
-    lockFree.notify_one();
+    lockFree.notify_all();
     return levels;
 }
 
@@ -176,7 +176,7 @@ void LooperState::Enqueue(BMessage* message) {
     bool wake = queue.empty();
     queue.push_back(message);
     if (wake)
-        queued.notify_one();
+        queued.notify_all();
 }
 
 // Replies --------------------------------------------------------------------
