@@ -901,11 +901,28 @@ void BView::_PaintBackgroundPart(const kit::Target& t)
     if (!fViewBitmap)
         return;
     BRect bb = fViewBitmap->Bounds();
-    kit::IntRect src = int_rect(fViewBitmapSrc.OffsetByCopy(-bb.left, -bb.top))
-        & kit::IntRect {0, 0, fViewBitmap->Width() - 1, fViewBitmap->Height() - 1};
+    kit::IntRect asked = int_rect(fViewBitmapSrc.OffsetByCopy(-bb.left, -bb.top));
+    kit::IntRect src
+        = asked & kit::IntRect {0, 0, fViewBitmap->Width() - 1, fViewBitmap->Height() - 1};
     kit::IntRect dst = _ViewPainter::ToWindow(this, fViewBitmapDst);
-    if (!src.IsValid() || !dst.IsValid())
+    if (!src.IsValid() || !dst.IsValid() || !asked.IsValid())
         return;
+    // A source reaching past the picture (the view's bounds over a smaller
+    // picture) loses the same part of the destination, so the picture keeps
+    // its scale and tiles at its own size rather than being stretched.
+    if (src.left != asked.left || src.top != asked.top || src.right != asked.right
+        || src.bottom != asked.bottom) {
+        int64 aw = asked.right - asked.left + 1, ah = asked.bottom - asked.top + 1;
+        int64 dw = dst.right - dst.left + 1, dh = dst.bottom - dst.top + 1;
+        kit::IntRect cut;
+        cut.left = int32(dst.left + (src.left - asked.left) * dw / aw);
+        cut.top = int32(dst.top + (src.top - asked.top) * dh / ah);
+        cut.right = int32(dst.left + (src.right + 1 - asked.left) * dw / aw - 1);
+        cut.bottom = int32(dst.top + (src.bottom + 1 - asked.top) * dh / ah - 1);
+        dst = cut;
+        if (!dst.IsValid())
+            return;
+    }
     kit::DrawState draw;
     draw.mode = fViewBitmap->ColorSpace() == B_RGBA32 ? B_OP_ALPHA : B_OP_COPY;
     draw.srcAlpha = B_PIXEL_ALPHA;

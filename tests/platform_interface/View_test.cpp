@@ -164,22 +164,26 @@ TEST_F(ViewTest, TiledViewBitmapRepeatsFromItsDestination)
 
     struct Case {
         const char* name;
-        BRect dst;
+        BRect src, dst;
         struct {
             int32 x, y;
             rgb_color c;
         } probes[4];
     } cases[] = {
-        {"from the view's corner", BRect(0, 0, 1, 1),
+        {"from the view's corner", tile.Bounds(), BRect(0, 0, 1, 1),
             {{0, 0, kRed}, {3, 0, kGreen}, {4, 5, kBlue}, {9, 9, kWhite}}},
-        {"shifted by one pixel", BRect(1, 1, 2, 2),
+        {"shifted by one pixel", tile.Bounds(), BRect(1, 1, 2, 2),
             {{1, 1, kRed}, {0, 0, kWhite}, {2, 1, kGreen}, {9, 9, kRed}}},
+        // The view's bounds as source and destination over a smaller picture:
+        // tiled at the picture's size, not stretched over the view.
+        {"the view's bounds both ways", BRect(0, 0, 9, 9), BRect(0, 0, 9, 9),
+            {{0, 0, kRed}, {3, 0, kGreen}, {4, 5, kBlue}, {9, 9, kWhite}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BWindow* w = NewWindow(BRect(0, 0, 19, 19));
         BView* v = new BView(BRect(0, 0, 9, 9), "tiled", B_FOLLOW_NONE, B_WILL_DRAW);
-        v->SetViewBitmap(&tile, tile.Bounds(), c.dst, B_FOLLOW_TOP + B_FOLLOW_LEFT, B_TILE_BITMAP);
+        v->SetViewBitmap(&tile, c.src, c.dst, B_FOLLOW_TOP + B_FOLLOW_LEFT, B_TILE_BITMAP);
         w->AddChild(v);
         ShowAndWait(w);
         for (auto& probe : c.probes)
