@@ -216,6 +216,29 @@ TEST_F(GameTest, WaitingIsAFullTurnButTurningAndTheStairsKeyAreNot)
     // '.' waits too.
     Key(RAW_KEY_PERIOD, 0, ".");
     EXPECT_EQ(Player()->pos, spot);
+
+    // A step into a wall: the player stays, the monsters still act.
+    Pos byWall;
+    direction towardWall = none;
+    for (const Pos& p : floor) {
+        for (int d = 0; d < 8 && towardWall == none; d++)
+            if (floor_at(Level(), p) && (Level()->TileAt(p + direction(d))->flags & tile_rock))
+                towardWall = direction(d);
+        if (towardWall != none) {
+            byWall = p;
+            break;
+        }
+    }
+    ASSERT_NE(towardWall, none);
+    PutPlayer(byWall);
+    before = Monsters();
+    moved = false;
+    for (int turn = 0; turn < 5 && !moved; turn++) {
+        Key(key_of(towardWall));
+        moved = Monsters() != before;
+    }
+    EXPECT_TRUE(moved) << "no monster acted in five steps into the wall";
+    EXPECT_EQ(Player()->pos, byWall);
 }
 
 TEST_F(GameTest, ADoorOpensThenIsWalkedThrough)
