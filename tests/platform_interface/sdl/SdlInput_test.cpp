@@ -204,6 +204,8 @@ TEST(SdlInputTest, KeysGoToTheWindowThatHasTheKeyboard)
     panel->Hide(); // as a closing panel does: the keyboard goes back
     panel->Unlock();
     kit::display()->Pump(5000);
+    // A hidden window leaves the screen, not just the kit's list.
+    EXPECT_EQ(SDL_GetWindowFlags(SDL_GetWindowFromID(panelId)) & SDL_WINDOW_SHOWN, 0u);
     push_key(panelId, SDL_SCANCODE_F3, SDLK_F3, 0); // SDL still names the hidden one
     kit::display()->Pump(0);
     ASSERT_TRUE(be_wait_all_idle(5000000));
