@@ -1,4 +1,5 @@
-// Offers the same type names as its twin; told apart by the creature kind's flags.
+// Built twice, as duplicate_a and duplicate_b: both offer the same type names
+// and are told apart by the creature kind's flags, TWIN_FLAGS.
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
 
@@ -9,7 +10,7 @@ public:
     Kind()
     {
         name = "twin_kind";
-        flags = 1;
+        flags = TWIN_FLAGS;
     }
 };
 
