@@ -1,11 +1,9 @@
 #include "addons/CreatureAddon.h"
 
 #include "addons/AddonLoader.h"
-#include "platform/kernel/image.h"
+#include "addons/AddonRegistry.h"
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 CreatureInfo* fake_info[1] = {nullptr};
 
@@ -29,21 +27,13 @@ CreatureBuilder::CreatureBuilder(const char* builderName) : name(builderName), i
 
 Creature* CreatureBuilder::Create(const char* typeName)
 {
-    if (!typeName || !infos)
-        return nullptr;
-    for (CreatureInfo** info = infos; *info; info++)
-        if ((*info)->name && strcmp((*info)->name, typeName) == 0)
-            return (*info)->Create();
-    return nullptr;
+    CreatureInfo* info = addon_registry::find_in_table(infos, typeName);
+    return info ? info->Create() : nullptr;
 }
 
 int CreatureBuilder::NumCreatures() const
 {
-    int count = 0;
-    if (infos)
-        while (infos[count])
-            count++;
-    return count;
+    return addon_registry::count_table(infos);
 }
 
 extern "C" CreatureBuilder* CreateBuilder()
@@ -70,55 +60,19 @@ void CreatureInfoSet::LoadAddons()
 void CreatureInfoSet::LoadAddons(const char* folder)
 {
     printf("Loading creatures\n");
-    scan_addons(folder, "CreateBuilder", [this](image_id image, void* entryPoint) {
-        images += reinterpret_cast<long*>(intptr_t(image));
-        auto create = reinterpret_cast<CreatureBuilder* (*)()>(entryPoint);
-        CreatureBuilder* builder = create();
-        if (!builder)
-            return;
-        uint32 version = builder->AddonVersion();
-        printf("  Addon version: 0x%.04lX\n", long(version));
-        if (version != CREATURE_ADDON_VERSION) {
-            printf("  Invalid version number, unloading addon!\n");
-            // The builder's own code lives in the image: delete it first.
-            delete builder;
-            images -= reinterpret_cast<long*>(intptr_t(image));
-            unload_add_on(image);
-            return;
-        }
-        builders += builder;
-        int count = builder->NumCreatures();
-        for (int i = 0; i < count; i++) {
-            CreatureInfo* info = builder->CreatureAt(i);
-            printf("  Adding creature type '%s'\n", info->name ? info->name : "");
-            infos += info;
-        }
-    });
+    // Only a creature builder can answer a version of its own.
+    const uint32 required = CREATURE_ADDON_VERSION;
+    addon_registry::load_builders(folder, "CreateBuilder", "creature", &required, builders, infos,
+        images);
     printf("Loading creatures done\n");
 }
 
 void CreatureInfoSet::UnloadAddons()
 {
-    while (CreatureBuilder* builder = builders[0]) {
-        builders -= builder;
-        delete builder;
-    }
-    while (long* image = images[0]) {
-        images -= image;
-        unload_add_on(image_id(intptr_t(image)));
-    }
-    // The kinds lived in the builders just deleted.
-    infos.Clear(false);
+    addon_registry::unload_builders(builders, infos, images);
 }
 
 CreatureInfo* CreatureInfoSet::FindCreature(const char* typeName) const
 {
-    if (!typeName)
-        return nullptr;
-    for (int32 i = 0; i < infos.NumItems(); i++) {
-        CreatureInfo* info = infos[i];
-        if (info->name && strcmp(info->name, typeName) == 0)
-            return info;
-    }
-    return nullptr;
+    return addon_registry::find_in_list(infos, typeName);
 }
