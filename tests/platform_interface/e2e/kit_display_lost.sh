@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The display going away, and the signals that end a program, while windows
+# run: the program ends within a few seconds, by itself (never by the signal),
+# and says why when the display went.
+#
+# Usage: kit_display_lost.sh KIT_DEMO DREKMOR
+set -u
+# Job control: programs started in the background keep SIGINT (a script
+# would start them with it ignored).
+set -m
+demo="$1"
+drekmor="$2"
+work=$(mktemp -d)
+xpid=""
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- standard error:"
+    cat "$work/err" 2>/dev/null
+    exit 1
+}
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work"
+mkdir -p "$HOME"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER DREKMOR_HEADLESS
+
+# A server of our own on a free display.
+start_x() {
+    rm -f "$work/dpy"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/dpy" >/dev/null 2>&1 &
+    xpid=$!
+    for _ in $(seq 100); do
+        grep -q . "$work/dpy" 2>/dev/null && break
+        sleep 0.05
+    done
+    grep -q . "$work/dpy" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$work/dpy")"
+}
+
+stop_x() {
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+    xpid=""
+}
+
+# Waits for a shown window by its exact title and prints its id.
+window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+click_in() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + $2)) $((Y + $3)) click 1
+}
+
+# Waits up to 5 s for the program to end and sets `status`.
+wait_end() {
+    status=""
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "threads left: $(ls /proc/"$pid"/task 2>/dev/null | wc -l)" >>"$work/err"
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        pid=""
+        fail "$1: still running 5 s later"
+    fi
+    wait "$pid"
+    status=$?
+    pid=""
+}
+
+expect_lost_line() {
+    [ "$status" -ne 0 ] || fail "$1: exit status 0"
+    [ "$status" -lt 128 ] || fail "$1: ended by signal $((status - 128))"
+    grep -q "^lost the connection to the display $DISPLAY: ." "$work/err" \
+        || fail "$1: no line saying the display was lost"
+    [ "$(grep -c . "$work/err")" -eq 1 ] || fail "$1: more than one line on standard error"
+}
+
+# Drekmor with a game running: the class chosen from its menu, then Generate.
+start_game() {
+    "$drekmor" --seed 7 >"$work/out" 2>"$work/err" &
+    pid=$!
+    local dialog X Y WIDTH HEIGHT SCREEN WINDOW
+    dialog=$(window "Setup Drekmor") || fail "$1: no setup window"
+    sleep 0.3
+    eval "$(xdotool getwindowgeometry --shell "$dialog")"
+    xdotool mousemove $((X + 150)) $((Y + 120)) mousedown 1
+    sleep 0.3
+    xdotool mousemove $((X + 140)) $((Y + 147))
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.2
+    click_in "$dialog" 55 25
+    game=$(window "Drekmor") || fail "$1: no game window"
+    sleep 0.3
+}
+
+# 1. The small kit program loses its display.
+start_x
+"$demo" >"$work/out" 2>"$work/err" &
+pid=$!
+window "Kit test" >/dev/null || fail "kit demo: no window"
+sleep 0.3
+stop_x
+wait_end "kit demo, display lost"
+expect_lost_line "kit demo, display lost"
+
+# 2. The game loses its display in the middle of a game.
+start_x
+start_game "game, display lost"
+xdotool key Right Down
+sleep 0.2
+stop_x
+wait_end "game, display lost"
+expect_lost_line "game, display lost"
+
+# 3. SIGTERM in the middle of a game, then SIGINT with an alert waiting for
+#    its button: both end the program by itself.
+start_x
+start_game "game, SIGTERM"
+kill -TERM "$pid"
+wait_end "game, SIGTERM"
+[ "$status" -lt 128 ] || fail "game, SIGTERM: ended by the signal, not by itself"
+
+start_game "alert, SIGINT"
+xdotool key F1
+window "Keys" >/dev/null || fail "alert, SIGINT: no alert"
+sleep 0.3
+kill -INT "$pid"
+wait_end "alert, SIGINT"
+[ "$status" -lt 128 ] || fail "alert, SIGINT: ended by the signal, not by itself"
+stop_x
+echo "PASS"
