@@ -1,7 +1,8 @@
 #!/bin/bash
 # install_test.sh BUILD_DIR WORK_DIR CMAKE RUN_INSTALLED [XVFB_RUN]
 set -u
-build=$1 work=$2 cmake=$3 run_installed=$4 xvfb=${5:-}
+build=$(realpath -m "$1") work=$(realpath -m "$2") cmake=$3 run_installed=$(realpath "$4")
+xvfb=${5:-}
 prefix=$work/prefix
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -42,5 +43,5 @@ export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/
 if [ -n "$xvfb" ]; then
     "$xvfb" -a -s "-screen 0 1024x768x24" bash "$run_installed" "$prefix" "$work/out.log" "$build"
 else
-    DREKMOR_HEADLESS=1 bash "$run_installed" "$prefix" "$work/out.log" "$build"
+    env -u DISPLAY DREKMOR_HEADLESS=1 bash "$run_installed" "$prefix" "$work/out.log" "$build"
 fi
