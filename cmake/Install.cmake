@@ -46,3 +46,21 @@ if(TARGET picture_set)
       DESTINATION share/icons/hicolor/${_size}x${_size}/apps RENAME drekmor.png)
   endforeach()
 endif()
+
+# Desktops find the save file type and the program that opens it through
+# caches; refresh them for a direct install (a staged one leaves that to the
+# package manager).
+install(CODE [[
+  if("$ENV{DESTDIR}" STREQUAL "")
+    find_program(_update_mime update-mime-database)
+    find_program(_update_desktop update-desktop-database)
+    if(_update_mime)
+      execute_process(COMMAND ${_update_mime} "${CMAKE_INSTALL_PREFIX}/share/mime"
+        OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    if(_update_desktop)
+      execute_process(COMMAND ${_update_desktop} "${CMAKE_INSTALL_PREFIX}/share/applications"
+        OUTPUT_QUIET ERROR_QUIET)
+    endif()
+  endif()
+]])
