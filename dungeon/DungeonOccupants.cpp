@@ -36,6 +36,38 @@ void StopLine(char* line, size_t size, const char* sort, int32 kinds, bool full,
             int(placed), int(count));
 }
 
+// Places count of one sort: draws kinds until one accepts the level, then
+// squares until fits takes one, and hands both to place. Stops with a line
+// for the log when there are no kinds, too many refusals in a row or no room.
+template <class KindAt, class HasRoom, class Fits, class Place>
+void PlaceSort(const char* sort, int32 count, int32 kinds, int32 level, int32 width,
+    int32 height, KindAt kindAt, HasRoom hasRoom, Fits fits, Place place)
+{
+    int32 placed = 0;
+    int32 refusals = 0;
+    while (placed < count) {
+        if (kinds <= 0 || refusals >= kMaxRefusals || !hasRoom()) {
+            char line[96];
+            StopLine(line, sizeof(line), sort, kinds, !hasRoom(), level, placed, count);
+            game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
+            break;
+        }
+        auto* kind = kindAt(int(random() % kinds));
+        if (!kind || !kind->ShouldPlace(level)) {
+            refusals++;
+            continue;
+        }
+        refusals = 0;
+        int32 x, y;
+        do {
+            y = int32(random() % height);
+            x = int32(random() % width);
+        } while (!fits(x, y));
+        placed++;
+        place(kind, x, y);
+    }
+}
+
 } // namespace
 
 bool Dungeon::MoveCreature(uint32 id, Pos from, Pos to)
@@ -144,35 +176,23 @@ void Dungeon::Populate(float usage)
     for (int32 i = 0; i < area; i++)
         if ((tiles[i].flags & tile_rock) == 0 && tiles[i].creature == 0)
             free++;
-    int32 placed = 0;
-    int32 refusals = 0;
-    while (placed < count && creatures) {
-        if (kinds <= 0 || refusals >= kMaxRefusals || free <= 0) {
-            StopLine(line, sizeof(line), "creature", kinds, free <= 0, info.level, placed, count);
-            game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
-            break;
-        }
-        CreatureInfo* kind = creature_infos->CreatureAt(int(random() % kinds));
-        if (!kind || !kind->ShouldPlace(info.level)) {
-            refusals++;
-            continue;
-        }
-        refusals = 0;
-        int32 x, y;
-        do {
-            y = int32(random() % info.height);
-            x = int32(random() % info.width);
-        } while ((tiles[x + y * info.width].flags & tile_rock) != 0
-            || tiles[x + y * info.width].creature != 0);
-        placed++;
-        Creature* creature = kind->Create();
-        if (!creature)
-            continue;
-        creature->pos = Pos(x, y, info.level);
-        creatures->Add(creature, true);
-        tiles[x + y * info.width].creature = creature->id;
-        free--;
-    }
+    if (creatures)
+        PlaceSort("creature", count, kinds, info.level, info.width, info.height,
+            [this](int index) { return creature_infos->CreatureAt(index); },
+            [&free] { return free > 0; },
+            [this](int32 x, int32 y) {
+                const Tile& tile = tiles[x + y * info.width];
+                return (tile.flags & tile_rock) == 0 && tile.creature == 0;
+            },
+            [this, &free](CreatureInfo* kind, int32 x, int32 y) {
+                Creature* creature = kind->Create();
+                if (!creature)
+                    return;
+                creature->pos = Pos(x, y, info.level);
+                creatures->Add(creature, true);
+                tiles[x + y * info.width].creature = creature->id;
+                free--;
+            });
     snprintf(line, sizeof(line), "number of creatures: %d", int(count));
     game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
 
@@ -181,31 +201,19 @@ void Dungeon::Populate(float usage)
     bool floor = false;
     for (int32 i = 0; i < area && !floor; i++)
         floor = (tiles[i].flags & (tile_rock | tile_door)) == 0;
-    placed = 0;
-    refusals = 0;
-    while (placed < count && objects) {
-        if (kinds <= 0 || refusals >= kMaxRefusals || !floor) {
-            StopLine(line, sizeof(line), "item", kinds, !floor, info.level, placed, count);
-            game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
-            break;
-        }
-        ObjectInfo* kind = object_infos->ObjectAt(int(random() % kinds));
-        if (!kind || !kind->ShouldPlace(info.level)) {
-            refusals++;
-            continue;
-        }
-        refusals = 0;
-        int32 x, y;
-        do {
-            y = int32(random() % info.height);
-            x = int32(random() % info.width);
-        } while ((tiles[x + y * info.width].flags & (tile_rock | tile_door)) != 0);
-        placed++;
-        Object* object = kind->Create();
-        if (object && !object->kind)
-            object->kind = kind->name;
-        AddObject(object, Pos(x, y, info.level));
-    }
+    if (objects)
+        PlaceSort("item", count, kinds, info.level, info.width, info.height,
+            [this](int index) { return object_infos->ObjectAt(index); },
+            [floor] { return floor; },
+            [this](int32 x, int32 y) {
+                return (tiles[x + y * info.width].flags & (tile_rock | tile_door)) == 0;
+            },
+            [this](ObjectInfo* kind, int32 x, int32 y) {
+                Object* object = kind->Create();
+                if (object && !object->kind)
+                    object->kind = kind->name;
+                AddObject(object, Pos(x, y, info.level));
+            });
     snprintf(line, sizeof(line), "number of items: %d", int(count));
     game_message(Pos(0, 0, 0), line, TextMode::plain, std_txt);
 }
