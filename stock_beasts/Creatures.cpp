@@ -40,6 +40,19 @@ bool same_kind(Creature* attacker, Creature* target)
     return strcmp(attacker->name, target->name) == 0;
 }
 
+// A beast's attack: kin are spared; a passed skill test lands least plus a
+// roll below spread, a failed one misses.
+void beast_attack(Creature* attacker, Creature* target, const char* skill, int least, int spread,
+    const char* format)
+{
+    if (!target || same_kind(attacker, target))
+        return;
+    if (attacker->TestSkill(skill))
+        deal_blow(attacker, target, least + int(random() % spread), format);
+    else
+        miss(attacker, target);
+}
+
 } // namespace
 
 void deal_blow(Creature* attacker, Creature* target, int amount, const char* format)
@@ -129,12 +142,7 @@ void Orc::Death()
 
 void Orc::Attack(Creature* target)
 {
-    if (!target || same_kind(this, target))
-        return;
-    if (TestSkill("Sword"))
-        deal_blow(this, target, 3 + int(random() % 4), "%s hits %s for %d dmg.");
-    else
-        miss(this, target);
+    beast_attack(this, target, "Sword", 3, 4, "%s hits %s for %d dmg.");
 }
 
 Rat::Rat() : Creature("rat", nullptr), target(0), angry(false)
@@ -188,12 +196,7 @@ void Rat::Death()
 
 void Rat::Attack(Creature* victim)
 {
-    if (!victim || same_kind(this, victim))
-        return;
-    if (TestSkill("Claw"))
-        deal_blow(this, victim, 1 + int(random() % 3), "%s claws %s for %d dmg.");
-    else
-        miss(this, victim);
+    beast_attack(this, victim, "Claw", 1, 3, "%s claws %s for %d dmg.");
 }
 
 } // namespace stock_beasts
