@@ -9,7 +9,10 @@
 // has DREKMOR_HEADLESS=1 (or a test asked for it), SDL otherwise. Without a
 // display the program says "cannot open a display" with SDL's reason on
 // standard error and exits with status 1; without a usable font it says so and
-// exits with status 1 as well.
+// exits with status 1 as well. Losing the display later (the X server going
+// away) ends the program at once: it says "lost the connection to the
+// display" with the display's name and the reason, and exits with status 1
+// without running static destructors, as the window threads may still run.
 #pragma once
 
 #include "platform/app/Looper.h"
