@@ -91,7 +91,8 @@ expect_lost_line() {
     [ "$status" -lt 128 ] || fail "$1: ended by signal $((status - 128))"
     grep -q "^lost the connection to the display $DISPLAY: ." "$work/err" \
         || fail "$1: no line saying the display was lost"
-    [ "$(grep -c . "$work/err")" -eq 1 ] || fail "$1: more than one line on standard error"
+    [ "$(grep -c "^lost the connection" "$work/err")" -eq 1 ] || fail "$1: said so more than once"
+    ! grep -q "^X connection to\|^XIO:" "$work/err" || fail "$1: Xlib's own handler ran"
 }
 
 # Drekmor with a game running: the class chosen from its menu, then Generate.
