@@ -4,6 +4,27 @@
 # the save file's type.
 set(DREKMOR_INSTALL_DIR lib/drekmor)
 
+if(TARGET picture_set)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/icon ${CMAKE_BINARY_DIR}/tools/icon)
+  # A build of only the program and its pictures has no icons yet: draw them
+  # (and the pictures, if they are missing too) rather than install a game
+  # without them.
+  install(CODE "
+    if(NOT EXISTS \"${DREKMOR_ICON_DIR}/drekmor-128.png\"
+       OR NOT EXISTS \"${CMAKE_BINARY_DIR}/gfx/blackness\")
+      execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target icons
+        RESULT_VARIABLE _icons_result)
+      if(NOT _icons_result EQUAL 0)
+        message(FATAL_ERROR \"The pictures and icons could not be drawn; build the target 'icons' first.\")
+      endif()
+    endif()
+  ")
+  set(_pictures_optional)
+else()
+  # Built without the picture set: install whatever pictures the tree holds.
+  set(_pictures_optional OPTIONAL)
+endif()
+
 if(TARGET Drekmor)
   # Beside the program the game libraries; the plug-ins one folder down.
   set_target_properties(Drekmor drekmor drekmor_platform PROPERTIES INSTALL_RPATH "$ORIGIN")
@@ -17,9 +38,10 @@ if(TARGET Drekmor)
   endforeach()
 
   # The picture set the build drew into the build tree.
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx DESTINATION ${DREKMOR_INSTALL_DIR} OPTIONAL)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx DESTINATION ${DREKMOR_INSTALL_DIR}
+    ${_pictures_optional})
   install(DIRECTORY ${CMAKE_BINARY_DIR}/add-ons/gfx DESTINATION ${DREKMOR_INSTALL_DIR}/add-ons
-    OPTIONAL)
+    ${_pictures_optional})
 
   # The launcher is a relative link, so the installed tree can be moved whole;
   # the program resolves the link to find its own folder.
@@ -40,7 +62,6 @@ if(TARGET Drekmor)
 endif()
 
 if(TARGET picture_set)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/icon ${CMAKE_BINARY_DIR}/tools/icon)
   foreach(_size 32 64 128)
     install(FILES ${DREKMOR_ICON_DIR}/drekmor-${_size}.png
       DESTINATION share/icons/hicolor/${_size}x${_size}/apps RENAME drekmor.png)
