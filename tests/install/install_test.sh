@@ -31,6 +31,9 @@ done
     || fail "bin/drekmor is not the relative link ../lib/drekmor/Drekmor"
 grep -qx 'Exec=drekmor' "$prefix/share/applications/drekmor.desktop" || fail "desktop entry Exec"
 grep -qx 'Icon=drekmor' "$prefix/share/applications/drekmor.desktop" || fail "desktop entry Icon"
+if command -v desktop-file-validate > /dev/null; then
+    desktop-file-validate "$prefix/share/applications/drekmor.desktop" || fail "desktop entry is not valid"
+fi
 
 # Nothing from the build tree may be reachable: the installed copy stands alone.
 unset LD_LIBRARY_PATH
