@@ -70,7 +70,8 @@ lib=$(cd "$prefix/lib/drekmor" && pwd -P)
 for so in libdrekmor.so libdrekmor_platform.so add-ons/libstock_beasts.so add-ons/libstock_goods.so; do
     grep -qF "$lib/$so" <<< "$maps" || fail "$so was not loaded from $lib"
 done
-stray=$(grep -oE '/[^ ]*/lib(drekmor|drekmor_platform|stock_beasts|stock_goods)\.so' <<< "$maps" \
-        | sort -u | grep -vF "$lib/")
+# The path is all that follows the first five fields, spaces and all.
+stray=$(sed -E 's/^([^ ]+ +){5}//' <<< "$maps" | sort -u \
+        | grep -E '/lib(drekmor|drekmor_platform|stock_beasts|stock_goods)\.so$' | grep -vF "$lib/")
 [ -z "$stray" ] || fail "loaded from elsewhere: $stray"
 echo "installed copy ran: plug-ins loaded, pictures found"
