@@ -44,7 +44,7 @@ version=$("$prefix/bin/drekmor" --version) || fail "bin/drekmor --version failed
 # A private home, so the save file type the program registers lands here.
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config
 if [ -n "$xvfb" ]; then
-    "$xvfb" -a -s "-screen 0 1024x768x24" bash "$run_installed" "$prefix" "$work/out.log" "$build"
+    "$xvfb" -a -s "-screen 0 1024x768x24" bash "$run_installed" "$prefix" "$work/out.log"
 else
-    env -u DISPLAY DREKMOR_HEADLESS=1 bash "$run_installed" "$prefix" "$work/out.log" "$build"
+    env -u DISPLAY DREKMOR_HEADLESS=1 bash "$run_installed" "$prefix" "$work/out.log"
 fi

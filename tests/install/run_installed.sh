@@ -1,8 +1,8 @@
 #!/bin/bash
-# run_installed.sh PREFIX LOG BUILD_DIR: starts the installed program, waits
+# run_installed.sh PREFIX LOG: starts the installed program, waits
 # for its plug-ins and its first window, checks what it loaded, then stops it.
 set -u
-prefix=$1 log=$2 build=$3
+prefix=$1 log=$2
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$log"; exit 1; }
 
 "$prefix/bin/drekmor" --seed 7 > "$log" 2>&1 &
