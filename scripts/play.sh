@@ -8,5 +8,5 @@ cd "$(dirname "$0")/.."
 build=${DREKMOR_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # The program, its two plug-ins and the picture set; tests are left alone.
-cmake --build "$build" -j "$(nproc)" --target Drekmor stock_beasts stock_goods picture_set
+cmake --build "$build" -j "$(nproc)" --target Drekmor stock_beasts stock_goods picture_set icons
 exec "$build/Drekmor" "$@"

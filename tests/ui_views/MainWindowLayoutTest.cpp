@@ -166,6 +166,8 @@ TEST_F(MainWindowLayout, ScreenshotOfAGeneratedFirstLevel)
     window->Unlock();
     EXPECT_GE(at.x - left, 0);
     EXPECT_LT(at.x - left, 15);
+    EXPECT_GE(at.y - top, 0);
+    EXPECT_LT(at.y - top, 12);
     EXPECT_EQ(headless::save_png(window, "ui_views_screenshot.png"), B_OK);
 
     // The level must go before the plug-ins whose code its creatures run.
