@@ -241,25 +241,11 @@ status_t BEntry::GetName(char* buffer) const {
 }
 
 status_t BEntry::GetParent(BEntry* parent) const {
-    if (!parent)
-        return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return fStatus;
-    if (std::strcmp(fPath, "/") == 0)
-        return B_ENTRY_NOT_FOUND;
-    std::string folder = kit::parent_of(fPath);
-    return parent->SetTo(folder.c_str());
+    return kit::set_to_parent(fStatus, fPath, parent);
 }
 
 status_t BEntry::GetParent(BDirectory* parent) const {
-    if (!parent)
-        return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return fStatus;
-    if (std::strcmp(fPath, "/") == 0)
-        return B_ENTRY_NOT_FOUND;
-    std::string folder = kit::parent_of(fPath);
-    return parent->SetTo(folder.c_str());
+    return kit::set_to_parent(fStatus, fPath, parent);
 }
 
 status_t BEntry::Rename(const char* path, bool clobber) {

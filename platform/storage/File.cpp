@@ -127,14 +127,16 @@ bool BFile::IsWritable() const {
 // Every transfer loops: the system may move fewer bytes than asked, and a
 // signal may interrupt it. A failure after some bytes answers those bytes.
 
-ssize_t BFile::Read(void* buffer, size_t size) {
-    if (InitCheck() != B_OK)
-        return B_NO_INIT;
-    if (!buffer && size)
-        return B_BAD_VALUE;
+namespace {
+
+// Moves all size bytes through step(done), which transfers from offset done
+// on. Interrupted calls are retried; the end of the file or a failure after
+// some bytes answers the count moved so far, a failure before any the error.
+template <class Step>
+ssize_t transfer_all(size_t size, Step step) {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = read(Descriptor(), static_cast<uint8*>(buffer) + done, size - done);
+        ssize_t n = step(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -144,6 +146,19 @@ ssize_t BFile::Read(void* buffer, size_t size) {
         done += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(done);
+}
+
+} // namespace
+
+ssize_t BFile::Read(void* buffer, size_t size) {
+    if (InitCheck() != B_OK)
+        return B_NO_INIT;
+    if (!buffer && size)
+        return B_BAD_VALUE;
+    uint8* to = static_cast<uint8*>(buffer);
+    return transfer_all(size, [&](size_t done) {
+        return read(Descriptor(), to + done, size - done);
+    });
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size) {
@@ -151,16 +166,10 @@ ssize_t BFile::Write(const void* buffer, size_t size) {
         return B_NO_INIT;
     if (!buffer && size)
         return B_BAD_VALUE;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(Descriptor(), static_cast<const uint8*>(buffer) + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return done ? static_cast<ssize_t>(done) : (n < 0 ? status_from_errno(errno) : 0);
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    const uint8* from = static_cast<const uint8*>(buffer);
+    return transfer_all(size, [&](size_t done) {
+        return write(Descriptor(), from + done, size - done);
+    });
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size) {
@@ -168,19 +177,10 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size) {
         return B_NO_INIT;
     if (position < 0 || (!buffer && size))
         return B_BAD_VALUE;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = pread(Descriptor(), static_cast<uint8*>(buffer) + done, size - done,
-                          position + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return done ? static_cast<ssize_t>(done) : status_from_errno(errno);
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    uint8* to = static_cast<uint8*>(buffer);
+    return transfer_all(size, [&](size_t done) {
+        return pread(Descriptor(), to + done, size - done, position + static_cast<off_t>(done));
+    });
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size) {
@@ -188,17 +188,10 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size) {
         return B_NO_INIT;
     if (position < 0 || (!buffer && size))
         return B_BAD_VALUE;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = pwrite(Descriptor(), static_cast<const uint8*>(buffer) + done, size - done,
-                           position + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return done ? static_cast<ssize_t>(done) : (n < 0 ? status_from_errno(errno) : 0);
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
+    const uint8* from = static_cast<const uint8*>(buffer);
+    return transfer_all(size, [&](size_t done) {
+        return pwrite(Descriptor(), from + done, size - done, position + static_cast<off_t>(done));
+    });
 }
 
 off_t BFile::Seek(off_t position, uint32 mode) {

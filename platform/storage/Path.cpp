@@ -110,14 +110,7 @@ const char* BPath::Leaf() const {
 }
 
 status_t BPath::GetParent(BPath* parent) const {
-    if (!parent)
-        return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return fStatus;
-    if (std::strcmp(fPath, "/") == 0)
-        return B_ENTRY_NOT_FOUND;
-    std::string folder = kit::parent_of(fPath);
-    return parent->SetTo(folder.c_str());
+    return kit::set_to_parent(fStatus, fPath, parent);
 }
 
 bool BPath::operator==(const BPath& other) const {

@@ -3,6 +3,7 @@
 
 #include "platform/support/SupportDefs.h"
 
+#include <cstring>
 #include <string>
 
 namespace kit {
@@ -19,5 +20,19 @@ std::string parent_of(const std::string& path);
 std::string leaf_of(const std::string& path);
 // Joins a folder and a relative path.
 std::string join_path(const std::string& folder, const char* relative);
+
+// Sets parent (a BEntry, BDirectory or BPath) to the folder holding path, for
+// an object whose own status is status; the root has no parent.
+template <class T>
+status_t set_to_parent(status_t status, const char* path, T* parent)
+{
+    if (!parent)
+        return B_BAD_VALUE;
+    if (status != B_OK)
+        return status;
+    if (std::strcmp(path, "/") == 0)
+        return B_ENTRY_NOT_FOUND;
+    return parent->SetTo(parent_of(path).c_str());
+}
 
 } // namespace kit
