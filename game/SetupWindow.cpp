@@ -6,6 +6,7 @@
 #include "creatures/Creature.h"
 #include "game/GameMessage.h"
 #include "game/MainWindow.h"
+#include "game/MainWindowSave.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -15,10 +16,12 @@
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/TextControl.h"
 #include "platform/kernel/OS.h"
+#include "platform/storage/Entry.h"
 #include "ui/Graphics.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 SetupWindow::SetupWindow(BRect frame)
     : BWindow(frame, "Setup Drekmor", B_TITLED_WINDOW, 0), levels_field(nullptr),
@@ -111,6 +114,12 @@ void SetupWindow::MessageReceived(BMessage* message)
     case MSG_GENERATE:
         StartGame();
         break;
+    case MSG_OPEN_GAME: {
+        const char* path = nullptr;
+        if (message->FindString("path", &path) == B_OK && path != nullptr)
+            OpenGame(path);
+        break;
+    }
     default:
         BWindow::MessageReceived(message);
         break;
@@ -160,6 +169,43 @@ void SetupWindow::StartGame()
         main_window->Generate(player, num_levels, 128);
         main_window->Unlock();
     }
+}
+
+void SetupWindow::OpenGame(const char* path)
+{
+    // A game is running already: it is never replaced from here.
+    if (main_window->level_count > 0)
+        return;
+
+    BEntry entry(path, true);
+    bool found = entry.InitCheck() == B_OK && entry.Exists();
+    entry_ref ref;
+    if (found && entry.GetRef(&ref) == B_OK) {
+        Hide();
+        main_window->Show();
+        if (main_window->Lock()) {
+            main_window->Setup(graphics, creature_infos, object_infos);
+            BMessage load(MSG_LOAD_GAME);
+            load.AddRef("refs", &ref);
+            load_game_from(main_window, &load);
+            main_window->Unlock();
+        }
+    }
+    // The loader changes nothing unless the whole file was sound.
+    if (main_window->level_count > 0)
+        return;
+
+    const char* slash = strrchr(path, '/');
+    const char* name = slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
+    std::string text = std::string("Could not open ") + name
+        + (found ? ": not a Drekmor save file" : ": no such file");
+    BAlert* alert
+        = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->Go();
+    if (!main_window->IsHidden())
+        main_window->Hide();
+    if (IsHidden())
+        Show();
 }
 
 bool SetupWindow::QuitRequested()

@@ -5,6 +5,10 @@
 // running). "Generate" makes the player and has the main window build the
 // game while this thread holds the main window's lock. Destroying the dialog
 // ends the game in order: the main window's thread first, then the plug-ins.
+//
+// A save file named at start-up comes as MSG_OPEN_GAME with "path" (absolute).
+// It is loaded as the open panel's answer is; when that fails the user is
+// told and the dialog comes back as if no file had been given.
 #pragma once
 
 #include "platform/app/Messenger.h"
@@ -18,6 +22,8 @@ class CreatureInfoSet;
 class Graphics;
 class MainWindow;
 class ObjectInfoSet;
+
+inline constexpr uint32 MSG_OPEN_GAME = 'rgOF'; // new-game dialog: "path", a save file
 
 class SetupWindow : public BWindow {
 public:
@@ -42,4 +48,5 @@ public:
 
 private:
     void StartGame();
+    void OpenGame(const char* path);
 };

@@ -1,10 +1,12 @@
 // Start-up: the seed, the application object and the new-game dialog.
 //
 // Every start prints its seed, so any game can be played again with
-// --seed N: all randomness of the game comes from random().
+// --seed N: all randomness of the game comes from random(). A save file
+// given as the argument is opened in place of the dialog.
 #include "game/MainWindowSave.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
+#include "platform/app/Message.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
@@ -13,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -21,7 +25,10 @@ const char kVersion[] = "Drekmor 1.0";
 
 class MyApp : public BApplication {
 public:
-    MyApp() : BApplication("application/x-vnd.murkel-like") {}
+    explicit MyApp(std::string saveFile)
+        : BApplication("application/x-vnd.murkel-like"), fSaveFile(std::move(saveFile))
+    {
+    }
     ~MyApp() override {}
 
     thread_id Run() override
@@ -47,15 +54,24 @@ public:
 
         SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
         dialog->Show();
+        if (!fSaveFile.empty()) {
+            BMessage open(MSG_OPEN_GAME);
+            open.AddString("path", fSaveFile.c_str());
+            dialog->PostMessage(&open);
+        }
         return BApplication::Run();
     }
+
+private:
+    std::string fSaveFile;
 };
 
 void usage(FILE* out)
 {
     fprintf(out,
-        "Usage: Drekmor [--seed N]\n"
+        "Usage: Drekmor [--seed N] [FILE]\n"
         "A turn-based tile dungeon game.\n"
+        "FILE is a saved game to continue; without it a new game is set up.\n"
         "\n"
         "  --seed N     start the random generator with N (0 to 4294967295),\n"
         "               to play a game again; every start prints its seed\n"
@@ -76,13 +92,44 @@ bool parse_seed(const char* text, uint32* seed)
     return true;
 }
 
+// The program moves to its own folder at start, so a relative name is
+// taken against the folder it was started from, now.
+std::string absolute_path(const char* name)
+{
+    if (name[0] == '/')
+        return name;
+    char* here = getcwd(nullptr, 0);
+    if (here == nullptr)
+        return name;
+    std::string path = here;
+    free(here);
+    if (name[0] == '\0')
+        return path + "/";
+    return path + "/" + name;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     uint32 seed = (uint32)system_time();
+    const char* saveFile = nullptr;
+    bool optionsDone = false;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
+        if (optionsDone || arg[0] != '-' || strcmp(arg, "-") == 0) {
+            if (saveFile != nullptr) {
+                fprintf(stderr, "Drekmor: only one FILE can be opened\n");
+                fprintf(stderr, "Try 'Drekmor --help' for more information.\n");
+                return 2;
+            }
+            saveFile = arg;
+            continue;
+        }
+        if (strcmp(arg, "--") == 0) {
+            optionsDone = true;
+            continue;
+        }
         if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
             usage(stdout);
             return 0;
@@ -117,7 +164,7 @@ int main(int argc, char** argv)
     fflush(stdout);
     srandom(seed);
 
-    MyApp* app = new MyApp;
+    MyApp* app = new MyApp(saveFile != nullptr ? absolute_path(saveFile) : std::string());
     app->Run();
     delete app;
     return 0;
