@@ -29,7 +29,7 @@ for size in 32 64 128; do
 done
 [ "$(readlink "$prefix/bin/drekmor")" = "../lib/drekmor/Drekmor" ] \
     || fail "bin/drekmor is not the relative link ../lib/drekmor/Drekmor"
-grep -qx 'Exec=drekmor' "$prefix/share/applications/drekmor.desktop" || fail "desktop entry Exec"
+grep -qx 'Exec=drekmor %f' "$prefix/share/applications/drekmor.desktop" || fail "desktop entry Exec"
 grep -qx 'Icon=drekmor' "$prefix/share/applications/drekmor.desktop" || fail "desktop entry Icon"
 if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$prefix/share/applications/drekmor.desktop" || fail "desktop entry is not valid"
