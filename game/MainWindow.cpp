@@ -151,6 +151,9 @@ void MainWindow::SetCurrentDungeon(int index)
     }
     SetCurrentDungeon(&levels[index], index > current_level);
     current_level = index;
+    // The panels still show the square left behind, and the view may not have
+    // scrolled: refresh everything for the arrival square.
+    PostMessage(MSG_UPDATE);
 }
 
 void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)

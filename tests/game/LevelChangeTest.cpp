@@ -1,0 +1,36 @@
+// What the panels show after the stairs: the new level's square, not the old one.
+#include "GameFixture.h"
+
+#include "ui/GroundView.h"
+#include "ui/IconView.h"
+
+using namespace game_test;
+
+TEST_F(GameTest, TheGroundPanelShowsTheArrivalSquareAfterTheStairs)
+{
+    NewGame(2);
+    std::vector<Pos> down = Squares(tile_stairs_down);
+    ASSERT_FALSE(down.empty());
+    PutPlayer(down.back());
+
+    // An item on the stairs, shown in the ground panel before going down.
+    window->Lock();
+    Tile* stairs = Level()->TileAt(down.back());
+    while (stairs->num_items > 0)
+        stairs->RemoveItem(stairs->ItemAt(0));
+    Object* sword = Level()->CreateObject("sword_basic");
+    ASSERT_TRUE(stairs->AddItem(sword->id));
+    window->ground_view->Update();
+    window->Unlock();
+    ASSERT_EQ(window->ground_view->slots[0]->pack.id, sword->id);
+
+    Key(RAW_KEY_F2);
+    headless::wait_idle();
+    ASSERT_EQ(window->current_level, 1);
+    window->Lock();
+    Tile* arrival = Level()->TileAt(Player()->pos);
+    for (int k = 0; k < 9; k++)
+        EXPECT_EQ(window->ground_view->slots[k]->pack.id, arrival->ItemAt(k)) << "slot " << k;
+    window->Unlock();
+    EXPECT_EQ(stairs->ItemAt(0), sword->id) << "the sword stays on the first level";
+}
