@@ -27,6 +27,22 @@
 
 int32 key_bindings[16];
 
+namespace {
+// Posted to the view itself when the player is gone after the monsters' turn.
+constexpr uint32 kMsgPlayerDied = 'yDie';
+
+void player_died(BWindow* window)
+{
+    // Show the last lines before the alert holds the window's thread.
+    if (window != nullptr)
+        window->UpdateIfNeeded();
+    BAlert* alert = new BAlert("YOU DIED", "Bad news, you just died!", "Ok", nullptr, nullptr,
+        B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    alert->Go();
+    be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+}
+} // namespace
+
 void load_key_bindings()
 {
     static const int32 defaults[16] = {
@@ -119,6 +135,9 @@ void DungeonView::MessageReceived(BMessage* message)
             Animation(bitmap, Pos(x, y, 0));
         break;
     }
+    case kMsgPlayerDied:
+        player_died(Window());
+        break;
     case MSG_RELOAD_GRAPHICS:
         if (g_graphics != nullptr)
             g_graphics->UnloadAll();
@@ -243,10 +262,14 @@ void DungeonView::PlayerMove(direction dir)
 
     player = level->FindCreature(1);
     if (player == nullptr) {
-        BAlert* alert = new BAlert("YOU DIED", "Bad news, you just died!", "Ok", nullptr, nullptr,
-            B_WIDTH_AS_USUAL, B_INFO_ALERT);
-        alert->Go();
-        be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+        // The lines of the killing blow are still queued for the log: let them
+        // and the panels' refresh arrive first, so the player sees how it ended.
+        if (Window() != nullptr) {
+            Window()->PostMessage(MSG_UPDATE);
+            Window()->PostMessage(kMsgPlayerDied, this);
+        } else {
+            player_died(nullptr);
+        }
         return;
     }
 

@@ -34,3 +34,48 @@ TEST_F(GameTest, TheGroundPanelShowsTheArrivalSquareAfterTheStairs)
     window->Unlock();
     EXPECT_EQ(stairs->ItemAt(0), sword->id) << "the sword stays on the first level";
 }
+
+namespace {
+
+// A creature whose turn kills the player outright.
+class Slayer : public Creature {
+public:
+    Slayer() : Creature("slayer", "slayer") {}
+    void AI() override
+    {
+        if (Creature* player = current_dungeon->FindCreature(1)) {
+            damage blow;
+            blow.amount = 1000;
+            blow.source = this;
+            player->Damage(blow);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(GameTest, TheKillingBlowIsInTheLogWhenTheDeathAlertShows)
+{
+    NewGame(1);
+    window->Lock();
+    Slayer* slayer = new Slayer;
+    window->creatures.Add(slayer, true);
+    slayer->pos = Pos(-1, -1, Level()->Level());
+    window->Unlock();
+
+    KeyToAlert(RAW_KEY_KP_5);
+    BAlert* alert = nullptr;
+    for (int i = 0; i < 200 && alert == nullptr; i++) {
+        alert = find_alert();
+        if (alert == nullptr)
+            snooze(10000);
+    }
+    ASSERT_NE(alert, nullptr);
+    // The window's thread waits in the alert: the log is read as it stands.
+    bool died = false;
+    for (int i = 0; i < 5; i++)
+        if (const char* line = window->info_view->lines[i])
+            died = died || std::string(line) == "Player died.";
+    EXPECT_TRUE(died) << "the log lacks the death line while the alert shows";
+    EXPECT_EQ(alert_text(), "YOU DIED|Bad news, you just died!");
+}
