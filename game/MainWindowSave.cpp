@@ -462,6 +462,28 @@ void MainWindow::Load(BFile* file)
     PostMessage(MSG_UPDATE);
 }
 
+namespace {
+
+// The name the new file is written under until it is complete: hidden, beside
+// the target, and never longer than a name may be, so any name that can be
+// saved at all can also be saved through it (a long stem is cut, never in the
+// middle of a character).
+std::string part_name(const char* name)
+{
+    constexpr size_t kNameMax = 255;
+    constexpr size_t kExtra = sizeof(".") - 1 + sizeof(".part") - 1;
+    std::string stem(name);
+    if (stem.size() > kNameMax - kExtra) {
+        size_t length = kNameMax - kExtra;
+        while (length > 0 && ((unsigned char)stem[length] & 0xC0) == 0x80)
+            length--;
+        stem.resize(length);
+    }
+    return "." + stem + ".part";
+}
+
+} // namespace
+
 void save_game_as(MainWindow* window, BMessage* message)
 {
     // Before the first game there is nothing to save.
@@ -480,7 +502,7 @@ void save_game_as(MainWindow* window, BMessage* message)
 
     // The old file stays until the new one is complete and on disk.
     std::string target = dir.Resolve(name);
-    std::string part = dir.Resolve((std::string(".") + name + ".part").c_str());
+    std::string part = dir.Resolve(part_name(name).c_str());
     BFile file;
     if (dir.CreateFile(part.c_str(), &file, false) != B_OK) {
         log_line("Save fail, couldn't create file");
