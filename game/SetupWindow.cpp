@@ -201,9 +201,14 @@ void SetupWindow::OpenGame(const char* path)
         + (found ? ": not a Drekmor save file" : ": no such file");
     BAlert* alert
         = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    // The program may be told to quit while the alert waits; by then the
+    // game window may be gone, and neither window is shown again.
     alert->Go();
+    if (!main_messenger.LockTarget())
+        return;
     if (!main_window->IsHidden())
         main_window->Hide();
+    main_window->Unlock();
     if (IsHidden())
         Show();
 }
