@@ -32,6 +32,22 @@
 
 namespace game_test {
 
+// A creature whose turn kills the player outright.
+class Killer : public Creature {
+public:
+    Killer() : Creature("killer", "killer") {}
+    void AI() override
+    {
+        if (Creature* player = current_dungeon->FindCreature(1)) {
+            damage blow;
+            blow.amount = 1000;
+            blow.source = this;
+            player->Damage(blow);
+        }
+    }
+};
+
+
 // Plug-ins, pictures and the application object live for the whole program.
 struct Shared {
     CreatureInfoSet creatures;

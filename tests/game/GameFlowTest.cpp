@@ -15,21 +15,6 @@ using namespace game_test;
 
 namespace {
 
-// A creature whose turn kills the player outright.
-class Killer : public Creature {
-public:
-    Killer() : Creature("killer", "killer") {}
-    void AI() override
-    {
-        if (Creature* player = current_dungeon->FindCreature(1)) {
-            damage blow;
-            blow.amount = 1000;
-            blow.source = this;
-            player->Damage(blow);
-        }
-    }
-};
-
 // A free floor square beside `at` in direction d, or false.
 bool floor_at(Dungeon* level, Pos at)
 {

@@ -35,30 +35,11 @@ TEST_F(GameTest, TheGroundPanelShowsTheArrivalSquareAfterTheStairs)
     EXPECT_EQ(stairs->ItemAt(0), sword->id) << "the sword stays on the first level";
 }
 
-namespace {
-
-// A creature whose turn kills the player outright.
-class Slayer : public Creature {
-public:
-    Slayer() : Creature("slayer", "slayer") {}
-    void AI() override
-    {
-        if (Creature* player = current_dungeon->FindCreature(1)) {
-            damage blow;
-            blow.amount = 1000;
-            blow.source = this;
-            player->Damage(blow);
-        }
-    }
-};
-
-} // namespace
-
 TEST_F(GameTest, TheKillingBlowIsInTheLogWhenTheDeathAlertShows)
 {
     NewGame(1);
     window->Lock();
-    Slayer* slayer = new Slayer;
+    Killer* slayer = new Killer;
     window->creatures.Add(slayer, true);
     slayer->pos = Pos(-1, -1, Level()->Level());
     window->Unlock();
