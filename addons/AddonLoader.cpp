@@ -23,8 +23,7 @@ void addon_folder(char* out, size_t size)
         BPath path;
         BPath parent;
         if (be_app->GetAppInfo(&info) == B_OK && entry.SetTo(&info.ref) == B_OK
-            && entry.GetPath(&path) == B_OK && path.GetParent(&parent) == B_OK
-            && parent.Path()) {
+            && entry.GetPath(&path) == B_OK && path.GetParent(&parent) == B_OK && parent.Path()) {
             strncpy(folder, parent.Path(), sizeof(folder) - 1);
             found = true;
         }
@@ -36,8 +35,8 @@ void addon_folder(char* out, size_t size)
     snprintf(out, size, "%s%sadd-ons", folder, separator);
 }
 
-void scan_addons(const char* folder, const char* symbol,
-    const std::function<void(image_id, void*)>& found)
+void scan_addons(
+    const char* folder, const char* symbol, const std::function<void(image_id, void*)>& found)
 {
     if (!folder || !folder[0])
         return;

@@ -14,5 +14,5 @@ void addon_folder(char* out, size_t size);
 // Calls found(image, entry point) for each loaded library of folder that
 // defines symbol, in folder order; libraries without it are unloaded again.
 // A missing folder or an unreadable entry is skipped without a word.
-void scan_addons(const char* folder, const char* symbol,
-    const std::function<void(image_id, void*)>& found);
+void scan_addons(
+    const char* folder, const char* symbol, const std::function<void(image_id, void*)>& found);

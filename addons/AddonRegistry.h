@@ -14,8 +14,7 @@
 namespace addon_registry {
 
 // Kinds before the null that ends a table; none for a missing table.
-template <class Info>
-int count_table(Info* const* table)
+template <class Info> int count_table(Info* const* table)
 {
     int count = 0;
     if (table)
@@ -25,8 +24,7 @@ int count_table(Info* const* table)
 }
 
 // The first kind of that exact name in a table; null when none has it.
-template <class Info>
-Info* find_in_table(Info* const* table, const char* typeName)
+template <class Info> Info* find_in_table(Info* const* table, const char* typeName)
 {
     if (!typeName || !table)
         return nullptr;
@@ -37,8 +35,7 @@ Info* find_in_table(Info* const* table, const char* typeName)
 }
 
 // The first registered kind of that exact name; null when none has it.
-template <class Info>
-Info* find_in_list(const List<Info>& infos, const char* typeName)
+template <class Info> Info* find_in_list(const List<Info>& infos, const char* typeName)
 {
     if (!typeName)
         return nullptr;
@@ -55,8 +52,8 @@ Info* find_in_list(const List<Info>& infos, const char* typeName)
 // With a required version, a builder answering another is deleted and its
 // image unloaded again.
 template <class Builder, class Info>
-void load_builders(const char* folder, const char* symbol, const char* sort,
-    const uint32* required, List<Builder>& builders, List<Info>& infos, List<long>& images)
+void load_builders(const char* folder, const char* symbol, const char* sort, const uint32* required,
+    List<Builder>& builders, List<Info>& infos, List<long>& images)
 {
     scan_addons(folder, symbol, [&](image_id image, void* entryPoint) {
         images += reinterpret_cast<long*>(intptr_t(image));

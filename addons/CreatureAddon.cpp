@@ -62,8 +62,8 @@ void CreatureInfoSet::LoadAddons(const char* folder)
     printf("Loading creatures\n");
     // Only a creature builder can answer a version of its own.
     const uint32 required = CREATURE_ADDON_VERSION;
-    addon_registry::load_builders(folder, "CreateBuilder", "creature", &required, builders, infos,
-        images);
+    addon_registry::load_builders(
+        folder, "CreateBuilder", "creature", &required, builders, infos, images);
     printf("Loading creatures done\n");
 }
 

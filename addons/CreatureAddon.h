@@ -38,8 +38,7 @@ public:
 extern CreatureInfo* fake_info[1];
 
 // Kinds live in their builders: a list of them never destroys its items.
-template <>
-inline void List<CreatureInfo>::DestroyItems()
+template <> inline void List<CreatureInfo>::DestroyItems()
 {
 }
 

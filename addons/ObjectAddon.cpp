@@ -7,7 +7,7 @@
 
 ObjectInfo* fake_object_info[1] = {nullptr};
 
-ObjectInfo::ObjectInfo() : name(nullptr), reserved{0, 0, 0}
+ObjectInfo::ObjectInfo() : name(nullptr), reserved {0, 0, 0}
 {
 }
 
@@ -62,8 +62,8 @@ void ObjectInfoSet::LoadAddons(const char* folder)
 {
     printf("Loading objects\n");
     // The version is always the base's: an object builder is never turned away.
-    addon_registry::load_builders(folder, "CreateObjectBuilder", "object", nullptr, builders, infos,
-        images);
+    addon_registry::load_builders(
+        folder, "CreateObjectBuilder", "object", nullptr, builders, infos, images);
     printf("Loading objects done\n");
 }
 

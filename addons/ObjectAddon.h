@@ -30,8 +30,7 @@ public:
 extern ObjectInfo* fake_object_info[1];
 
 // Kinds live in their builders: a list of them never destroys its items.
-template <>
-inline void List<ObjectInfo>::DestroyItems()
+template <> inline void List<ObjectInfo>::DestroyItems()
 {
 }
 

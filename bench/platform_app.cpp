@@ -11,15 +11,17 @@ namespace {
 
 class Sink : public BLooper {
 public:
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         if (message->what == 'rgMS')
             handled.fetch_add(1, std::memory_order_relaxed);
     }
-    std::atomic<int64> handled{0};
+    std::atomic<int64> handled {0};
 };
 
 // Builds an 'rgMS' line as game_message does and reads it back.
-void BM_MessageBuildAndFind(benchmark::State& state) {
+void BM_MessageBuildAndFind(benchmark::State& state)
+{
     const uint8 color[4] = {255, 255, 255, 255};
     for (auto _ : state) {
         BMessage m('rgMS');
@@ -41,7 +43,8 @@ BENCHMARK(BM_MessageBuildAndFind);
 
 // Sends through a messenger into a running looper; per batch of 1000 the
 // benchmark waits until the looper has handled them all.
-void BM_SendAndHandle1000(benchmark::State& state) {
+void BM_SendAndHandle1000(benchmark::State& state)
+{
     auto* sink = new Sink;
     sink->Run();
     BMessenger messenger(sink);
@@ -58,7 +61,8 @@ void BM_SendAndHandle1000(benchmark::State& state) {
 }
 BENCHMARK(BM_SendAndHandle1000)->Unit(benchmark::kMicrosecond);
 
-void BM_LockUnlockFromAnotherThread(benchmark::State& state) {
+void BM_LockUnlockFromAnotherThread(benchmark::State& state)
+{
     auto* sink = new Sink;
     sink->Run();
     for (auto _ : state) {

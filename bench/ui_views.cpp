@@ -68,8 +68,8 @@ struct LitRoom {
                     tile.AddItem(item->id);
                 }
                 if ((x + y) % 2 == 0) {
-                    Creature* beast = new Beast(x % 3 ? "add-ons/gfx/orc/orc"
-                                                      : "add-ons/gfx/white_rat/white_rat");
+                    Creature* beast = new Beast(
+                        x % 3 ? "add-ons/gfx/orc/orc" : "add-ons/gfx/white_rat/white_rat");
                     beast->facing = (x * 7 + y) % 9;
                     if (x == 8 && y == 6) {
                         beast->id = 1;
@@ -158,7 +158,7 @@ void BM_DrawInfoView(benchmark::State& state)
     for (int i = 0; i < InfoView::kLineCount; i++) {
         std::string text = "The orc suffers " + std::to_string(i % 17) + " dmg.";
         log->AddText(text.c_str(), i % 3 ? *be_plain_font : *be_bold_font,
-            rgb_color{255, uint8(i * 40), 80, 255});
+            rgb_color {255, uint8(i * 40), 80, 255});
     }
     window->AddChild(log);
     window->Show();

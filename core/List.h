@@ -7,8 +7,7 @@
 
 #include "platform/support/SupportDefs.h"
 
-template <class T>
-class List {
+template <class T> class List {
 public:
     List() : items(new T*[4]()), count(0), capacity(4), owns_items(false) {}
     ~List()
@@ -103,7 +102,6 @@ public:
 
 // The plug-in registries keep image ids in the pointer slots themselves; such a
 // list is never destroyed item by item.
-template <>
-inline void List<long>::DestroyItems()
+template <> inline void List<long>::DestroyItems()
 {
 }

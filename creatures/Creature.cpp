@@ -34,16 +34,8 @@ int32 get32(const uint8*& at)
 } // namespace
 
 Creature::Creature(const char* creatureName, const char* kindName)
-    : name{},
-      kind(nullptr),
-      id(0),
-      picture{},
-      pos(),
-      intelligence{0, 0},
-      strength{0, 0},
-      hitpoints{0, 0},
-      facing(up),
-      path(nullptr)
+    : name {}, kind(nullptr), id(0), picture {},
+      pos(), intelligence {0, 0}, strength {0, 0}, hitpoints {0, 0}, facing(up), path(nullptr)
 {
     if (creatureName)
         strncpy(name, creatureName, sizeof(name) - 1);
@@ -176,8 +168,8 @@ void Creature::TurnToFace(Pos t)
     int dx = t.x > pos.x ? 1 : (t.x < pos.x ? -1 : 0);
     int dy = t.y > pos.y ? 1 : (t.y < pos.y ? -1 : 0);
     // Indexed by (dy + 1) * 3 + (dx + 1); the middle is the creature's own square.
-    static const int8 facings[9] = {up_left, up, up_right, left, -1, right, down_left, down,
-        down_right};
+    static const int8 facings[9]
+        = {up_left, up, up_right, left, -1, right, down_left, down, down_right};
     int8 next = facings[(dy + 1) * 3 + (dx + 1)];
     if (next >= 0)
         facing = next;
@@ -204,8 +196,8 @@ status_t Creature::Save(BFile* file)
     put32(at, int32(id));
     memcpy(at, picture, sizeof(picture));
     at += sizeof(picture);
-    for (int32 v : {pos.x, pos.y, pos.level, intelligence.max, intelligence.current,
-             strength.max, strength.current, hitpoints.max, hitpoints.current, facing})
+    for (int32 v : {pos.x, pos.y, pos.level, intelligence.max, intelligence.current, strength.max,
+             strength.current, hitpoints.max, hitpoints.current, facing})
         put32(at, v);
     if (file->Write(block, sizeof(block)) != ssize_t(sizeof(block)))
         return -1;

@@ -23,7 +23,7 @@ bool read_all(BFile* file, void* data, size_t size)
 } // namespace
 
 Object::Object(const char* description)
-    : id(0), picture{}, description(description), kind(nullptr), slots(0), skill(nullptr)
+    : id(0), picture {}, description(description), kind(nullptr), slots(0), skill(nullptr)
 {
 }
 

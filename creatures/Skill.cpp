@@ -11,7 +11,7 @@ constexpr int32 kSkillRecord = 68;
 
 } // namespace
 
-Skill::Skill(const char* skillName, int skillValue) : name{}, value(skillValue)
+Skill::Skill(const char* skillName, int skillValue) : name {}, value(skillValue)
 {
     if (skillName)
         strncpy(name, skillName, sizeof(name) - 1);

@@ -29,8 +29,8 @@ void StopLine(char* line, size_t size, const char* sort, int32 kinds, bool full,
     if (kinds <= 0)
         snprintf(line, size, "no %s kinds to place on level %d", sort, int(level));
     else if (full)
-        snprintf(line, size, "no room for more %ss on level %d (%d of %d placed)", sort,
-            int(level), int(placed), int(count));
+        snprintf(line, size, "no room for more %ss on level %d (%d of %d placed)", sort, int(level),
+            int(placed), int(count));
     else
         snprintf(line, size, "no %s kind accepts level %d (%d of %d placed)", sort, int(level),
             int(placed), int(count));
@@ -40,8 +40,8 @@ void StopLine(char* line, size_t size, const char* sort, int32 kinds, bool full,
 // squares until fits takes one, and hands both to place. Stops with a line
 // for the log when there are no kinds, too many refusals in a row or no room.
 template <class KindAt, class HasRoom, class Fits, class Place>
-void PlaceSort(const char* sort, int32 count, int32 kinds, int32 level, int32 width,
-    int32 height, KindAt kindAt, HasRoom hasRoom, Fits fits, Place place)
+void PlaceSort(const char* sort, int32 count, int32 kinds, int32 level, int32 width, int32 height,
+    KindAt kindAt, HasRoom hasRoom, Fits fits, Place place)
 {
     int32 placed = 0;
     int32 refusals = 0;
@@ -177,7 +177,8 @@ void Dungeon::Populate(float usage)
         if ((tiles[i].flags & tile_rock) == 0 && tiles[i].creature == 0)
             free++;
     if (creatures)
-        PlaceSort("creature", count, kinds, info.level, info.width, info.height,
+        PlaceSort(
+            "creature", count, kinds, info.level, info.width, info.height,
             [this](int index) { return creature_infos->CreatureAt(index); },
             [&free] { return free > 0; },
             [this](int32 x, int32 y) {
@@ -202,9 +203,9 @@ void Dungeon::Populate(float usage)
     for (int32 i = 0; i < area && !floor; i++)
         floor = (tiles[i].flags & (tile_rock | tile_door)) == 0;
     if (objects)
-        PlaceSort("item", count, kinds, info.level, info.width, info.height,
-            [this](int index) { return object_infos->ObjectAt(index); },
-            [floor] { return floor; },
+        PlaceSort(
+            "item", count, kinds, info.level, info.width, info.height,
+            [this](int index) { return object_infos->ObjectAt(index); }, [floor] { return floor; },
             [this](int32 x, int32 y) {
                 return (tiles[x + y * info.width].flags & (tile_rock | tile_door)) == 0;
             },

@@ -76,10 +76,9 @@ int Dungeon::Load(BFile* file)
     size_t bytes = count * sizeof(Tile);
     off_t size = 0;
     off_t here = file->Position();
-    if (file->GetSize(&size) == B_OK && here >= 0 && size >= here
-        && off_t(bytes) > size - here) {
-        printf("level record cut short: %ld tiles, %ld bytes left\n", long(count),
-            long(size - here));
+    if (file->GetSize(&size) == B_OK && here >= 0 && size >= here && off_t(bytes) > size - here) {
+        printf(
+            "level record cut short: %ld tiles, %ld bytes left\n", long(count), long(size - here));
         // Nobody may walk a grid of that size: there are no tiles behind it.
         info.width = info.height = 0;
         return -4002;

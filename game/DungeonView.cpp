@@ -83,16 +83,15 @@ void Tile::Draw(BView* view, BPoint where)
 }
 
 DungeonView::DungeonView(BRect frame, MapView* mapView)
-    : BView(frame, "dungeon_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
-      map(mapView),
-      left(0),
-      top(0),
+    : BView(frame, "dungeon_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), map(mapView), left(0), top(0),
       zoom(4)
 {
     SetViewColor(B_TRANSPARENT_COLOR);
 }
 
-DungeonView::~DungeonView() {}
+DungeonView::~DungeonView()
+{
+}
 
 void DungeonView::AttachedToWindow()
 {

@@ -32,21 +32,21 @@ enum game_message_code : uint32 {
     MSG_KEY_DOWN = '_KYD',
     MSG_UNMAPPED_KEY_DOWN = '_UKD',
     MSG_QUIT_REQUESTED = '_QRQ',
-    MSG_TOGGLE_MAP = 0,           // main window: command + M
-    MSG_GENERATE = 0,             // new-game dialog: the "Generate" button
-    MSG_LEVEL_UP = 1,             // main window: stairs up were used
-    MSG_SET_LEVELS = 1,           // new-game dialog: level menu item, "levels"
-    MSG_LEVEL_DOWN = 2,           // main window: stairs down were used
-    MSG_PLAYER_CLASS = 'plCl',    // new-game dialog: class menu item, "class"
-    MSG_REDRAW = 'reDr',          // invalidate the dungeon view and the map
-    MSG_UPDATE = 'upDt',          // refresh the panels, then as MSG_REDRAW
-    MSG_GAME_TEXT = 'rgMS',       // "msg", "mode", "color"
-    MSG_ANIMATION = 'rgAN',       // "bitmap", "x", "y"
+    MSG_TOGGLE_MAP = 0, // main window: command + M
+    MSG_GENERATE = 0, // new-game dialog: the "Generate" button
+    MSG_LEVEL_UP = 1, // main window: stairs up were used
+    MSG_SET_LEVELS = 1, // new-game dialog: level menu item, "levels"
+    MSG_LEVEL_DOWN = 2, // main window: stairs down were used
+    MSG_PLAYER_CLASS = 'plCl', // new-game dialog: class menu item, "class"
+    MSG_REDRAW = 'reDr', // invalidate the dungeon view and the map
+    MSG_UPDATE = 'upDt', // refresh the panels, then as MSG_REDRAW
+    MSG_GAME_TEXT = 'rgMS', // "msg", "mode", "color"
+    MSG_ANIMATION = 'rgAN', // "bitmap", "x", "y"
     MSG_OPEN_SAVE_PANEL = 'rgOS', // command + S
     MSG_OPEN_LOAD_PANEL = 'rgOL', // command + O
-    MSG_SAVE_GAME = 'rgSV',       // "directory", "name"
-    MSG_LOAD_GAME = 'rgLO',       // "refs"
-    MSG_DRAG_OBJECT = 'doMG',     // "object_pack", "sender", "type"; reply "type"
+    MSG_SAVE_GAME = 'rgSV', // "directory", "name"
+    MSG_LOAD_GAME = 'rgLO', // "refs"
+    MSG_DRAG_OBJECT = 'doMG', // "object_pack", "sender", "type"; reply "type"
     MSG_RELOAD_GRAPHICS = 'rldg', // command + shift + R, to the dungeon view
 };
 

@@ -30,19 +30,10 @@ constexpr BRect kDungeonFrame(18, 17, 501, 405);
 
 MainWindow::MainWindow(BRect frame)
     : BWindow(frame, "Drekmor", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK,
-          B_CURRENT_WORKSPACE),
-      save_panel(nullptr),
-      open_panel(nullptr),
-      levels(nullptr),
-      dungeon_view(nullptr),
-      player_view(nullptr),
-      info_view(nullptr),
-      map_view(nullptr),
-      ground_view(nullptr),
-      level_count(0),
-      current_level(0),
-      graphics(nullptr),
-      creature_infos(nullptr),
+        B_CURRENT_WORKSPACE),
+      save_panel(nullptr), open_panel(nullptr), levels(nullptr), dungeon_view(nullptr),
+      player_view(nullptr), info_view(nullptr), map_view(nullptr), ground_view(nullptr),
+      level_count(0), current_level(0), graphics(nullptr), creature_infos(nullptr),
       object_infos(nullptr)
 {
     // The creature set and the object set are built with the window's fields.
@@ -82,10 +73,10 @@ MainWindow::MainWindow(BRect frame)
     BMessenger self(this);
     BMessage saveMessage(MSG_SAVE_GAME);
     BMessage openMessage(MSG_LOAD_GAME);
-    save_panel = new BFilePanel(B_SAVE_PANEL, &self, nullptr, 0, false, &saveMessage, nullptr,
-        false, true);
-    open_panel = new BFilePanel(B_OPEN_PANEL, &self, nullptr, 0, false, &openMessage, nullptr,
-        false, true);
+    save_panel = new BFilePanel(
+        B_SAVE_PANEL, &self, nullptr, 0, false, &saveMessage, nullptr, false, true);
+    open_panel = new BFilePanel(
+        B_OPEN_PANEL, &self, nullptr, 0, false, &openMessage, nullptr, false, true);
 
     Run();
 

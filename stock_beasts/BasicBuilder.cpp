@@ -51,8 +51,7 @@ bool RatInfo::ShouldPlace(int)
     return true;
 }
 
-BasicBuilder::BasicBuilder()
-    : CreatureBuilder("BasicBuilder"), table{&player, &orc, &rat, nullptr}
+BasicBuilder::BasicBuilder() : CreatureBuilder("BasicBuilder"), table {&player, &orc, &rat, nullptr}
 {
     infos = table;
 }

@@ -51,7 +51,7 @@ bool SwordInfo::ShouldPlace(int)
 }
 
 BasicObjectBuilder::BasicObjectBuilder()
-    : ObjectBuilder("BasicObjectBuilder"), table{&potion, &mess, &sword, nullptr}
+    : ObjectBuilder("BasicObjectBuilder"), table {&potion, &mess, &sword, nullptr}
 {
     infos = table;
 }

@@ -74,8 +74,8 @@ Sword::Sword() : Object("a sword")
 void Sword::Use(Creature* target, Creature* user)
 {
     if (!user) {
-        game_message(Pos(0, 0, 0), "Invalid source argument to Sword::Use()", TextMode::plain,
-            std_txt);
+        game_message(
+            Pos(0, 0, 0), "Invalid source argument to Sword::Use()", TextMode::plain, std_txt);
         return;
     }
     if (!target)

@@ -9,13 +9,12 @@
 #include "ui/IconView.h"
 
 GroundView::GroundView(BRect frame)
-    : BView(frame, "ground", B_FOLLOW_NONE, B_WILL_DRAW),
-      background(nullptr)
+    : BView(frame, "ground", B_FOLLOW_NONE, B_WILL_DRAW), background(nullptr)
 {
     SetViewColor(128, 128, 128, 255);
     for (int k = 0; k < 9; k++) {
-        slots[k] = new IconView(BPoint(14 + 49 * (k % 3), 14 + 49 * (k / 3)), slot_ground,
-            0xFFFFFFFF);
+        slots[k]
+            = new IconView(BPoint(14 + 49 * (k % 3), 14 + 49 * (k / 3)), slot_ground, 0xFFFFFFFF);
         AddChild(slots[k]);
     }
 }

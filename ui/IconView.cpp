@@ -34,14 +34,15 @@ BBitmap* inventory_picture(const Object* object)
 
 IconView::IconView(BPoint where, long type, unsigned long mask)
     : BView(BRect(where.x, where.y, where.x + 31, where.y + 31), "iconview",
-          B_FOLLOW_TOP + B_FOLLOW_LEFT, B_WILL_DRAW),
-      type(int32(type)),
-      mask(uint32(mask))
+        B_FOLLOW_TOP + B_FOLLOW_LEFT, B_WILL_DRAW),
+      type(int32(type)), mask(uint32(mask))
 {
     SetViewColor(B_TRANSPARENT_COLOR);
 }
 
-IconView::~IconView() {}
+IconView::~IconView()
+{
+}
 
 void IconView::SetObject(object_pack newPack)
 {

@@ -12,7 +12,7 @@ InfoView::InfoView(BRect frame)
     for (int i = 0; i < kLineCount; i++) {
         lines[i] = nullptr;
         fonts[i] = *be_plain_font;
-        colors[i] = rgb_color{255, 255, 255, 255};
+        colors[i] = rgb_color {255, 255, 255, 255};
     }
 }
 

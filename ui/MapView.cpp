@@ -41,8 +41,7 @@ inline uint32 SquareWord(const Tile& tile)
 
 } // namespace
 
-MapView::MapView(BRect frame)
-    : BView(frame, "map_view", B_FOLLOW_TOP + B_FOLLOW_RIGHT, B_WILL_DRAW)
+MapView::MapView(BRect frame) : BView(frame, "map_view", B_FOLLOW_TOP + B_FOLLOW_RIGHT, B_WILL_DRAW)
 {
     SetViewColor(B_TRANSPARENT_COLOR);
     bitmap = new BBitmap(Bounds(), B_RGB32);
@@ -137,8 +136,8 @@ void MapView::UpdateMap(Pos center, int size)
     // which the bitmap's edge cuts off.
     BRect shown(center.x, center.y, center.x + cols, center.y + rows);
     if (shown.Contains(BPoint(player->pos.x, player->pos.y)))
-        DrawSquareInBitmap(bitmap, Pos(player->pos.x - center.x, player->pos.y - center.y, 0),
-            kPlayer, size);
+        DrawSquareInBitmap(
+            bitmap, Pos(player->pos.x - center.x, player->pos.y - center.y, 0), kPlayer, size);
 
     Invalidate();
 }

@@ -31,8 +31,8 @@ bool set_background(BView* view, BBitmap*& background, const char* file)
         background = BTranslationUtils::GetBitmapFile(file, nullptr);
     if (background == nullptr)
         return false;
-    view->SetViewBitmap(background, view->Bounds(), view->Bounds(), B_FOLLOW_TOP + B_FOLLOW_LEFT,
-        B_TILE_BITMAP);
+    view->SetViewBitmap(
+        background, view->Bounds(), view->Bounds(), B_FOLLOW_TOP + B_FOLLOW_LEFT, B_TILE_BITMAP);
     return true;
 }
 
@@ -41,23 +41,22 @@ bool set_background(BView* view, BBitmap*& background, const char* file)
 // #pragma mark - StatView
 
 StatView::StatView(BRect frame, const char* statName)
-    : BView(frame, "stat_view", B_FOLLOW_TOP + B_FOLLOW_LEFT, B_WILL_DRAW),
-      stat{0, 0},
-      color{0, 0, 0, 255},
-      text_color{255, 255, 255, 255},
-      name(statName)
+    : BView(frame, "stat_view", B_FOLLOW_TOP + B_FOLLOW_LEFT, B_WILL_DRAW), stat {0, 0},
+      color {0, 0, 0, 255}, text_color {255, 255, 255, 255}, name(statName)
 {
     SetViewColor(B_TRANSPARENT_COLOR);
     text[0] = '\0';
 }
 
-StatView::~StatView() {}
+StatView::~StatView()
+{
+}
 
 void StatView::SetStat(Creature::Stat value)
 {
     stat = value;
     if (stat.current > stat.max) {
-        color = rgb_color{64, 0, 192, 255};
+        color = rgb_color {64, 0, 192, 255};
     } else {
         // The low 8 bits of the truncated product: values below 0 wrap.
         uint8 red = 0;
@@ -66,7 +65,7 @@ void StatView::SetStat(Creature::Stat value)
             if (std::isfinite(shade) && std::fabs(shade) < 9.0e18)
                 red = uint8(int64(shade) & 0xFF);
         }
-        color = rgb_color{red, 0, 0, 255};
+        color = rgb_color {red, 0, 0, 255};
     }
     snprintf(text, sizeof text, "%s %d/%d", name != nullptr ? name : "", int(stat.current),
         int(stat.max));
@@ -105,15 +104,18 @@ struct SlotPlace {
 
 // The equipment slots, in their fixed order; the weapon slot is the fourth.
 constexpr SlotPlace kEquipmentSlots[6] = {
-    {53, 10, 0x2}, {53, 60, 0x10}, {93, 45, 0x20}, {15, 45, 0x40}, {83, 100, 0x200},
+    {53, 10, 0x2},
+    {53, 60, 0x10},
+    {93, 45, 0x20},
+    {15, 45, 0x40},
+    {83, 100, 0x200},
     {25, 100, 0x400},
 };
 
 } // namespace
 
 InventoryView::InventoryView(BRect frame)
-    : BView(frame, "Inventory", B_FOLLOW_BOTTOM + B_FOLLOW_RIGHT, B_WILL_DRAW),
-      background(nullptr)
+    : BView(frame, "Inventory", B_FOLLOW_BOTTOM + B_FOLLOW_RIGHT, B_WILL_DRAW), background(nullptr)
 {
     SetViewColor(B_TRANSPARENT_COLOR);
     for (int i = 0; i < 6; i++) {
@@ -122,8 +124,8 @@ InventoryView::InventoryView(BRect frame)
         AddChild(equipment[i]);
     }
     for (int i = 0; i < 9; i++) {
-        inventory[i] = new IconView(BPoint(160 + 45 * (i % 3), 14 + 45 * (i / 3)), slot_inventory,
-            0xFFFFFFFF);
+        inventory[i] = new IconView(
+            BPoint(160 + 45 * (i % 3), 14 + 45 * (i / 3)), slot_inventory, 0xFFFFFFFF);
         AddChild(inventory[i]);
     }
 }
@@ -141,8 +143,7 @@ void InventoryView::AttachedToWindow()
 // #pragma mark - InformationView
 
 InformationView::InformationView(BRect frame)
-    : BView(frame, "Information", B_FOLLOW_ALL_SIDES, B_WILL_DRAW),
-      background(nullptr)
+    : BView(frame, "Information", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), background(nullptr)
 {
     SetViewColor(B_TRANSPARENT_COLOR);
 }
@@ -185,12 +186,8 @@ void format_skill_line(char* buffer, size_t size, const Skill& skill)
 // #pragma mark - PlayerView
 
 PlayerView::PlayerView(BRect frame)
-    : BView(frame, "Player", B_FOLLOW_BOTTOM + B_FOLLOW_RIGHT, B_WILL_DRAW),
-      page(nullptr),
-      information_page(nullptr),
-      inventory_page(nullptr),
-      background(nullptr),
-      background_set(false)
+    : BView(frame, "Player", B_FOLLOW_BOTTOM + B_FOLLOW_RIGHT, B_WILL_DRAW), page(nullptr),
+      information_page(nullptr), inventory_page(nullptr), background(nullptr), background_set(false)
 {
     Bounds().PrintToStream();
     SetViewColor(128, 128, 128, 255);
@@ -231,7 +228,9 @@ void PlayerView::AttachedToWindow()
     }
 }
 
-void PlayerView::Draw(BRect update) {}
+void PlayerView::Draw(BRect update)
+{
+}
 
 void PlayerView::MessageReceived(BMessage* message)
 {

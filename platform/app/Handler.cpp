@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
-BHandler::BHandler(const char* name) : fToken(kit::register_handler(this)) {
+BHandler::BHandler(const char* name) : fToken(kit::register_handler(this))
+{
     SetName(name);
 }
 
-BHandler::~BHandler() {
+BHandler::~BHandler()
+{
     if (fLooper && fLooper != this)
         fLooper->RemoveHandler(this);
     {
@@ -22,7 +24,8 @@ BHandler::~BHandler() {
     std::free(fName);
 }
 
-void BHandler::MessageReceived(BMessage* message) {
+void BHandler::MessageReceived(BMessage* message)
+{
     if (fNextHandler && fNextHandler != this) {
         fNextHandler->MessageReceived(message);
         return;
@@ -33,20 +36,24 @@ void BHandler::MessageReceived(BMessage* message) {
     }
 }
 
-void BHandler::SetName(const char* name) {
+void BHandler::SetName(const char* name)
+{
     std::free(fName);
     fName = name ? strdup(name) : nullptr;
 }
 
-void BHandler::SetNextHandler(BHandler* handler) {
+void BHandler::SetNextHandler(BHandler* handler)
+{
     fNextHandler = handler;
 }
 
-bool BHandler::LockLooper() {
+bool BHandler::LockLooper()
+{
     return LockLooperWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
 }
 
-status_t BHandler::LockLooperWithTimeout(bigtime_t timeout) {
+status_t BHandler::LockLooperWithTimeout(bigtime_t timeout)
+{
     BLooper* looper = fLooper;
     if (!looper)
         return B_BAD_VALUE;
@@ -61,7 +68,8 @@ status_t BHandler::LockLooperWithTimeout(bigtime_t timeout) {
     return B_OK;
 }
 
-void BHandler::UnlockLooper() {
+void BHandler::UnlockLooper()
+{
     if (fLooper)
         fLooper->Unlock();
 }

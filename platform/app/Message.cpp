@@ -27,14 +27,16 @@ struct MessageItem {
     MessageItem() = default;
     MessageItem(MessageItem&&) noexcept = default;
     MessageItem& operator=(MessageItem&&) noexcept = default;
-    MessageItem& operator=(const MessageItem& other) {
+    MessageItem& operator=(const MessageItem& other)
+    {
         if (this != &other) {
             MessageItem copy(other);
             *this = std::move(copy);
         }
         return *this;
     }
-    MessageItem(const MessageItem& other) : size(other.size) {
+    MessageItem(const MessageItem& other) : size(other.size)
+    {
         if (other.data) {
             data.reset(new uint8[size ? size : 1]);
             std::memcpy(data.get(), other.data.get(), size);
@@ -44,7 +46,8 @@ struct MessageItem {
     }
 
     // Leaves `data` null when the memory is not there.
-    static MessageItem FromBytes(const void* bytes, size_t size) {
+    static MessageItem FromBytes(const void* bytes, size_t size)
+    {
         MessageItem item;
         item.data.reset(new (std::nothrow) uint8[size ? size : 1]);
         if (!item.data)
@@ -71,7 +74,8 @@ using kit::MessageItem;
 namespace {
 
 // entry_ref items: the device, then the folder and the leaf, each ended by a zero.
-std::string flatten_ref(const entry_ref* ref) {
+std::string flatten_ref(const entry_ref* ref)
+{
     std::string bytes(sizeof(int64), '\0');
     std::memcpy(bytes.data(), &ref->device, sizeof(int64));
     bytes += ref->directory ? ref->directory : "";
@@ -81,7 +85,8 @@ std::string flatten_ref(const entry_ref* ref) {
     return bytes;
 }
 
-bool unflatten_ref(const uint8* data, size_t size, entry_ref* ref) {
+bool unflatten_ref(const uint8* data, size_t size, entry_ref* ref)
+{
     if (size < sizeof(int64) + 2 || data[size - 1] != '\0')
         return false;
     int64 device;
@@ -97,7 +102,8 @@ bool unflatten_ref(const uint8* data, size_t size, entry_ref* ref) {
 }
 
 // The bytes an item of a fixed-size type must have to be shown as that type.
-size_t expected_size(type_code type) {
+size_t expected_size(type_code type)
+{
     switch (type) {
     case B_INT8_TYPE:
     case B_BOOL_TYPE:
@@ -123,7 +129,8 @@ size_t expected_size(type_code type) {
     }
 }
 
-void print_type(type_code type, char out[16]) {
+void print_type(type_code type, char out[16])
+{
     char c[4] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
     bool printable = true;
     for (char ch : c)
@@ -138,15 +145,20 @@ void print_type(type_code type, char out[16]) {
 
 BMessage::BMessage() = default;
 
-BMessage::BMessage(uint32 command) : what(command) {}
+BMessage::BMessage(uint32 command) : what(command)
+{
+}
 
 BMessage::BMessage(const BMessage& other)
     : what(other.what), fFields(other.fFields), fTargetToken(other.fTargetToken),
       fReplyLooperToken(other.fReplyLooperToken), fReplyHandlerToken(other.fReplyHandlerToken),
       fIsReply(other.fIsReply), fWasDropped(other.fWasDropped), fDropPoint(other.fDropPoint),
-      fDropOffset(other.fDropOffset), fReplyToken(other.fReplyToken) {}
+      fDropOffset(other.fDropOffset), fReplyToken(other.fReplyToken)
+{
+}
 
-BMessage& BMessage::operator=(const BMessage& other) {
+BMessage& BMessage::operator=(const BMessage& other)
+{
     if (this == &other)
         return *this;
     what = other.what;
@@ -168,7 +180,8 @@ BMessage::~BMessage() = default;
 // Adding ---------------------------------------------------------------------
 
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-                           bool isFixedSize, int32 count) {
+    bool isFixedSize, int32 count)
+{
     (void)count;
     if (!name || !*name || numBytes < 0 || (!data && numBytes > 0) || type == B_ANY_TYPE)
         return B_BAD_VALUE;
@@ -177,8 +190,8 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
             continue;
         if (field.type != type)
             return B_BAD_TYPE;
-        if (field.fixedSize && !field.items.empty() &&
-            field.items.front().size != static_cast<size_t>(numBytes))
+        if (field.fixedSize && !field.items.empty()
+            && field.items.front().size != static_cast<size_t>(numBytes))
             return B_BAD_VALUE;
         MessageItem item = MessageItem::FromBytes(data, static_cast<size_t>(numBytes));
         if (!item.data)
@@ -198,62 +211,77 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
     return B_OK;
 }
 
-status_t BMessage::AddInt8(const char* n, int8 v) {
+status_t BMessage::AddInt8(const char* n, int8 v)
+{
     return AddData(n, B_INT8_TYPE, &v, sizeof v);
 }
-status_t BMessage::AddInt16(const char* n, int16 v) {
+status_t BMessage::AddInt16(const char* n, int16 v)
+{
     return AddData(n, B_INT16_TYPE, &v, sizeof v);
 }
-status_t BMessage::AddInt32(const char* n, int32 v) {
+status_t BMessage::AddInt32(const char* n, int32 v)
+{
     return AddData(n, B_INT32_TYPE, &v, sizeof v);
 }
-status_t BMessage::AddUInt32(const char* n, uint32 v) {
+status_t BMessage::AddUInt32(const char* n, uint32 v)
+{
     return AddData(n, B_UINT32_TYPE, &v, sizeof v);
 }
-status_t BMessage::AddInt64(const char* n, int64 v) {
+status_t BMessage::AddInt64(const char* n, int64 v)
+{
     return AddData(n, B_INT64_TYPE, &v, sizeof v);
 }
-status_t BMessage::AddFloat(const char* n, float v) {
+status_t BMessage::AddFloat(const char* n, float v)
+{
     return AddData(n, B_FLOAT_TYPE, &v, sizeof v);
 }
-status_t BMessage::AddDouble(const char* n, double v) {
+status_t BMessage::AddDouble(const char* n, double v)
+{
     return AddData(n, B_DOUBLE_TYPE, &v, sizeof v);
 }
-status_t BMessage::AddPoint(const char* n, BPoint v) {
+status_t BMessage::AddPoint(const char* n, BPoint v)
+{
     return AddData(n, B_POINT_TYPE, &v, sizeof v);
 }
-status_t BMessage::AddRect(const char* n, BRect v) {
+status_t BMessage::AddRect(const char* n, BRect v)
+{
     return AddData(n, B_RECT_TYPE, &v, sizeof v);
 }
 
-status_t BMessage::AddBool(const char* name, bool value) {
+status_t BMessage::AddBool(const char* name, bool value)
+{
     uint8 byte = value ? 1 : 0;
     return AddData(name, B_BOOL_TYPE, &byte, 1);
 }
 
-status_t BMessage::AddString(const char* name, const char* string) {
+status_t BMessage::AddString(const char* name, const char* string)
+{
     if (!string)
         return B_BAD_VALUE;
-    return AddData(name, B_STRING_TYPE, string, static_cast<ssize_t>(std::strlen(string) + 1),
-                   false);
+    return AddData(
+        name, B_STRING_TYPE, string, static_cast<ssize_t>(std::strlen(string) + 1), false);
 }
 
-status_t BMessage::AddString(const char* name, const BString& string) {
+status_t BMessage::AddString(const char* name, const BString& string)
+{
     return AddString(name, string.String());
 }
 
-status_t BMessage::AddPointer(const char* name, const void* pointer) {
+status_t BMessage::AddPointer(const char* name, const void* pointer)
+{
     return AddData(name, B_POINTER_TYPE, &pointer, sizeof pointer);
 }
 
-status_t BMessage::AddRef(const char* name, const entry_ref* ref) {
+status_t BMessage::AddRef(const char* name, const entry_ref* ref)
+{
     if (!ref)
         return B_BAD_VALUE;
     std::string bytes = flatten_ref(ref);
     return AddData(name, B_REF_TYPE, bytes.data(), static_cast<ssize_t>(bytes.size()), false);
 }
 
-status_t BMessage::AddMessage(const char* name, const BMessage* message) {
+status_t BMessage::AddMessage(const char* name, const BMessage* message)
+{
     if (!name || !*name || !message)
         return B_BAD_VALUE;
     MessageItem item;
@@ -276,14 +304,16 @@ status_t BMessage::AddMessage(const char* name, const BMessage* message) {
     return B_OK;
 }
 
-status_t BMessage::AddMessenger(const char* name, const BMessenger& messenger) {
+status_t BMessage::AddMessenger(const char* name, const BMessenger& messenger)
+{
     int32 tokens[2] = {messenger.LooperToken(), messenger.HandlerToken()};
     return AddData(name, B_MESSENGER_TYPE, tokens, sizeof tokens);
 }
 
 // Finding --------------------------------------------------------------------
 
-MessageField* BMessage::FindField(const char* name, type_code type, status_t* error) const {
+MessageField* BMessage::FindField(const char* name, type_code type, status_t* error) const
+{
     if (!name) {
         *error = B_BAD_VALUE;
         return nullptr;
@@ -302,8 +332,9 @@ MessageField* BMessage::FindField(const char* name, type_code type, status_t* er
     return nullptr;
 }
 
-const void* BMessage::FindItem(const char* name, type_code type, int32 index, size_t* size,
-                               status_t* error) const {
+const void* BMessage::FindItem(
+    const char* name, type_code type, int32 index, size_t* size, status_t* error) const
+{
     MessageField* field = FindField(name, type, error);
     if (!field)
         return nullptr;
@@ -320,8 +351,9 @@ const void* BMessage::FindItem(const char* name, type_code type, int32 index, si
     return item.data.get();
 }
 
-status_t BMessage::FindFixed(const char* name, type_code type, int32 index, void* out,
-                             size_t size) const {
+status_t BMessage::FindFixed(
+    const char* name, type_code type, int32 index, void* out, size_t size) const
+{
     status_t error;
     size_t found = 0;
     const void* data = FindItem(name, type, index, &found, &error);
@@ -335,13 +367,15 @@ status_t BMessage::FindFixed(const char* name, type_code type, int32 index, void
     return B_OK;
 }
 
-status_t BMessage::FindData(const char* name, type_code type, const void** data,
-                            ssize_t* numBytes) const {
+status_t BMessage::FindData(
+    const char* name, type_code type, const void** data, ssize_t* numBytes) const
+{
     return FindData(name, type, 0, data, numBytes);
 }
 
-status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
-                            ssize_t* numBytes) const {
+status_t BMessage::FindData(
+    const char* name, type_code type, int32 index, const void** data, ssize_t* numBytes) const
+{
     if (!data)
         return B_BAD_VALUE;
     status_t error;
@@ -356,10 +390,12 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
 }
 
 #define KIT_FIND(Name, Type, Code)                                                                 \
-    status_t BMessage::Find##Name(const char* name, Type* value) const {                           \
+    status_t BMessage::Find##Name(const char* name, Type* value) const                             \
+    {                                                                                              \
         return FindFixed(name, Code, 0, value, sizeof(Type));                                      \
     }                                                                                              \
-    status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const {              \
+    status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const                \
+    {                                                                                              \
         return FindFixed(name, Code, index, value, sizeof(Type));                                  \
     }
 
@@ -374,11 +410,13 @@ KIT_FIND(Point, BPoint, B_POINT_TYPE)
 KIT_FIND(Rect, BRect, B_RECT_TYPE)
 #undef KIT_FIND
 
-status_t BMessage::FindBool(const char* name, bool* value) const {
+status_t BMessage::FindBool(const char* name, bool* value) const
+{
     return FindBool(name, 0, value);
 }
 
-status_t BMessage::FindBool(const char* name, int32 index, bool* value) const {
+status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
+{
     uint8 byte;
     status_t status = FindFixed(name, B_BOOL_TYPE, index, &byte, 1);
     if (status == B_OK && value)
@@ -386,11 +424,13 @@ status_t BMessage::FindBool(const char* name, int32 index, bool* value) const {
     return status;
 }
 
-status_t BMessage::FindString(const char* name, const char** string) const {
+status_t BMessage::FindString(const char* name, const char** string) const
+{
     return FindString(name, 0, string);
 }
 
-status_t BMessage::FindString(const char* name, int32 index, const char** string) const {
+status_t BMessage::FindString(const char* name, int32 index, const char** string) const
+{
     if (!string)
         return B_BAD_VALUE;
     status_t error;
@@ -405,11 +445,13 @@ status_t BMessage::FindString(const char* name, int32 index, const char** string
     return B_OK;
 }
 
-status_t BMessage::FindString(const char* name, BString* string) const {
+status_t BMessage::FindString(const char* name, BString* string) const
+{
     return FindString(name, 0, string);
 }
 
-status_t BMessage::FindString(const char* name, int32 index, BString* string) const {
+status_t BMessage::FindString(const char* name, int32 index, BString* string) const
+{
     if (!string)
         return B_BAD_VALUE;
     const char* text = nullptr;
@@ -419,19 +461,23 @@ status_t BMessage::FindString(const char* name, int32 index, BString* string) co
     return status;
 }
 
-status_t BMessage::FindPointer(const char* name, void** pointer) const {
+status_t BMessage::FindPointer(const char* name, void** pointer) const
+{
     return FindFixed(name, B_POINTER_TYPE, 0, pointer, sizeof(void*));
 }
 
-status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) const {
+status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) const
+{
     return FindFixed(name, B_POINTER_TYPE, index, pointer, sizeof(void*));
 }
 
-status_t BMessage::FindRef(const char* name, entry_ref* ref) const {
+status_t BMessage::FindRef(const char* name, entry_ref* ref) const
+{
     return FindRef(name, 0, ref);
 }
 
-status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const {
+status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
+{
     if (!ref)
         return B_BAD_VALUE;
     status_t error;
@@ -442,11 +488,13 @@ status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const 
     return unflatten_ref(static_cast<const uint8*>(data), size, ref) ? B_OK : B_BAD_DATA;
 }
 
-status_t BMessage::FindMessage(const char* name, BMessage* message) const {
+status_t BMessage::FindMessage(const char* name, BMessage* message) const
+{
     return FindMessage(name, 0, message);
 }
 
-status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message) const {
+status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
+{
     if (!message)
         return B_BAD_VALUE;
     status_t error;
@@ -461,7 +509,8 @@ status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message)
     return B_OK;
 }
 
-status_t BMessage::FindMessenger(const char* name, BMessenger* messenger) const {
+status_t BMessage::FindMessenger(const char* name, BMessenger* messenger) const
+{
     if (!messenger)
         return B_BAD_VALUE;
     int32 tokens[2];
@@ -471,27 +520,32 @@ status_t BMessage::FindMessenger(const char* name, BMessenger* messenger) const 
     return status;
 }
 
-int32 BMessage::GetInt32(const char* name, int32 defaultValue) const {
+int32 BMessage::GetInt32(const char* name, int32 defaultValue) const
+{
     FindInt32(name, &defaultValue);
     return defaultValue;
 }
 
-bool BMessage::GetBool(const char* name, bool defaultValue) const {
+bool BMessage::GetBool(const char* name, bool defaultValue) const
+{
     FindBool(name, &defaultValue);
     return defaultValue;
 }
 
-float BMessage::GetFloat(const char* name, float defaultValue) const {
+float BMessage::GetFloat(const char* name, float defaultValue) const
+{
     FindFloat(name, &defaultValue);
     return defaultValue;
 }
 
-const char* BMessage::GetString(const char* name, const char* defaultValue) const {
+const char* BMessage::GetString(const char* name, const char* defaultValue) const
+{
     FindString(name, &defaultValue);
     return defaultValue;
 }
 
-void* BMessage::GetPointer(const char* name, void* defaultValue) const {
+void* BMessage::GetPointer(const char* name, void* defaultValue) const
+{
     FindPointer(name, &defaultValue);
     return defaultValue;
 }
@@ -499,7 +553,8 @@ void* BMessage::GetPointer(const char* name, void* defaultValue) const {
 // Replacing and removing -----------------------------------------------------
 
 status_t BMessage::ReplaceItem(const char* name, type_code type, int32 index, const void* data,
-                               size_t size, const BMessage* message) {
+    size_t size, const BMessage* message)
+{
     status_t error;
     MessageField* field = FindField(name, type, &error);
     if (!field)
@@ -521,71 +576,85 @@ status_t BMessage::ReplaceItem(const char* name, type_code type, int32 index, co
     return B_OK;
 }
 
-status_t BMessage::ReplaceData(const char* name, type_code type, const void* data,
-                               ssize_t numBytes) {
+status_t BMessage::ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes)
+{
     return ReplaceData(name, type, 0, data, numBytes);
 }
 
-status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
-                               ssize_t numBytes) {
+status_t BMessage::ReplaceData(
+    const char* name, type_code type, int32 index, const void* data, ssize_t numBytes)
+{
     if (numBytes < 0 || (!data && numBytes > 0) || type == B_ANY_TYPE || type == B_MESSAGE_TYPE)
         return B_BAD_VALUE;
     return ReplaceItem(name, type, index, data, static_cast<size_t>(numBytes), nullptr);
 }
 
-status_t BMessage::ReplaceInt32(const char* n, int32 v) {
+status_t BMessage::ReplaceInt32(const char* n, int32 v)
+{
     return ReplaceData(n, B_INT32_TYPE, &v, sizeof v);
 }
-status_t BMessage::ReplaceInt32(const char* n, int32 i, int32 v) {
+status_t BMessage::ReplaceInt32(const char* n, int32 i, int32 v)
+{
     return ReplaceData(n, B_INT32_TYPE, i, &v, sizeof v);
 }
-status_t BMessage::ReplaceInt64(const char* n, int64 v) {
+status_t BMessage::ReplaceInt64(const char* n, int64 v)
+{
     return ReplaceData(n, B_INT64_TYPE, &v, sizeof v);
 }
-status_t BMessage::ReplaceFloat(const char* n, float v) {
+status_t BMessage::ReplaceFloat(const char* n, float v)
+{
     return ReplaceData(n, B_FLOAT_TYPE, &v, sizeof v);
 }
-status_t BMessage::ReplacePoint(const char* n, BPoint v) {
+status_t BMessage::ReplacePoint(const char* n, BPoint v)
+{
     return ReplaceData(n, B_POINT_TYPE, &v, sizeof v);
 }
-status_t BMessage::ReplaceRect(const char* n, BRect v) {
+status_t BMessage::ReplaceRect(const char* n, BRect v)
+{
     return ReplaceData(n, B_RECT_TYPE, &v, sizeof v);
 }
 
-status_t BMessage::ReplaceBool(const char* name, bool value) {
+status_t BMessage::ReplaceBool(const char* name, bool value)
+{
     uint8 byte = value ? 1 : 0;
     return ReplaceData(name, B_BOOL_TYPE, &byte, 1);
 }
 
-status_t BMessage::ReplacePointer(const char* name, const void* pointer) {
+status_t BMessage::ReplacePointer(const char* name, const void* pointer)
+{
     return ReplaceData(name, B_POINTER_TYPE, &pointer, sizeof pointer);
 }
 
-status_t BMessage::ReplaceString(const char* name, const char* string) {
+status_t BMessage::ReplaceString(const char* name, const char* string)
+{
     return ReplaceString(name, 0, string);
 }
 
-status_t BMessage::ReplaceString(const char* name, int32 index, const char* string) {
+status_t BMessage::ReplaceString(const char* name, int32 index, const char* string)
+{
     if (!string)
         return B_BAD_VALUE;
-    return ReplaceData(name, B_STRING_TYPE, index, string,
-                       static_cast<ssize_t>(std::strlen(string) + 1));
+    return ReplaceData(
+        name, B_STRING_TYPE, index, string, static_cast<ssize_t>(std::strlen(string) + 1));
 }
 
-status_t BMessage::ReplaceRef(const char* name, const entry_ref* ref) {
+status_t BMessage::ReplaceRef(const char* name, const entry_ref* ref)
+{
     if (!ref)
         return B_BAD_VALUE;
     std::string bytes = flatten_ref(ref);
     return ReplaceData(name, B_REF_TYPE, bytes.data(), static_cast<ssize_t>(bytes.size()));
 }
 
-status_t BMessage::ReplaceMessage(const char* name, const BMessage* message) {
+status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
+{
     if (!message)
         return B_BAD_VALUE;
     return ReplaceItem(name, B_MESSAGE_TYPE, 0, nullptr, 0, message);
 }
 
-status_t BMessage::RemoveName(const char* name) {
+status_t BMessage::RemoveName(const char* name)
+{
     if (!name)
         return B_BAD_VALUE;
     for (auto it = fFields.begin(); it != fFields.end(); ++it) {
@@ -597,7 +666,8 @@ status_t BMessage::RemoveName(const char* name) {
     return B_NAME_NOT_FOUND;
 }
 
-status_t BMessage::RemoveData(const char* name, int32 index) {
+status_t BMessage::RemoveData(const char* name, int32 index)
+{
     if (!name)
         return B_BAD_VALUE;
     for (auto it = fFields.begin(); it != fFields.end(); ++it) {
@@ -613,55 +683,69 @@ status_t BMessage::RemoveData(const char* name, int32 index) {
     return B_NAME_NOT_FOUND;
 }
 
-status_t BMessage::MakeEmpty() {
+status_t BMessage::MakeEmpty()
+{
     fFields.clear();
     return B_OK;
 }
 
-bool BMessage::IsEmpty() const {
+bool BMessage::IsEmpty() const
+{
     return fFields.empty();
 }
 
 // Queries --------------------------------------------------------------------
 
-bool BMessage::HasData(const char* name, type_code type, int32 index) const {
+bool BMessage::HasData(const char* name, type_code type, int32 index) const
+{
     status_t error;
     MessageField* field = FindField(name, type, &error);
     return field && index >= 0 && static_cast<size_t>(index) < field->items.size();
 }
 
-bool BMessage::HasInt32(const char* n, int32 i) const {
+bool BMessage::HasInt32(const char* n, int32 i) const
+{
     return HasData(n, B_INT32_TYPE, i);
 }
-bool BMessage::HasInt64(const char* n, int32 i) const {
+bool BMessage::HasInt64(const char* n, int32 i) const
+{
     return HasData(n, B_INT64_TYPE, i);
 }
-bool BMessage::HasBool(const char* n, int32 i) const {
+bool BMessage::HasBool(const char* n, int32 i) const
+{
     return HasData(n, B_BOOL_TYPE, i);
 }
-bool BMessage::HasFloat(const char* n, int32 i) const {
+bool BMessage::HasFloat(const char* n, int32 i) const
+{
     return HasData(n, B_FLOAT_TYPE, i);
 }
-bool BMessage::HasString(const char* n, int32 i) const {
+bool BMessage::HasString(const char* n, int32 i) const
+{
     return HasData(n, B_STRING_TYPE, i);
 }
-bool BMessage::HasPointer(const char* n, int32 i) const {
+bool BMessage::HasPointer(const char* n, int32 i) const
+{
     return HasData(n, B_POINTER_TYPE, i);
 }
-bool BMessage::HasRef(const char* n, int32 i) const {
+bool BMessage::HasRef(const char* n, int32 i) const
+{
     return HasData(n, B_REF_TYPE, i);
 }
-bool BMessage::HasPoint(const char* n, int32 i) const {
+bool BMessage::HasPoint(const char* n, int32 i) const
+{
     return HasData(n, B_POINT_TYPE, i);
 }
-bool BMessage::HasRect(const char* n, int32 i) const {
+bool BMessage::HasRect(const char* n, int32 i) const
+{
     return HasData(n, B_RECT_TYPE, i);
 }
-bool BMessage::HasMessage(const char* n, int32 i) const {
+bool BMessage::HasMessage(const char* n, int32 i) const
+{
     return HasData(n, B_MESSAGE_TYPE, i);
 }
 
-int32 BMessage::CountNames(type_code type) const {
+int32 BMessage::CountNames(type_code type) const
+{
     int32 count = 0;
     for (const MessageField& field : fFields)
         if (type == B_ANY_TYPE || field.type == type)
@@ -669,7 +753,8 @@ int32 BMessage::CountNames(type_code type) const {
     return count;
 }
 
-status_t BMessage::GetInfo(const char* name, type_code* type, int32* count) const {
+status_t BMessage::GetInfo(const char* name, type_code* type, int32* count) const
+{
     status_t error;
     MessageField* field = FindField(name, B_ANY_TYPE, &error);
     if (!field)
@@ -681,7 +766,8 @@ status_t BMessage::GetInfo(const char* name, type_code* type, int32* count) cons
     return B_OK;
 }
 
-status_t BMessage::GetInfo(const char* name, type_code* type, bool* fixedSize) const {
+status_t BMessage::GetInfo(const char* name, type_code* type, bool* fixedSize) const
+{
     status_t error;
     MessageField* field = FindField(name, B_ANY_TYPE, &error);
     if (!field)
@@ -694,7 +780,8 @@ status_t BMessage::GetInfo(const char* name, type_code* type, bool* fixedSize) c
 }
 
 status_t BMessage::GetInfo(type_code type, int32 index, const char** nameFound,
-                           type_code* typeFound, int32* countFound) const {
+    type_code* typeFound, int32* countFound) const
+{
     if (index < 0)
         return B_BAD_INDEX;
     int32 seen = 0;
@@ -714,7 +801,8 @@ status_t BMessage::GetInfo(type_code type, int32 index, const char** nameFound,
     return seen == 0 ? B_BAD_TYPE : B_BAD_INDEX;
 }
 
-void BMessage::PrintToStream() const {
+void BMessage::PrintToStream() const
+{
     char code[16];
     print_type(what, code);
     std::printf("BMessage(%s) {\n", code);
@@ -736,7 +824,7 @@ void BMessage::PrintToStream() const {
                 break;
             case B_INT32_TYPE:
                 std::printf("int32(%" PRId32 " or 0x%" PRIx32 ")\n", *static_cast<const int32*>(d),
-                            *static_cast<const uint32*>(d));
+                    *static_cast<const uint32*>(d));
                 break;
             case B_UINT32_TYPE:
                 std::printf("uint32(%" PRIu32 ")\n", *static_cast<const uint32*>(d));
@@ -755,7 +843,7 @@ void BMessage::PrintToStream() const {
                 break;
             case B_STRING_TYPE:
                 std::printf("string(\"%.*s\", %zu bytes)\n", int(item.size ? item.size - 1 : 0),
-                            static_cast<const char*>(d), item.size);
+                    static_cast<const char*>(d), item.size);
                 break;
             case B_POINTER_TYPE:
                 std::printf("pointer(%p)\n", *static_cast<void* const*>(d));
@@ -768,7 +856,7 @@ void BMessage::PrintToStream() const {
             case B_RECT_TYPE: {
                 const BRect* r = static_cast<const BRect*>(d);
                 std::printf("BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", r->left, r->top, r->right,
-                            r->bottom);
+                    r->bottom);
                 break;
             }
             case B_REF_TYPE: {
@@ -794,29 +882,34 @@ void BMessage::PrintToStream() const {
 
 // Replies --------------------------------------------------------------------
 
-bool BMessage::IsSourceWaiting() const {
+bool BMessage::IsSourceWaiting() const
+{
     return fReplyToken && !fReplyToken->replied;
 }
 
-BMessenger BMessage::ReturnAddress() const {
+BMessenger BMessage::ReturnAddress() const
+{
     if (fReplyLooperToken < 0)
         return BMessenger();
     return BMessenger::FromTokens(fReplyLooperToken, fReplyHandlerToken);
 }
 
-status_t BMessage::SendReply(uint32 command, BHandler* replyTo) {
+status_t BMessage::SendReply(uint32 command, BHandler* replyTo)
+{
     BMessage reply(command);
     return SendReply(&reply, replyTo);
 }
 
-status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo, bigtime_t timeout) {
+status_t BMessage::SendReply(BMessage* reply, BHandler* replyTo, bigtime_t timeout)
+{
     BMessenger address;
     if (replyTo)
         address = BMessenger(replyTo);
     return SendReply(reply, address, timeout);
 }
 
-status_t BMessage::SendReply(BMessage* reply, const BMessenger& replyTo, bigtime_t timeout) {
+status_t BMessage::SendReply(BMessage* reply, const BMessenger& replyTo, bigtime_t timeout)
+{
     (void)timeout;
     if (!reply)
         return B_BAD_VALUE;
@@ -845,8 +938,9 @@ status_t BMessage::SendReply(BMessage* reply, const BMessenger& replyTo, bigtime
     return status;
 }
 
-status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout,
-                             bigtime_t replyTimeout) {
+status_t BMessage::SendReply(
+    BMessage* reply, BMessage* replyToReply, bigtime_t sendTimeout, bigtime_t replyTimeout)
+{
     if (!reply || !replyToReply)
         return B_BAD_VALUE;
     if (fReplied)
@@ -873,19 +967,22 @@ status_t BMessage::SendReply(BMessage* reply, BMessage* replyToReply, bigtime_t 
 
 // Drag and drop --------------------------------------------------------------
 
-BPoint BMessage::DropPoint(BPoint* offset) const {
+BPoint BMessage::DropPoint(BPoint* offset) const
+{
     if (offset)
         *offset = fDropOffset;
     return fDropPoint;
 }
 
-void BMessage::SetDropInfo(BPoint dropPoint, BPoint offset) {
+void BMessage::SetDropInfo(BPoint dropPoint, BPoint offset)
+{
     fWasDropped = true;
     fDropPoint = dropPoint;
     fDropOffset = offset;
 }
 
-void BMessage::ClearDropInfo() {
+void BMessage::ClearDropInfo()
+{
     fWasDropped = false;
     fDropPoint = BPoint();
     fDropOffset = BPoint();

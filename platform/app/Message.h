@@ -52,7 +52,7 @@ public:
 
     // Fields --------------------------------------------------------------
     status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-                     bool isFixedSize = true, int32 count = 1);
+        bool isFixedSize = true, int32 count = 1);
     status_t AddInt8(const char* name, int8 value);
     status_t AddInt16(const char* name, int16 value);
     status_t AddInt32(const char* name, int32 value);
@@ -71,8 +71,8 @@ public:
     status_t AddMessenger(const char* name, const BMessenger& messenger);
 
     status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
-    status_t FindData(const char* name, type_code type, int32 index, const void** data,
-                      ssize_t* numBytes) const;
+    status_t FindData(
+        const char* name, type_code type, int32 index, const void** data, ssize_t* numBytes) const;
     status_t FindInt8(const char* name, int8* value) const;
     status_t FindInt8(const char* name, int32 index, int8* value) const;
     status_t FindInt16(const char* name, int16* value) const;
@@ -114,8 +114,8 @@ public:
 
     // Replace item `index` (0 by default) of an existing field of that type.
     status_t ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes);
-    status_t ReplaceData(const char* name, type_code type, int32 index, const void* data,
-                         ssize_t numBytes);
+    status_t ReplaceData(
+        const char* name, type_code type, int32 index, const void* data, ssize_t numBytes);
     status_t ReplaceInt32(const char* name, int32 value);
     status_t ReplaceInt32(const char* name, int32 index, int32 value);
     status_t ReplaceInt64(const char* name, int64 value);
@@ -153,7 +153,7 @@ public:
     status_t GetInfo(const char* name, type_code* type, bool* fixedSize) const;
     // The `index`-th field of that type, in the order fields were added.
     status_t GetInfo(type_code type, int32 index, const char** nameFound, type_code* typeFound,
-                     int32* countFound = nullptr) const;
+        int32* countFound = nullptr) const;
 
     void PrintToStream() const;
 
@@ -162,15 +162,14 @@ public:
     // waiting sender) as a reply whose own return address is `replyTo`. Only
     // one reply per delivered message: a second one answers B_DUPLICATE_REPLY;
     // a message without a return address B_BAD_REPLY.
-    status_t SendReply(BMessage* reply, BHandler* replyTo = nullptr,
-                       bigtime_t timeout = B_INFINITE_TIMEOUT);
+    status_t SendReply(
+        BMessage* reply, BHandler* replyTo = nullptr, bigtime_t timeout = B_INFINITE_TIMEOUT);
     status_t SendReply(uint32 command, BHandler* replyTo = nullptr);
-    status_t SendReply(BMessage* reply, const BMessenger& replyTo,
-                       bigtime_t timeout = B_INFINITE_TIMEOUT);
+    status_t SendReply(
+        BMessage* reply, const BMessenger& replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT);
     // Sends the reply and waits up to `replyTimeout` for an answer to it.
     status_t SendReply(BMessage* reply, BMessage* replyToReply,
-                       bigtime_t sendTimeout = B_INFINITE_TIMEOUT,
-                       bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
+        bigtime_t sendTimeout = B_INFINITE_TIMEOUT, bigtime_t replyTimeout = B_INFINITE_TIMEOUT);
 
     bool IsReply() const { return fIsReply; }
     // Whether the sender waits for the reply (a synchronous send).
@@ -192,17 +191,17 @@ private:
     friend class kit::MessageAccess;
 
     kit::MessageField* FindField(const char* name, type_code type, status_t* error) const;
-    const void* FindItem(const char* name, type_code type, int32 index, size_t* size,
-                         status_t* error) const;
+    const void* FindItem(
+        const char* name, type_code type, int32 index, size_t* size, status_t* error) const;
     status_t FindFixed(const char* name, type_code type, int32 index, void* out, size_t size) const;
     status_t ReplaceItem(const char* name, type_code type, int32 index, const void* data,
-                         size_t size, const BMessage* message);
+        size_t size, const BMessage* message);
 
     std::vector<kit::MessageField> fFields;
 
     // Delivery: where the queued copy goes and where its replies go.
-    int32 fTargetToken = -1;       // the handler it was sent to (-1: preferred)
-    int32 fReplyLooperToken = -1;  // -1: no return address
+    int32 fTargetToken = -1; // the handler it was sent to (-1: preferred)
+    int32 fReplyLooperToken = -1; // -1: no return address
     int32 fReplyHandlerToken = -1; // -1: that looper's preferred handler
     bool fIsReply = false;
     bool fReplied = false;

@@ -13,7 +13,8 @@ BMessenger be_app_messenger;
 namespace {
 
 // The return address of a send: `replyTo`, or the application when null.
-void reply_tokens(const BHandler* replyTo, int32* looperToken, int32* handlerToken) {
+void reply_tokens(const BHandler* replyTo, int32* looperToken, int32* handlerToken)
+{
     *looperToken = -1;
     *handlerToken = -1;
     if (!replyTo) {
@@ -30,7 +31,8 @@ void reply_tokens(const BHandler* replyTo, int32* looperToken, int32* handlerTok
 
 BMessenger::BMessenger() = default;
 
-BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result) {
+BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result)
+{
     status_t status = SetTo(handler, looper);
     if (result)
         *result = status;
@@ -38,7 +40,8 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 
 BMessenger::~BMessenger() = default;
 
-status_t BMessenger::SetTo(const BHandler* handler, const BLooper* looper) {
+status_t BMessenger::SetTo(const BHandler* handler, const BLooper* looper)
+{
     Unset();
     if (!handler && !looper)
         return B_BAD_VALUE;
@@ -57,19 +60,22 @@ status_t BMessenger::SetTo(const BHandler* handler, const BLooper* looper) {
     return B_OK;
 }
 
-void BMessenger::Unset() {
+void BMessenger::Unset()
+{
     fLooperToken = -1;
     fHandlerToken = -1;
 }
 
-BMessenger BMessenger::FromTokens(int32 looperToken, int32 handlerToken) {
+BMessenger BMessenger::FromTokens(int32 looperToken, int32 handlerToken)
+{
     BMessenger messenger;
     messenger.fLooperToken = looperToken;
     messenger.fHandlerToken = looperToken < 0 ? -1 : handlerToken;
     return messenger;
 }
 
-bool BMessenger::IsValid() const {
+bool BMessenger::IsValid() const
+{
     if (fLooperToken < 0)
         return false;
     std::lock_guard<std::mutex> guard(kit::registry_mutex());
@@ -77,7 +83,8 @@ bool BMessenger::IsValid() const {
     return state && state->alive;
 }
 
-BHandler* BMessenger::Target(BLooper** looper) const {
+BHandler* BMessenger::Target(BLooper** looper) const
+{
     if (looper)
         *looper = nullptr;
     if (fLooperToken < 0)
@@ -91,11 +98,13 @@ BHandler* BMessenger::Target(BLooper** looper) const {
     return fHandlerToken < 0 ? nullptr : kit::handler_for_token_locked(fHandlerToken);
 }
 
-bool BMessenger::LockTarget() const {
+bool BMessenger::LockTarget() const
+{
     return LockTargetWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
 }
 
-status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const {
+status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
+{
     if (fLooperToken < 0)
         return B_BAD_VALUE;
     std::shared_ptr<kit::LooperState> state;
@@ -117,12 +126,14 @@ status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const {
     return B_OK;
 }
 
-status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const {
+status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const
+{
     BMessage message(command);
     return SendMessage(&message, replyTo);
 }
 
-status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const {
+status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const
+{
     (void)timeout;
     if (!message)
         return B_BAD_VALUE;
@@ -136,7 +147,8 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t
     return kit::post_to(fLooperToken, copy);
 }
 
-status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const {
+status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_t timeout) const
+{
     (void)timeout;
     if (!message)
         return B_BAD_VALUE;
@@ -148,13 +160,15 @@ status_t BMessenger::SendMessage(BMessage* message, BMessenger replyTo, bigtime_
     return kit::post_to(fLooperToken, copy);
 }
 
-status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const {
+status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
+{
     BMessage message(command);
     return SendMessage(&message, reply);
 }
 
-status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
-                                 bigtime_t replyTimeout) const {
+status_t BMessenger::SendMessage(
+    BMessage* message, BMessage* reply, bigtime_t deliveryTimeout, bigtime_t replyTimeout) const
+{
     (void)deliveryTimeout;
     if (!message || !reply)
         return B_BAD_VALUE;
@@ -189,11 +203,13 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
     return B_OK;
 }
 
-bool BMessenger::operator==(const BMessenger& other) const {
+bool BMessenger::operator==(const BMessenger& other) const
+{
     return fLooperToken == other.fLooperToken && fHandlerToken == other.fHandlerToken;
 }
 
-bool BMessenger::operator<(const BMessenger& other) const {
+bool BMessenger::operator<(const BMessenger& other) const
+{
     if (fLooperToken != other.fLooperToken)
         return fLooperToken < other.fLooperToken;
     return fHandlerToken < other.fHandlerToken;

@@ -18,8 +18,8 @@ public:
     // Addresses `handler` (in its looper), or `looper`'s preferred handler when
     // `handler` is null. `result` gets B_OK, B_BAD_VALUE (nothing given),
     // B_BAD_HANDLER (the handler has no looper) or B_MISMATCHED_VALUES.
-    BMessenger(const BHandler* handler, const BLooper* looper = nullptr,
-               status_t* result = nullptr);
+    BMessenger(
+        const BHandler* handler, const BLooper* looper = nullptr, status_t* result = nullptr);
     BMessenger(const BMessenger& other) = default;
     BMessenger& operator=(const BMessenger& other) = default;
     ~BMessenger();
@@ -42,16 +42,16 @@ public:
     // (the application when null).
     status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;
     status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr,
-                         bigtime_t timeout = B_INFINITE_TIMEOUT) const;
-    status_t SendMessage(BMessage* message, BMessenger replyTo,
-                         bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+        bigtime_t timeout = B_INFINITE_TIMEOUT) const;
+    status_t SendMessage(
+        BMessage* message, BMessenger replyTo, bigtime_t timeout = B_INFINITE_TIMEOUT) const;
     // Synchronous sends: wait up to `replyTimeout` for the reply. A message
     // dropped unanswered gives a reply with `what` B_NO_REPLY. Sending to the
     // caller's own looper answers B_WOULD_BLOCK (it could never reply).
     status_t SendMessage(uint32 command, BMessage* reply) const;
     status_t SendMessage(BMessage* message, BMessage* reply,
-                         bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
-                         bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
+        bigtime_t deliveryTimeout = B_INFINITE_TIMEOUT,
+        bigtime_t replyTimeout = B_INFINITE_TIMEOUT) const;
 
     bool operator==(const BMessenger& other) const;
     bool operator!=(const BMessenger& other) const { return !(*this == other); }

@@ -20,7 +20,8 @@ struct Registry {
     std::unordered_map<const BLooper*, std::shared_ptr<LooperState>> liveLoopers;
 };
 
-Registry& registry() {
+Registry& registry()
+{
     // Never destroyed: loopers may still end while the process exits.
     static Registry* r = new Registry;
     return *r;
@@ -28,13 +29,15 @@ Registry& registry() {
 
 } // namespace
 
-std::atomic<uint64> post_epoch{0};
+std::atomic<uint64> post_epoch {0};
 
-std::mutex& registry_mutex() {
+std::mutex& registry_mutex()
+{
     return registry().mutex;
 }
 
-int32 register_handler(BHandler* handler) {
+int32 register_handler(BHandler* handler)
+{
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
     int32 token = r.nextToken++;
@@ -44,14 +47,16 @@ int32 register_handler(BHandler* handler) {
     return token;
 }
 
-void register_looper(BLooper* looper, int32 token, std::shared_ptr<LooperState> state) {
+void register_looper(BLooper* looper, int32 token, std::shared_ptr<LooperState> state)
+{
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
     r.looperTokens[token] = state;
     r.liveLoopers[looper] = std::move(state);
 }
 
-void unregister_token_locked(int32 token) {
+void unregister_token_locked(int32 token)
+{
     Registry& r = registry();
     r.handlers.erase(token);
     auto it = r.looperTokens.find(token);
@@ -61,38 +66,44 @@ void unregister_token_locked(int32 token) {
     }
 }
 
-void unregister_live_looper(BLooper* looper) {
+void unregister_live_looper(BLooper* looper)
+{
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
     r.liveLoopers.erase(looper);
 }
 
-BHandler* handler_for_token_locked(int32 token) {
+BHandler* handler_for_token_locked(int32 token)
+{
     Registry& r = registry();
     auto it = r.handlers.find(token);
     return it == r.handlers.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<LooperState> state_for_token_locked(int32 token) {
+std::shared_ptr<LooperState> state_for_token_locked(int32 token)
+{
     Registry& r = registry();
     auto it = r.looperTokens.find(token);
     return it == r.looperTokens.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<LooperState> state_for_looper(const BLooper* looper) {
+std::shared_ptr<LooperState> state_for_looper(const BLooper* looper)
+{
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
     auto it = r.liveLoopers.find(looper);
     return it == r.liveLoopers.end() ? nullptr : it->second;
 }
 
-int32 count_live_loopers() {
+int32 count_live_loopers()
+{
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
     return static_cast<int32>(r.looperTokens.size());
 }
 
-std::vector<std::shared_ptr<LooperState>> live_looper_states() {
+std::vector<std::shared_ptr<LooperState>> live_looper_states()
+{
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
     std::vector<std::shared_ptr<LooperState>> states;
@@ -102,7 +113,8 @@ std::vector<std::shared_ptr<LooperState>> live_looper_states() {
     return states;
 }
 
-status_t post_to(int32 looperToken, BMessage* message) {
+status_t post_to(int32 looperToken, BMessage* message)
+{
     Registry& r = registry();
     {
         std::lock_guard<std::mutex> guard(r.mutex);
@@ -120,7 +132,8 @@ status_t post_to(int32 looperToken, BMessage* message) {
     return B_BAD_PORT_ID;
 }
 
-void address_copy(BMessage* copy, int32 handlerToken, int32 replyLooper, int32 replyHandler) {
+void address_copy(BMessage* copy, int32 handlerToken, int32 replyLooper, int32 replyHandler)
+{
     MessageAccess::TargetToken(copy) = handlerToken;
     MessageAccess::ReplyLooperToken(copy) = replyLooper;
     MessageAccess::ReplyHandlerToken(copy) = replyHandler;
@@ -128,7 +141,8 @@ void address_copy(BMessage* copy, int32 handlerToken, int32 replyLooper, int32 r
 
 // LooperState ----------------------------------------------------------------
 
-status_t LooperState::Lock(bigtime_t timeout) {
+status_t LooperState::Lock(bigtime_t timeout)
+{
     thread_id me = find_thread(nullptr);
     std::unique_lock<std::mutex> guard(lockMutex);
     if (owner == me) {
@@ -149,7 +163,8 @@ status_t LooperState::Lock(bigtime_t timeout) {
     return B_OK;
 }
 
-void LooperState::Unlock() {
+void LooperState::Unlock()
+{
     std::lock_guard<std::mutex> guard(lockMutex);
     if (owner != find_thread(nullptr))
         return;
@@ -159,7 +174,8 @@ void LooperState::Unlock() {
     }
 }
 
-int32 LooperState::UnlockAll() {
+int32 LooperState::UnlockAll()
+{
     std::lock_guard<std::mutex> guard(lockMutex);
     if (owner != find_thread(nullptr))
         return 0;
@@ -170,7 +186,8 @@ int32 LooperState::UnlockAll() {
     return levels;
 }
 
-void LooperState::Enqueue(BMessage* message) {
+void LooperState::Enqueue(BMessage* message)
+{
     std::lock_guard<std::mutex> guard(queueMutex);
     // The loop only ever sleeps on an empty queue and then takes it all.
     bool wake = queue.empty();
@@ -181,7 +198,8 @@ void LooperState::Enqueue(BMessage* message) {
 
 // Replies --------------------------------------------------------------------
 
-ReplyToken::~ReplyToken() {
+ReplyToken::~ReplyToken()
+{
     if (!replied.exchange(true)) {
         std::lock_guard<std::mutex> guard(channel->mutex);
         channel->reply = BMessage(B_NO_REPLY);
@@ -190,7 +208,8 @@ ReplyToken::~ReplyToken() {
     }
 }
 
-bool ReplyToken::Deliver(const BMessage& reply) {
+bool ReplyToken::Deliver(const BMessage& reply)
+{
     if (replied.exchange(true))
         return false;
     std::lock_guard<std::mutex> guard(channel->mutex);

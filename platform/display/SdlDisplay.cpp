@@ -322,9 +322,7 @@ XDisplayStringFn gDisplayString = nullptr;
 {
     // Xlib on xcb leaves EAGAIN behind when the far end hung up.
     bool closed = error == 0 || error == EPIPE || error == ECONNRESET || error == EAGAIN;
-    const char* why = closed
-        ? "the display server closed the connection"
-        : strerror(error);
+    const char* why = closed ? "the display server closed the connection" : strerror(error);
     char line[512];
     int n = snprintf(line, sizeof(line), "lost the connection to the display %s: %s\n",
         name && *name ? name : "(unnamed)", why);
@@ -344,8 +342,8 @@ XDisplayStringFn gDisplayString = nullptr;
 int x_connection_lost(XDisplayHandle display)
 {
     int error = errno;
-    exit_on_lost_display(gDisplayString && display ? gDisplayString(display) : getenv("DISPLAY"),
-        error);
+    exit_on_lost_display(
+        gDisplayString && display ? gDisplayString(display) : getenv("DISPLAY"), error);
 }
 
 // SDL loads Xlib itself when it uses X11; the handler goes into that same

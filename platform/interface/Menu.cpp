@@ -265,8 +265,8 @@ BRect BMenu::ItemFrame(int32 index) const
 
 BRect BMenu::UpArrowFrame() const
 {
-    return BRect(fBox.left + kInset, fBox.top + kInset, fBox.right - kInset,
-        fBox.top + kInset + kArrow - 1);
+    return BRect(
+        fBox.left + kInset, fBox.top + kInset, fBox.right - kInset, fBox.top + kInset + kArrow - 1);
 }
 
 BRect BMenu::DownArrowFrame() const
@@ -407,8 +407,8 @@ void BMenu::Draw(BRect)
 
     if (Scrolls()) {
         draw_arrow(this, UpArrowFrame(), true, fScroll > 0 ? kText : kTextDisabled);
-        draw_arrow(this, DownArrowFrame(), false,
-            fScroll + fRows < CountItems() ? kText : kTextDisabled);
+        draw_arrow(
+            this, DownArrowFrame(), false, fScroll + fRows < CountItems() ? kText : kTextDisabled);
     }
     int32 last = std::min(CountItems(), fScroll + std::max(fRows, int32(1)));
     for (int32 i = fScroll; i < last; i++) {

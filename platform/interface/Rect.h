@@ -17,7 +17,13 @@ public:
     constexpr BRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
     constexpr BRect(BPoint lt, BPoint rb) : left(lt.x), top(lt.y), right(rb.x), bottom(rb.y) {}
 
-    void Set(float l, float t, float r, float b) { left = l; top = t; right = r; bottom = b; }
+    void Set(float l, float t, float r, float b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     constexpr BPoint LeftTop() const { return BPoint(left, top); }
     constexpr BPoint RightBottom() const { return BPoint(right, bottom); }
     constexpr BPoint LeftBottom() const { return BPoint(left, bottom); }
@@ -59,7 +65,14 @@ public:
     }
     constexpr bool operator!=(const BRect& r) const { return !(*this == r); }
 
-    BRect& OffsetBy(float dx, float dy) { left += dx; right += dx; top += dy; bottom += dy; return *this; }
+    BRect& OffsetBy(float dx, float dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+        return *this;
+    }
     BRect& OffsetBy(BPoint d) { return OffsetBy(d.x, d.y); }
     BRect& OffsetTo(float x, float y) { return OffsetBy(x - left, y - top); }
     BRect& OffsetTo(BPoint p) { return OffsetTo(p.x, p.y); }
@@ -68,7 +81,14 @@ public:
         return BRect(left + dx, top + dy, right + dx, bottom + dy);
     }
     constexpr BRect OffsetToCopy(float x, float y) const { return OffsetByCopy(x - left, y - top); }
-    BRect& InsetBy(float dx, float dy) { left += dx; right -= dx; top += dy; bottom -= dy; return *this; }
+    BRect& InsetBy(float dx, float dy)
+    {
+        left += dx;
+        right -= dx;
+        top += dy;
+        bottom -= dy;
+        return *this;
+    }
     constexpr BRect InsetByCopy(float dx, float dy) const
     {
         return BRect(left + dx, top + dy, right - dx, bottom - dy);

@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-status_t get_app_path(char* buffer, size_t size) {
+status_t get_app_path(char* buffer, size_t size)
+{
     if (!buffer || size == 0)
         return B_BAD_VALUE;
     char link[4096];
@@ -21,7 +22,8 @@ status_t get_app_path(char* buffer, size_t size) {
     return B_OK;
 }
 
-status_t get_app_directory(char* buffer, size_t size) {
+status_t get_app_directory(char* buffer, size_t size)
+{
     status_t status = get_app_path(buffer, size);
     if (status != B_OK)
         return status;

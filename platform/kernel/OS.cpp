@@ -35,13 +35,15 @@ struct ThreadTable {
     std::unordered_map<thread_id, std::shared_ptr<ThreadRecord>> records;
 };
 
-ThreadTable& table() {
+ThreadTable& table()
+{
     // Never destroyed: threads may still end while the process exits.
     static ThreadTable* t = new ThreadTable;
     return *t;
 }
 
-void finish(const std::shared_ptr<ThreadRecord>& record, status_t status) {
+void finish(const std::shared_ptr<ThreadRecord>& record, status_t status)
+{
     ThreadTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     record->exitValue = status;
@@ -49,7 +51,8 @@ void finish(const std::shared_ptr<ThreadRecord>& record, status_t status) {
     t.changed.notify_all();
 }
 
-void* thread_main(void* arg) {
+void* thread_main(void* arg)
+{
     // The record is shared with the table; this thread holds its own share.
     auto* handoff = static_cast<std::shared_ptr<ThreadRecord>*>(arg);
     std::shared_ptr<ThreadRecord> record = std::move(*handoff);
@@ -75,30 +78,33 @@ void* thread_main(void* arg) {
 
 } // namespace
 
-bigtime_t system_time() {
+bigtime_t system_time()
+{
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<bigtime_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-bigtime_t real_time_clock_usecs() {
+bigtime_t real_time_clock_usecs()
+{
     timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     return static_cast<bigtime_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-status_t snooze(bigtime_t microseconds) {
+status_t snooze(bigtime_t microseconds)
+{
     if (microseconds < 0)
         return B_BAD_VALUE;
     timespec ts;
     ts.tv_sec = microseconds / 1000000;
     ts.tv_nsec = (microseconds % 1000000) * 1000;
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
     return B_OK;
 }
 
-thread_id find_thread(const char* name) {
+thread_id find_thread(const char* name)
+{
     if (!name) {
         static thread_local thread_id self = static_cast<thread_id>(syscall(SYS_gettid));
         return self;
@@ -111,7 +117,8 @@ thread_id find_thread(const char* name) {
     return B_NAME_NOT_FOUND;
 }
 
-thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data) {
+thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data)
+{
     (void)priority;
     if (!func)
         return B_BAD_VALUE;
@@ -137,7 +144,8 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
     return record->id;
 }
 
-status_t resume_thread(thread_id thread) {
+status_t resume_thread(thread_id thread)
+{
     ThreadTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.records.find(thread);
@@ -148,7 +156,8 @@ status_t resume_thread(thread_id thread) {
     return B_OK;
 }
 
-status_t wait_for_thread(thread_id thread, status_t* exitValue) {
+status_t wait_for_thread(thread_id thread, status_t* exitValue)
+{
     if (thread == find_thread(nullptr))
         return B_WOULD_BLOCK;
     ThreadTable& t = table();
@@ -167,7 +176,8 @@ status_t wait_for_thread(thread_id thread, status_t* exitValue) {
     return B_OK;
 }
 
-status_t rename_thread(thread_id thread, const char* name) {
+status_t rename_thread(thread_id thread, const char* name)
+{
     if (!name)
         return B_BAD_VALUE;
     ThreadTable& t = table();
@@ -179,7 +189,8 @@ status_t rename_thread(thread_id thread, const char* name) {
     return B_OK;
 }
 
-int32 count_kit_threads() {
+int32 count_kit_threads()
+{
     ThreadTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     int32 n = 0;

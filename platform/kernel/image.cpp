@@ -26,7 +26,8 @@ struct ImageTable {
     image_id next = 1;
 };
 
-ImageTable& table() {
+ImageTable& table()
+{
     static ImageTable* t = new ImageTable;
     return *t;
 }
@@ -35,7 +36,8 @@ thread_local std::string tLastError;
 
 } // namespace
 
-image_id load_add_on(const char* path) {
+image_id load_add_on(const char* path)
+{
     if (!path || !*path)
         return B_BAD_VALUE;
     struct stat st;
@@ -59,11 +61,12 @@ image_id load_add_on(const char* path) {
     ImageTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     image_id id = t.next++;
-    t.images[id] = Image{handle, path};
+    t.images[id] = Image {handle, path};
     return id;
 }
 
-status_t unload_add_on(image_id image) {
+status_t unload_add_on(image_id image)
+{
     void* handle;
     {
         ImageTable& t = table();
@@ -78,7 +81,8 @@ status_t unload_add_on(image_id image) {
     return dlclose(handle) == 0 ? B_OK : B_ERROR;
 }
 
-status_t get_image_symbol(image_id image, const char* name, int32 type, void** location) {
+status_t get_image_symbol(image_id image, const char* name, int32 type, void** location)
+{
     if (!name || !location)
         return B_BAD_VALUE;
     void* handle;
@@ -118,13 +122,15 @@ status_t get_image_symbol(image_id image, const char* name, int32 type, void** l
     return B_OK;
 }
 
-const char* image_path(image_id image) {
+const char* image_path(image_id image)
+{
     ImageTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     auto it = t.images.find(image);
     return it == t.images.end() ? nullptr : it->second.path.c_str();
 }
 
-const char* last_add_on_error() {
+const char* last_add_on_error()
+{
     return tLastError.c_str();
 }

@@ -14,7 +14,8 @@
 
 namespace {
 
-status_t list_names(const char* path, std::vector<std::string>* names) {
+status_t list_names(const char* path, std::vector<std::string>* names)
+{
     DIR* dir = opendir(path);
     if (!dir)
         return status_from_errno(errno);
@@ -29,7 +30,8 @@ status_t list_names(const char* path, std::vector<std::string>* names) {
     return B_OK;
 }
 
-bool node_matches(const struct stat& st, int32 flags) {
+bool node_matches(const struct stat& st, int32 flags)
+{
     if (S_ISLNK(st.st_mode))
         return flags & B_SYMLINK_NODE;
     if (S_ISDIR(st.st_mode))
@@ -41,25 +43,30 @@ bool node_matches(const struct stat& st, int32 flags) {
 
 BDirectory::BDirectory() = default;
 
-BDirectory::BDirectory(const char* path) {
+BDirectory::BDirectory(const char* path)
+{
     SetTo(path);
 }
 
-BDirectory::BDirectory(const entry_ref* ref) {
+BDirectory::BDirectory(const entry_ref* ref)
+{
     SetTo(ref);
 }
 
-BDirectory::BDirectory(const BEntry* entry) {
+BDirectory::BDirectory(const BEntry* entry)
+{
     SetTo(entry);
 }
 
-BDirectory::BDirectory(const BDirectory* dir, const char* path) {
+BDirectory::BDirectory(const BDirectory* dir, const char* path)
+{
     SetTo(dir, path);
 }
 
 BDirectory::~BDirectory() = default;
 
-status_t BDirectory::SetTo(const char* path) {
+status_t BDirectory::SetTo(const char* path)
+{
     Unset();
     status_t status = BNode::SetTo(path);
     if (status != B_OK)
@@ -77,7 +84,8 @@ status_t BDirectory::SetTo(const char* path) {
     return B_OK;
 }
 
-status_t BDirectory::SetTo(const entry_ref* ref) {
+status_t BDirectory::SetTo(const entry_ref* ref)
+{
     Unset();
     if (!ref || !ref->directory || !ref->name)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
@@ -85,14 +93,16 @@ status_t BDirectory::SetTo(const entry_ref* ref) {
     return SetTo(full.c_str());
 }
 
-status_t BDirectory::SetTo(const BEntry* entry) {
+status_t BDirectory::SetTo(const BEntry* entry)
+{
     Unset();
     if (!entry || entry->InitCheck() != B_OK)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
     return SetTo(entry->Path());
 }
 
-status_t BDirectory::SetTo(const BDirectory* dir, const char* path) {
+status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
+{
     Unset();
     if (!dir || dir->InitCheck() != B_OK || !path)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
@@ -100,18 +110,21 @@ status_t BDirectory::SetTo(const BDirectory* dir, const char* path) {
     return SetTo(full.c_str());
 }
 
-void BDirectory::Unset() {
+void BDirectory::Unset()
+{
     fNames.clear();
     fNext = 0;
     BNode::Unset();
 }
 
-status_t BDirectory::Load() {
+status_t BDirectory::Load()
+{
     fNext = 0;
     return list_names(Path(), &fNames);
 }
 
-std::string BDirectory::Resolve(const char* path) const {
+std::string BDirectory::Resolve(const char* path) const
+{
     if (!path)
         return std::string();
     if (path[0] == '/')
@@ -119,7 +132,8 @@ std::string BDirectory::Resolve(const char* path) const {
     return kit::join_path(Path() ? Path() : "/", path);
 }
 
-status_t BDirectory::GetEntry(BEntry* entry) const {
+status_t BDirectory::GetEntry(BEntry* entry) const
+{
     if (!entry)
         return B_BAD_VALUE;
     if (InitCheck() != B_OK)
@@ -127,7 +141,8 @@ status_t BDirectory::GetEntry(BEntry* entry) const {
     return entry->SetTo(Path());
 }
 
-status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
+status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
+{
     if (!entry)
         return B_BAD_VALUE;
     if (InitCheck() != B_OK)
@@ -144,7 +159,8 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse) {
     return B_ENTRY_NOT_FOUND;
 }
 
-status_t BDirectory::GetNextRef(entry_ref* ref) {
+status_t BDirectory::GetNextRef(entry_ref* ref)
+{
     if (!ref)
         return B_BAD_VALUE;
     BEntry entry;
@@ -154,13 +170,15 @@ status_t BDirectory::GetNextRef(entry_ref* ref) {
     return entry.GetRef(ref);
 }
 
-status_t BDirectory::Rewind() {
+status_t BDirectory::Rewind()
+{
     if (InitCheck() != B_OK)
         return InitCheck();
     return Load();
 }
 
-int32 BDirectory::CountEntries() const {
+int32 BDirectory::CountEntries() const
+{
     if (InitCheck() != B_OK)
         return InitCheck();
     std::vector<std::string> names;
@@ -168,7 +186,8 @@ int32 BDirectory::CountEntries() const {
     return status == B_OK ? static_cast<int32>(names.size()) : status;
 }
 
-status_t BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const {
+status_t BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const
+{
     if (!path || !entry)
         return B_BAD_VALUE;
     if (InitCheck() != B_OK)
@@ -183,7 +202,8 @@ status_t BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) c
     return B_OK;
 }
 
-bool BDirectory::Contains(const char* path, int32 nodeFlags) const {
+bool BDirectory::Contains(const char* path, int32 nodeFlags) const
+{
     if (!path || InitCheck() != B_OK)
         return false;
     std::string full = Resolve(path);
@@ -194,13 +214,15 @@ bool BDirectory::Contains(const char* path, int32 nodeFlags) const {
     return lstat(full.c_str(), &st) == 0 && node_matches(st, nodeFlags);
 }
 
-bool BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const {
+bool BDirectory::Contains(const BEntry* entry, int32 nodeFlags) const
+{
     if (!entry || entry->InitCheck() != B_OK)
         return false;
     return Contains(entry->Path(), nodeFlags);
 }
 
-status_t BDirectory::CreateFile(const char* path, BFile* file, bool failIfExists) {
+status_t BDirectory::CreateFile(const char* path, BFile* file, bool failIfExists)
+{
     if (!path || !*path)
         return B_BAD_VALUE;
     if (InitCheck() != B_OK)
@@ -211,7 +233,8 @@ status_t BDirectory::CreateFile(const char* path, BFile* file, bool failIfExists
     return target->SetTo(Resolve(path).c_str(), mode);
 }
 
-status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
+status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir)
+{
     if (!path || !*path)
         return B_BAD_VALUE;
     if (InitCheck() != B_OK)
@@ -222,7 +245,8 @@ status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir) {
     return dir ? dir->SetTo(full.c_str()) : B_OK;
 }
 
-status_t create_directory(const char* path, mode_t mode) {
+status_t create_directory(const char* path, mode_t mode)
+{
     if (!path || !*path)
         return B_BAD_VALUE;
     std::string full = kit::absolute_path(path);

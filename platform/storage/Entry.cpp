@@ -18,26 +18,32 @@
 
 // entry_ref ------------------------------------------------------------------
 
-static char* dup_or_null(const char* text) {
+static char* dup_or_null(const char* text)
+{
     return text ? strdup(text) : nullptr;
 }
 
 entry_ref::entry_ref() = default;
 
 entry_ref::entry_ref(int64 dev, const char* dir, const char* leaf)
-    : device(dev), directory(dup_or_null(dir)), name(dup_or_null(leaf)) {}
+    : device(dev), directory(dup_or_null(dir)), name(dup_or_null(leaf))
+{
+}
 
 entry_ref::entry_ref(const entry_ref& other)
-    : device(other.device), directory(dup_or_null(other.directory)), name(dup_or_null(other.name)) {
+    : device(other.device), directory(dup_or_null(other.directory)), name(dup_or_null(other.name))
+{
 }
 
 entry_ref::entry_ref(entry_ref&& other) noexcept
-    : device(other.device), directory(other.directory), name(other.name) {
+    : device(other.device), directory(other.directory), name(other.name)
+{
     other.directory = nullptr;
     other.name = nullptr;
 }
 
-entry_ref& entry_ref::operator=(const entry_ref& other) {
+entry_ref& entry_ref::operator=(const entry_ref& other)
+{
     if (this != &other) {
         entry_ref copy(other);
         *this = std::move(copy);
@@ -45,7 +51,8 @@ entry_ref& entry_ref::operator=(const entry_ref& other) {
     return *this;
 }
 
-entry_ref& entry_ref::operator=(entry_ref&& other) noexcept {
+entry_ref& entry_ref::operator=(entry_ref&& other) noexcept
+{
     if (this != &other) {
         std::free(directory);
         std::free(name);
@@ -58,31 +65,36 @@ entry_ref& entry_ref::operator=(entry_ref&& other) noexcept {
     return *this;
 }
 
-entry_ref::~entry_ref() {
+entry_ref::~entry_ref()
+{
     std::free(directory);
     std::free(name);
 }
 
-status_t entry_ref::set_name(const char* leaf) {
+status_t entry_ref::set_name(const char* leaf)
+{
     std::free(name);
     name = dup_or_null(leaf);
     return B_OK;
 }
 
-status_t entry_ref::set_directory(const char* dir) {
+status_t entry_ref::set_directory(const char* dir)
+{
     std::free(directory);
     directory = dup_or_null(dir);
     return B_OK;
 }
 
-bool entry_ref::operator==(const entry_ref& other) const {
+bool entry_ref::operator==(const entry_ref& other) const
+{
     auto same = [](const char* a, const char* b) {
         return (!a && !b) || (a && b && std::strcmp(a, b) == 0);
     };
     return same(directory, other.directory) && same(name, other.name);
 }
 
-status_t get_ref_for_path(const char* path, entry_ref* ref) {
+status_t get_ref_for_path(const char* path, entry_ref* ref)
+{
     if (!path || !ref)
         return B_BAD_VALUE;
     BEntry entry(path);
@@ -95,23 +107,28 @@ status_t get_ref_for_path(const char* path, entry_ref* ref) {
 
 BEntry::BEntry() = default;
 
-BEntry::BEntry(const char* path, bool traverse) {
+BEntry::BEntry(const char* path, bool traverse)
+{
     SetTo(path, traverse);
 }
 
-BEntry::BEntry(const entry_ref* ref, bool traverse) {
+BEntry::BEntry(const entry_ref* ref, bool traverse)
+{
     SetTo(ref, traverse);
 }
 
-BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse) {
+BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
+{
     SetTo(dir, path, traverse);
 }
 
-BEntry::BEntry(const BEntry& other) {
+BEntry::BEntry(const BEntry& other)
+{
     *this = other;
 }
 
-BEntry& BEntry::operator=(const BEntry& other) {
+BEntry& BEntry::operator=(const BEntry& other)
+{
     if (this != &other) {
         Unset();
         fPath = dup_or_null(other.fPath);
@@ -120,11 +137,13 @@ BEntry& BEntry::operator=(const BEntry& other) {
     return *this;
 }
 
-BEntry::~BEntry() {
+BEntry::~BEntry()
+{
     Unset();
 }
 
-status_t BEntry::SetTo(const char* path, bool traverse) {
+status_t BEntry::SetTo(const char* path, bool traverse)
+{
     Unset();
     if (!path || !*path)
         return fStatus = B_BAD_VALUE;
@@ -151,7 +170,8 @@ status_t BEntry::SetTo(const char* path, bool traverse) {
     return fStatus = B_OK;
 }
 
-status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
+status_t BEntry::SetTo(const entry_ref* ref, bool traverse)
+{
     Unset();
     if (!ref || !ref->directory || !ref->name)
         return fStatus = B_BAD_VALUE;
@@ -159,7 +179,8 @@ status_t BEntry::SetTo(const entry_ref* ref, bool traverse) {
     return SetTo(full.c_str(), traverse);
 }
 
-status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
+status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
+{
     Unset();
     if (!dir || dir->InitCheck() != B_OK || !path)
         return fStatus = B_BAD_VALUE;
@@ -167,33 +188,39 @@ status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse) {
     return SetTo(full.c_str(), traverse);
 }
 
-void BEntry::Unset() {
+void BEntry::Unset()
+{
     std::free(fPath);
     fPath = nullptr;
     fStatus = B_NO_INIT;
 }
 
-bool BEntry::Exists() const {
+bool BEntry::Exists() const
+{
     struct stat st;
     return fPath && lstat(fPath, &st) == 0;
 }
 
-bool BEntry::IsFile() const {
+bool BEntry::IsFile() const
+{
     struct stat st;
     return fPath && lstat(fPath, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool BEntry::IsDirectory() const {
+bool BEntry::IsDirectory() const
+{
     struct stat st;
     return fPath && lstat(fPath, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool BEntry::IsSymLink() const {
+bool BEntry::IsSymLink() const
+{
     struct stat st;
     return fPath && lstat(fPath, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-status_t BEntry::GetSize(off_t* size) const {
+status_t BEntry::GetSize(off_t* size) const
+{
     if (!size)
         return B_BAD_VALUE;
     if (fStatus != B_OK)
@@ -205,7 +232,8 @@ status_t BEntry::GetSize(off_t* size) const {
     return B_OK;
 }
 
-status_t BEntry::GetPath(BPath* path) const {
+status_t BEntry::GetPath(BPath* path) const
+{
     if (!path)
         return B_BAD_VALUE;
     if (fStatus != B_OK)
@@ -213,7 +241,8 @@ status_t BEntry::GetPath(BPath* path) const {
     return path->SetTo(fPath);
 }
 
-status_t BEntry::GetRef(entry_ref* ref) const {
+status_t BEntry::GetRef(entry_ref* ref) const
+{
     if (!ref)
         return B_BAD_VALUE;
     if (fStatus != B_OK)
@@ -227,7 +256,8 @@ status_t BEntry::GetRef(entry_ref* ref) const {
     return B_OK;
 }
 
-status_t BEntry::GetName(char* buffer) const {
+status_t BEntry::GetName(char* buffer) const
+{
     if (!buffer)
         return B_BAD_VALUE;
     if (fStatus != B_OK)
@@ -240,22 +270,25 @@ status_t BEntry::GetName(char* buffer) const {
     return B_OK;
 }
 
-status_t BEntry::GetParent(BEntry* parent) const {
+status_t BEntry::GetParent(BEntry* parent) const
+{
     return kit::set_to_parent(fStatus, fPath, parent);
 }
 
-status_t BEntry::GetParent(BDirectory* parent) const {
+status_t BEntry::GetParent(BDirectory* parent) const
+{
     return kit::set_to_parent(fStatus, fPath, parent);
 }
 
-status_t BEntry::Rename(const char* path, bool clobber) {
+status_t BEntry::Rename(const char* path, bool clobber)
+{
     if (!path || !*path)
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return fStatus;
     // A relative target is taken in the entry's own folder.
-    std::string target =
-        path[0] == '/' ? kit::tidy_path(path) : kit::join_path(kit::parent_of(fPath), path);
+    std::string target
+        = path[0] == '/' ? kit::tidy_path(path) : kit::join_path(kit::parent_of(fPath), path);
     if (target == fPath)
         return B_OK;
     if (clobber) {
@@ -278,7 +311,8 @@ status_t BEntry::Rename(const char* path, bool clobber) {
     return B_OK;
 }
 
-status_t BEntry::Remove() {
+status_t BEntry::Remove()
+{
     if (fStatus != B_OK)
         return fStatus;
     struct stat st;
@@ -288,11 +322,13 @@ status_t BEntry::Remove() {
     return result == 0 ? B_OK : status_from_errno(errno);
 }
 
-const char* BEntry::Path() const {
+const char* BEntry::Path() const
+{
     return fPath;
 }
 
-bool BEntry::operator==(const BEntry& other) const {
+bool BEntry::operator==(const BEntry& other) const
+{
     if (!fPath || !other.fPath)
         return fPath == other.fPath;
     return std::strcmp(fPath, other.fPath) == 0;

@@ -32,7 +32,7 @@ struct entry_ref {
 
     int64 device = -1;
     char* directory = nullptr; // absolute path of the containing folder
-    char* name = nullptr;      // leaf name
+    char* name = nullptr; // leaf name
 };
 
 // Fills `ref` for `path` (made absolute; the entry need not exist, its folder

@@ -14,7 +14,8 @@
 
 namespace {
 
-int open_flags(uint32 mode) {
+int open_flags(uint32 mode)
+{
     int flags = 0;
     switch (mode & 0x3) {
     case B_WRITE_ONLY:
@@ -42,27 +43,33 @@ int open_flags(uint32 mode) {
 
 BFile::BFile() = default;
 
-BFile::BFile(const char* path, uint32 openMode) {
+BFile::BFile(const char* path, uint32 openMode)
+{
     SetTo(path, openMode);
 }
 
-BFile::BFile(const entry_ref* ref, uint32 openMode) {
+BFile::BFile(const entry_ref* ref, uint32 openMode)
+{
     SetTo(ref, openMode);
 }
 
-BFile::BFile(const BEntry* entry, uint32 openMode) {
+BFile::BFile(const BEntry* entry, uint32 openMode)
+{
     SetTo(entry, openMode);
 }
 
-BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode) {
+BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode)
+{
     SetTo(dir, path, openMode);
 }
 
-BFile::~BFile() {
+BFile::~BFile()
+{
     BFile::Unset();
 }
 
-status_t BFile::SetTo(const char* path, uint32 openMode) {
+status_t BFile::SetTo(const char* path, uint32 openMode)
+{
     Unset();
     if (!path || !*path)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
@@ -85,7 +92,8 @@ status_t BFile::SetTo(const char* path, uint32 openMode) {
     return SetPathAndStatus(full.c_str(), B_OK);
 }
 
-status_t BFile::SetTo(const entry_ref* ref, uint32 openMode) {
+status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
+{
     Unset();
     if (!ref || !ref->directory || !ref->name)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
@@ -93,14 +101,16 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 openMode) {
     return SetTo(full.c_str(), openMode);
 }
 
-status_t BFile::SetTo(const BEntry* entry, uint32 openMode) {
+status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
+{
     Unset();
     if (!entry || entry->InitCheck() != B_OK)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
     return SetTo(entry->Path(), openMode);
 }
 
-status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode) {
+status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
+{
     Unset();
     if (!dir || dir->InitCheck() != B_OK || !path)
         return SetPathAndStatus(nullptr, B_BAD_VALUE);
@@ -108,7 +118,8 @@ status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode) 
     return SetTo(full.c_str(), openMode);
 }
 
-void BFile::Unset() {
+void BFile::Unset()
+{
     if (Descriptor() >= 0)
         close(Descriptor());
     SetDescriptor(-1);
@@ -116,11 +127,13 @@ void BFile::Unset() {
     BNode::Unset();
 }
 
-bool BFile::IsReadable() const {
+bool BFile::IsReadable() const
+{
     return InitCheck() == B_OK && (fMode & 0x3) != B_WRITE_ONLY;
 }
 
-bool BFile::IsWritable() const {
+bool BFile::IsWritable() const
+{
     return InitCheck() == B_OK && (fMode & 0x3) != B_READ_ONLY;
 }
 
@@ -132,8 +145,8 @@ namespace {
 // Moves all size bytes through step(done), which transfers from offset done
 // on. Interrupted calls are retried; the end of the file or a failure after
 // some bytes answers the count moved so far, a failure before any the error.
-template <class Step>
-ssize_t transfer_all(size_t size, Step step) {
+template <class Step> ssize_t transfer_all(size_t size, Step step)
+{
     size_t done = 0;
     while (done < size) {
         ssize_t n = step(done);
@@ -150,29 +163,30 @@ ssize_t transfer_all(size_t size, Step step) {
 
 } // namespace
 
-ssize_t BFile::Read(void* buffer, size_t size) {
+ssize_t BFile::Read(void* buffer, size_t size)
+{
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (!buffer && size)
         return B_BAD_VALUE;
     uint8* to = static_cast<uint8*>(buffer);
-    return transfer_all(size, [&](size_t done) {
-        return read(Descriptor(), to + done, size - done);
-    });
+    return transfer_all(
+        size, [&](size_t done) { return read(Descriptor(), to + done, size - done); });
 }
 
-ssize_t BFile::Write(const void* buffer, size_t size) {
+ssize_t BFile::Write(const void* buffer, size_t size)
+{
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (!buffer && size)
         return B_BAD_VALUE;
     const uint8* from = static_cast<const uint8*>(buffer);
-    return transfer_all(size, [&](size_t done) {
-        return write(Descriptor(), from + done, size - done);
-    });
+    return transfer_all(
+        size, [&](size_t done) { return write(Descriptor(), from + done, size - done); });
 }
 
-ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size) {
+ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size)
+{
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (position < 0 || (!buffer && size))
@@ -183,7 +197,8 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size) {
     });
 }
 
-ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size) {
+ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
+{
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (position < 0 || (!buffer && size))
@@ -194,7 +209,8 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size) {
     });
 }
 
-off_t BFile::Seek(off_t position, uint32 mode) {
+off_t BFile::Seek(off_t position, uint32 mode)
+{
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (mode != SEEK_SET && mode != SEEK_CUR && mode != SEEK_END)
@@ -203,14 +219,16 @@ off_t BFile::Seek(off_t position, uint32 mode) {
     return result < 0 ? status_from_errno(errno) : result;
 }
 
-off_t BFile::Position() const {
+off_t BFile::Position() const
+{
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     off_t result = lseek(Descriptor(), 0, SEEK_CUR);
     return result < 0 ? status_from_errno(errno) : result;
 }
 
-status_t BFile::SetSize(off_t size) {
+status_t BFile::SetSize(off_t size)
+{
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (size < 0)
@@ -218,7 +236,8 @@ status_t BFile::SetSize(off_t size) {
     return ftruncate(Descriptor(), size) == 0 ? B_OK : status_from_errno(errno);
 }
 
-status_t BFile::GetSize(off_t* size) const {
+status_t BFile::GetSize(off_t* size) const
+{
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     if (!size)
@@ -230,7 +249,8 @@ status_t BFile::GetSize(off_t* size) const {
     return B_OK;
 }
 
-status_t BFile::Sync() {
+status_t BFile::Sync()
+{
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     return fsync(Descriptor()) == 0 ? B_OK : status_from_errno(errno);

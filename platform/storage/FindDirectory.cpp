@@ -13,24 +13,27 @@
 namespace {
 
 // An XDG variable counts only when it holds an absolute path.
-const char* absolute_env(const char* name) {
+const char* absolute_env(const char* name)
+{
     const char* value = std::getenv(name);
     return value && value[0] == '/' ? value : nullptr;
 }
 
-std::string home_folder() {
+std::string home_folder()
+{
     if (const char* home = absolute_env("HOME"))
         return home;
     std::vector<char> buffer(16384);
     passwd entry;
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/')
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
+        && found->pw_dir && found->pw_dir[0] == '/')
         return found->pw_dir;
     return std::string();
 }
 
-std::string xdg_folder(const char* variable, const char* fallback) {
+std::string xdg_folder(const char* variable, const char* fallback)
+{
     if (const char* value = absolute_env(variable))
         return value;
     std::string home = home_folder();
@@ -41,7 +44,8 @@ std::string xdg_folder(const char* variable, const char* fallback) {
 
 } // namespace
 
-status_t find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume) {
+status_t find_directory(directory_which which, BPath* path, bool createIt, BVolume* volume)
+{
     (void)volume;
     if (!path)
         return B_BAD_VALUE;

@@ -20,12 +20,14 @@ extern char** environ;
 
 namespace {
 
-bool type_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '+' || c == '-' || c == '_';
+bool type_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+        || c == '+' || c == '-' || c == '_';
 }
 
-std::string xml_escape(const std::string& text) {
+std::string xml_escape(const std::string& text)
+{
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -55,7 +57,8 @@ std::string xml_escape(const std::string& text) {
 // A match value: printable bytes as they are, every other byte (and the
 // backslash) as a three-digit octal escape, which the database's reader
 // undoes; then escaped for XML.
-std::string magic_value(const std::string& bytes) {
+std::string magic_value(const std::string& bytes)
+{
     std::string out;
     for (unsigned char c : bytes) {
         if (c >= 0x20 && c < 0x7f && c != '\\') {
@@ -70,7 +73,8 @@ std::string magic_value(const std::string& bytes) {
 }
 
 // A comment must not hold "--".
-std::string comment_text(const std::string& text) {
+std::string comment_text(const std::string& text)
+{
     std::string out;
     for (char c : text) {
         if (c == '-' && !out.empty() && out.back() == '-')
@@ -80,7 +84,8 @@ std::string comment_text(const std::string& text) {
     return out;
 }
 
-std::string data_home() {
+std::string data_home()
+{
     BPath path;
     if (find_directory(B_USER_DATA_DIRECTORY, &path) != B_OK)
         return std::string();
@@ -89,7 +94,8 @@ std::string data_home() {
 
 // Runs update-mime-database on `database` without a shell; never waits for
 // it, and reaps it in the background.
-void refresh_database(const std::string& database) {
+void refresh_database(const std::string& database)
+{
     const char* tool = "update-mime-database";
     bool found = false;
     if (const char* path = std::getenv("PATH")) {
@@ -120,8 +126,7 @@ void refresh_database(const std::string& database) {
         return;
     std::thread([pid] {
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 
@@ -129,13 +134,15 @@ void refresh_database(const std::string& database) {
 
 BMimeType::BMimeType() = default;
 
-BMimeType::BMimeType(const char* type) {
+BMimeType::BMimeType(const char* type)
+{
     SetTo(type);
 }
 
 BMimeType::~BMimeType() = default;
 
-bool BMimeType::IsValid(const char* type) {
+bool BMimeType::IsValid(const char* type)
+{
     if (!type)
         return false;
     size_t length = std::strlen(type);
@@ -150,7 +157,8 @@ bool BMimeType::IsValid(const char* type) {
     return true;
 }
 
-status_t BMimeType::SetTo(const char* type) {
+status_t BMimeType::SetTo(const char* type)
+{
     Unset();
     if (!IsValid(type))
         return fStatus = B_BAD_VALUE;
@@ -158,7 +166,8 @@ status_t BMimeType::SetTo(const char* type) {
     return fStatus = B_OK;
 }
 
-void BMimeType::Unset() {
+void BMimeType::Unset()
+{
     fType.clear();
     fShort.clear();
     fLong.clear();
@@ -166,7 +175,8 @@ void BMimeType::Unset() {
     fStatus = B_NO_INIT;
 }
 
-status_t BMimeType::SetShortDescription(const char* description) {
+status_t BMimeType::SetShortDescription(const char* description)
+{
     if (fStatus != B_OK)
         return fStatus;
     if (!description || std::strlen(description) >= static_cast<size_t>(B_MIME_TYPE_LENGTH))
@@ -175,7 +185,8 @@ status_t BMimeType::SetShortDescription(const char* description) {
     return B_OK;
 }
 
-status_t BMimeType::SetLongDescription(const char* description) {
+status_t BMimeType::SetLongDescription(const char* description)
+{
     if (fStatus != B_OK)
         return fStatus;
     if (!description || std::strlen(description) >= static_cast<size_t>(B_MIME_TYPE_LENGTH))
@@ -184,7 +195,8 @@ status_t BMimeType::SetLongDescription(const char* description) {
     return B_OK;
 }
 
-status_t BMimeType::GetShortDescription(char* description) const {
+status_t BMimeType::GetShortDescription(char* description) const
+{
     if (!description)
         return B_BAD_VALUE;
     if (fStatus != B_OK)
@@ -195,7 +207,8 @@ status_t BMimeType::GetShortDescription(char* description) const {
     return B_OK;
 }
 
-status_t BMimeType::GetLongDescription(char* description) const {
+status_t BMimeType::GetLongDescription(char* description) const
+{
     if (!description)
         return B_BAD_VALUE;
     if (fStatus != B_OK)
@@ -206,16 +219,19 @@ status_t BMimeType::GetLongDescription(char* description) const {
     return B_OK;
 }
 
-status_t BMimeType::AddMagic(const void* bytes, size_t length, int32 offset, int32 priority) {
+status_t BMimeType::AddMagic(const void* bytes, size_t length, int32 offset, int32 priority)
+{
     if (fStatus != B_OK)
         return fStatus;
     if (!bytes || length == 0 || length > 256 || offset < 0 || priority < 0 || priority > 100)
         return B_BAD_VALUE;
-    fMagic.push_back(Magic{std::string(static_cast<const char*>(bytes), length), offset, priority});
+    fMagic.push_back(
+        Magic {std::string(static_cast<const char*>(bytes), length), offset, priority});
     return B_OK;
 }
 
-std::string BMimeType::PackagePath() const {
+std::string BMimeType::PackagePath() const
+{
     if (fStatus != B_OK)
         return std::string();
     std::string home = data_home();
@@ -228,7 +244,8 @@ std::string BMimeType::PackagePath() const {
     return home + "/mime/packages/" + leaf + ".xml";
 }
 
-std::string BMimeType::PackageXml() const {
+std::string BMimeType::PackageXml() const
+{
     std::string xml;
     xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
@@ -239,8 +256,8 @@ std::string BMimeType::PackageXml() const {
         xml += "    <!-- " + comment_text(fLong) + " -->\n";
     for (const Magic& magic : fMagic) {
         xml += "    <magic priority=\"" + std::to_string(magic.priority) + "\">\n";
-        xml += "      <match type=\"string\" offset=\"" + std::to_string(magic.offset) +
-               "\" value=\"" + magic_value(magic.bytes) + "\"/>\n";
+        xml += "      <match type=\"string\" offset=\"" + std::to_string(magic.offset)
+            + "\" value=\"" + magic_value(magic.bytes) + "\"/>\n";
         xml += "    </magic>\n";
     }
     xml += "  </mime-type>\n";
@@ -248,13 +265,15 @@ std::string BMimeType::PackageXml() const {
     return xml;
 }
 
-bool BMimeType::IsInstalled() const {
+bool BMimeType::IsInstalled() const
+{
     std::string path = PackagePath();
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
-status_t BMimeType::Install() {
+status_t BMimeType::Install()
+{
     if (fStatus != B_OK)
         return fStatus;
     std::string path = PackagePath();

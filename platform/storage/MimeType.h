@@ -34,7 +34,7 @@ public:
     status_t SetShortDescription(const char* description);
     status_t SetLongDescription(const char* description);
     status_t GetShortDescription(char* description) const; // B_MIME_TYPE_LENGTH bytes
-    status_t GetLongDescription(char* description) const;  // B_MIME_TYPE_LENGTH bytes
+    status_t GetLongDescription(char* description) const; // B_MIME_TYPE_LENGTH bytes
     // Files whose bytes at `offset` are `bytes` are of this type.
     status_t AddMagic(const void* bytes, size_t length, int32 offset = 0, int32 priority = 50);
 

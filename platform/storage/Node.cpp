@@ -17,11 +17,13 @@ namespace {
 
 constexpr size_t kTypeSize = sizeof(type_code);
 
-std::string user_name(const char* name) {
+std::string user_name(const char* name)
+{
     return std::string("user.") + name;
 }
 
-status_t xattr_error(int err) {
+status_t xattr_error(int err)
+{
     // No attributes on this file system, or none of ours.
     if (err == ENOTSUP || err == EPERM)
         return B_NOT_SUPPORTED;
@@ -32,23 +34,28 @@ status_t xattr_error(int err) {
 
 BNode::BNode() = default;
 
-BNode::BNode(const char* path) {
+BNode::BNode(const char* path)
+{
     SetTo(path);
 }
 
-BNode::BNode(const entry_ref* ref) {
+BNode::BNode(const entry_ref* ref)
+{
     SetTo(ref);
 }
 
-BNode::BNode(const BEntry* entry) {
+BNode::BNode(const BEntry* entry)
+{
     SetTo(entry);
 }
 
-BNode::~BNode() {
+BNode::~BNode()
+{
     BNode::Unset();
 }
 
-status_t BNode::SetTo(const char* path) {
+status_t BNode::SetTo(const char* path)
+{
     Unset();
     if (!path || !*path)
         return fStatus = B_BAD_VALUE;
@@ -59,7 +66,8 @@ status_t BNode::SetTo(const char* path) {
     return SetPathAndStatus(full.c_str(), B_OK);
 }
 
-status_t BNode::SetTo(const entry_ref* ref) {
+status_t BNode::SetTo(const entry_ref* ref)
+{
     Unset();
     if (!ref || !ref->directory || !ref->name)
         return fStatus = B_BAD_VALUE;
@@ -67,46 +75,53 @@ status_t BNode::SetTo(const entry_ref* ref) {
     return SetTo(full.c_str());
 }
 
-status_t BNode::SetTo(const BEntry* entry) {
+status_t BNode::SetTo(const BEntry* entry)
+{
     Unset();
     if (!entry || entry->InitCheck() != B_OK)
         return fStatus = B_BAD_VALUE;
     return SetTo(entry->Path());
 }
 
-void BNode::Unset() {
+void BNode::Unset()
+{
     std::free(fPath);
     fPath = nullptr;
     fFd = -1;
     fStatus = B_NO_INIT;
 }
 
-status_t BNode::SetPathAndStatus(const char* path, status_t status) {
+status_t BNode::SetPathAndStatus(const char* path, status_t status)
+{
     std::free(fPath);
     fPath = path ? strdup(path) : nullptr;
     return fStatus = status;
 }
 
-ssize_t BNode::GetXattr(const char* fullName, void* buffer, size_t size) const {
-    ssize_t n =
-        fFd >= 0 ? fgetxattr(fFd, fullName, buffer, size) : getxattr(fPath, fullName, buffer, size);
+ssize_t BNode::GetXattr(const char* fullName, void* buffer, size_t size) const
+{
+    ssize_t n = fFd >= 0 ? fgetxattr(fFd, fullName, buffer, size)
+                         : getxattr(fPath, fullName, buffer, size);
     return n < 0 ? xattr_error(errno) : n;
 }
 
-status_t BNode::SetXattr(const char* fullName, const void* buffer, size_t size) {
+status_t BNode::SetXattr(const char* fullName, const void* buffer, size_t size)
+{
     int r = fFd >= 0 ? fsetxattr(fFd, fullName, buffer, size, 0)
                      : setxattr(fPath, fullName, buffer, size, 0);
     return r < 0 ? xattr_error(errno) : B_OK;
 }
 
-status_t BNode::RemoveXattr(const char* fullName) {
+status_t BNode::RemoveXattr(const char* fullName)
+{
     int r = fFd >= 0 ? fremovexattr(fFd, fullName) : removexattr(fPath, fullName);
     return r < 0 ? xattr_error(errno) : B_OK;
 }
 
 // The whole stored value (type code first), or a negative status.
 template <class Get>
-static ssize_t read_whole(Get get, const std::string& fullName, std::vector<uint8>* value) {
+static ssize_t read_whole(Get get, const std::string& fullName, std::vector<uint8>* value)
+{
     // The value may grow between the two calls: try again then.
     for (int attempt = 0; attempt < 4; attempt++) {
         ssize_t size = get(fullName.c_str(), nullptr, 0);
@@ -124,8 +139,9 @@ static ssize_t read_whole(Get get, const std::string& fullName, std::vector<uint
     return B_BUFFER_OVERFLOW;
 }
 
-ssize_t BNode::ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
-                        size_t size) const {
+ssize_t BNode::ReadAttr(
+    const char* name, type_code type, off_t offset, void* buffer, size_t size) const
+{
     (void)type;
     if (fStatus != B_OK)
         return B_NO_INIT;
@@ -146,8 +162,9 @@ ssize_t BNode::ReadAttr(const char* name, type_code type, off_t offset, void* bu
     return static_cast<ssize_t>(count);
 }
 
-ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
-                         size_t size) {
+ssize_t BNode::WriteAttr(
+    const char* name, type_code type, off_t offset, const void* buffer, size_t size)
+{
     if (fStatus != B_OK)
         return B_NO_INIT;
     if (!name || !*name || offset < 0 || (!buffer && size))
@@ -174,7 +191,8 @@ ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const v
     return status == B_OK ? static_cast<ssize_t>(size) : status;
 }
 
-status_t BNode::RemoveAttr(const char* name) {
+status_t BNode::RemoveAttr(const char* name)
+{
     if (fStatus != B_OK)
         return B_NO_INIT;
     if (!name || !*name)
@@ -182,7 +200,8 @@ status_t BNode::RemoveAttr(const char* name) {
     return RemoveXattr(user_name(name).c_str());
 }
 
-status_t BNode::GetAttrInfo(const char* name, attr_info* info) const {
+status_t BNode::GetAttrInfo(const char* name, attr_info* info) const
+{
     if (fStatus != B_OK)
         return B_NO_INIT;
     if (!name || !*name || !info)

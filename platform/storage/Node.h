@@ -41,13 +41,13 @@ public:
     // Reads up to `size` bytes of the value from `offset`; answers the bytes
     // read, or B_ENTRY_NOT_FOUND (no such attribute), B_NOT_SUPPORTED, B_NO_INIT,
     // B_BAD_VALUE. The type is not compared, as on the old platform.
-    ssize_t ReadAttr(const char* name, type_code type, off_t offset, void* buffer,
-                     size_t size) const;
+    ssize_t ReadAttr(
+        const char* name, type_code type, off_t offset, void* buffer, size_t size) const;
     // Writes `size` bytes at `offset`: at offset 0 the value is replaced, past
     // it the old value is kept around the written bytes. Answers `size`, or a
     // negative status.
-    ssize_t WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
-                      size_t size);
+    ssize_t WriteAttr(
+        const char* name, type_code type, off_t offset, const void* buffer, size_t size);
     status_t RemoveAttr(const char* name);
     status_t GetAttrInfo(const char* name, attr_info* info) const;
 

@@ -11,22 +11,26 @@ constexpr const char* kTypeAttribute = "user.mime_type";
 
 BNodeInfo::BNodeInfo() = default;
 
-BNodeInfo::BNodeInfo(BNode* node) {
+BNodeInfo::BNodeInfo(BNode* node)
+{
     SetTo(node);
 }
 
 BNodeInfo::~BNodeInfo() = default;
 
-status_t BNodeInfo::SetTo(BNode* node) {
+status_t BNodeInfo::SetTo(BNode* node)
+{
     fNode = node && node->InitCheck() == B_OK ? node : nullptr;
     return InitCheck();
 }
 
-status_t BNodeInfo::InitCheck() const {
+status_t BNodeInfo::InitCheck() const
+{
     return fNode ? B_OK : B_NO_INIT;
 }
 
-status_t BNodeInfo::SetType(const char* type) {
+status_t BNodeInfo::SetType(const char* type)
+{
     if (!fNode || fNode->InitCheck() != B_OK)
         return B_NO_INIT;
     if (!type) {
@@ -39,7 +43,8 @@ status_t BNodeInfo::SetType(const char* type) {
     return fNode->SetXattr(kTypeAttribute, type, std::strlen(type));
 }
 
-status_t BNodeInfo::GetType(char* type) const {
+status_t BNodeInfo::GetType(char* type) const
+{
     if (!type)
         return B_BAD_VALUE;
     if (!fNode || fNode->InitCheck() != B_OK)

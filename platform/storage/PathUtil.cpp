@@ -10,7 +10,8 @@
 
 namespace kit {
 
-std::string absolute_path(const char* path) {
+std::string absolute_path(const char* path)
+{
     if (!path)
         return std::string();
     if (path[0] == '/')
@@ -25,7 +26,8 @@ std::string absolute_path(const char* path) {
     return tidy_path(joined);
 }
 
-std::string tidy_path(const std::string& path) {
+std::string tidy_path(const std::string& path)
+{
     std::vector<std::string> parts;
     size_t i = 0;
     while (i < path.size()) {
@@ -52,7 +54,8 @@ std::string tidy_path(const std::string& path) {
     return out;
 }
 
-status_t resolve_links(const std::string& path, std::string* resolved) {
+status_t resolve_links(const std::string& path, std::string* resolved)
+{
     char buffer[PATH_MAX];
     if (realpath(path.c_str(), buffer)) {
         *resolved = buffer;
@@ -68,21 +71,24 @@ status_t resolve_links(const std::string& path, std::string* resolved) {
     return B_OK;
 }
 
-std::string parent_of(const std::string& path) {
+std::string parent_of(const std::string& path)
+{
     size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return "/";
     return path.substr(0, slash);
 }
 
-std::string leaf_of(const std::string& path) {
+std::string leaf_of(const std::string& path)
+{
     size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return path;
     return path.substr(slash + 1);
 }
 
-std::string join_path(const std::string& folder, const char* relative) {
+std::string join_path(const std::string& folder, const char* relative)
+{
     std::string out = folder;
     if (out.empty() || out.back() != '/')
         out += '/';

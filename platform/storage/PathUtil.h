@@ -23,8 +23,7 @@ std::string join_path(const std::string& folder, const char* relative);
 
 // Sets parent (a BEntry, BDirectory or BPath) to the folder holding path, for
 // an object whose own status is status; the root has no parent.
-template <class T>
-status_t set_to_parent(status_t status, const char* path, T* parent)
+template <class T> status_t set_to_parent(status_t status, const char* path, T* parent)
 {
     if (!parent)
         return B_BAD_VALUE;

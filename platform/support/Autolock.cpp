@@ -2,21 +2,27 @@
 
 #include "platform/app/Looper.h"
 
-BAutolock::BAutolock(BLocker* locker) : fLocker(locker) {
+BAutolock::BAutolock(BLocker* locker) : fLocker(locker)
+{
     fLocked = fLocker && fLocker->Lock();
 }
 
-BAutolock::BAutolock(BLocker& locker) : BAutolock(&locker) {}
+BAutolock::BAutolock(BLocker& locker) : BAutolock(&locker)
+{
+}
 
-BAutolock::BAutolock(BLooper* looper) : fLooper(looper) {
+BAutolock::BAutolock(BLooper* looper) : fLooper(looper)
+{
     fLocked = fLooper && fLooper->Lock();
 }
 
-BAutolock::~BAutolock() {
+BAutolock::~BAutolock()
+{
     Unlock();
 }
 
-void BAutolock::Unlock() {
+void BAutolock::Unlock()
+{
     if (!fLocked)
         return;
     fLocked = false;

@@ -7,7 +7,8 @@
 BDataIO::~BDataIO() = default;
 BPositionIO::~BPositionIO() = default;
 
-ssize_t BPositionIO::Read(void* buffer, size_t size) {
+ssize_t BPositionIO::Read(void* buffer, size_t size)
+{
     off_t position = Position();
     ssize_t moved = ReadAt(position, buffer, size);
     if (moved > 0)
@@ -15,7 +16,8 @@ ssize_t BPositionIO::Read(void* buffer, size_t size) {
     return moved;
 }
 
-ssize_t BPositionIO::Write(const void* buffer, size_t size) {
+ssize_t BPositionIO::Write(const void* buffer, size_t size)
+{
     off_t position = Position();
     ssize_t moved = WriteAt(position, buffer, size);
     if (moved > 0)
@@ -23,11 +25,13 @@ ssize_t BPositionIO::Write(const void* buffer, size_t size) {
     return moved;
 }
 
-status_t BPositionIO::SetSize(off_t) {
+status_t BPositionIO::SetSize(off_t)
+{
     return B_ERROR;
 }
 
-status_t BPositionIO::GetSize(off_t* size) const {
+status_t BPositionIO::GetSize(off_t* size) const
+{
     if (!size)
         return B_BAD_VALUE;
     // Measured by seeking to the end and back; the position is restored.
@@ -42,7 +46,8 @@ status_t BPositionIO::GetSize(off_t* size) const {
 }
 
 // Seeking shared by the memory streams: answers the new position or a status.
-static off_t seek_in(off_t current, off_t length, off_t position, uint32 mode) {
+static off_t seek_in(off_t current, off_t length, off_t position, uint32 mode)
+{
     off_t base = 0;
     switch (mode) {
     case SEEK_SET:
@@ -57,8 +62,8 @@ static off_t seek_in(off_t current, off_t length, off_t position, uint32 mode) {
     default:
         return B_BAD_VALUE;
     }
-    if ((position > 0 && base > std::numeric_limits<off_t>::max() - position) ||
-        base + position < 0)
+    if ((position > 0 && base > std::numeric_limits<off_t>::max() - position)
+        || base + position < 0)
         return B_BAD_VALUE;
     return base + position;
 }
@@ -68,7 +73,8 @@ static off_t seek_in(off_t current, off_t length, off_t position, uint32 mode) {
 BMallocIO::BMallocIO() = default;
 BMallocIO::~BMallocIO() = default;
 
-ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size) {
+ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size)
+{
     if (position < 0 || (!buffer && size))
         return B_BAD_VALUE;
     if (static_cast<uint64>(position) >= fData.size())
@@ -78,7 +84,8 @@ ssize_t BMallocIO::ReadAt(off_t position, void* buffer, size_t size) {
     return static_cast<ssize_t>(n);
 }
 
-ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size) {
+ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
+{
     if (position < 0 || (!buffer && size))
         return B_BAD_VALUE;
     if (size == 0)
@@ -96,14 +103,16 @@ ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size) {
     return static_cast<ssize_t>(size);
 }
 
-off_t BMallocIO::Seek(off_t position, uint32 mode) {
+off_t BMallocIO::Seek(off_t position, uint32 mode)
+{
     off_t target = seek_in(fPosition, static_cast<off_t>(fData.size()), position, mode);
     if (target >= 0)
         fPosition = target;
     return target;
 }
 
-status_t BMallocIO::SetSize(off_t size) {
+status_t BMallocIO::SetSize(off_t size)
+{
     if (size < 0)
         return B_BAD_VALUE;
     try {
@@ -114,7 +123,8 @@ status_t BMallocIO::SetSize(off_t size) {
     return B_OK;
 }
 
-status_t BMallocIO::GetSize(off_t* size) const {
+status_t BMallocIO::GetSize(off_t* size) const
+{
     if (!size)
         return B_BAD_VALUE;
     *size = static_cast<off_t>(fData.size());
@@ -124,15 +134,20 @@ status_t BMallocIO::GetSize(off_t* size) const {
 // BMemoryIO ------------------------------------------------------------------
 
 BMemoryIO::BMemoryIO(void* buffer, size_t length)
-    : fBuffer(static_cast<uint8*>(buffer)), fLength(length), fCapacity(length), fReadOnly(false) {}
+    : fBuffer(static_cast<uint8*>(buffer)), fLength(length), fCapacity(length), fReadOnly(false)
+{
+}
 
 BMemoryIO::BMemoryIO(const void* buffer, size_t length)
     : fBuffer(static_cast<uint8*>(const_cast<void*>(buffer))), fLength(length), fCapacity(length),
-      fReadOnly(true) {}
+      fReadOnly(true)
+{
+}
 
 BMemoryIO::~BMemoryIO() = default;
 
-ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size) {
+ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size)
+{
     if (position < 0 || (!buffer && size))
         return B_BAD_VALUE;
     if (static_cast<uint64>(position) >= fLength)
@@ -142,7 +157,8 @@ ssize_t BMemoryIO::ReadAt(off_t position, void* buffer, size_t size) {
     return static_cast<ssize_t>(n);
 }
 
-ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size) {
+ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size)
+{
     if (fReadOnly)
         return B_NOT_ALLOWED;
     if (position < 0 || (!buffer && size))
@@ -155,14 +171,16 @@ ssize_t BMemoryIO::WriteAt(off_t position, const void* buffer, size_t size) {
     return static_cast<ssize_t>(n);
 }
 
-off_t BMemoryIO::Seek(off_t position, uint32 mode) {
+off_t BMemoryIO::Seek(off_t position, uint32 mode)
+{
     off_t target = seek_in(fPosition, static_cast<off_t>(fLength), position, mode);
     if (target >= 0)
         fPosition = target;
     return target;
 }
 
-status_t BMemoryIO::SetSize(off_t size) {
+status_t BMemoryIO::SetSize(off_t size)
+{
     if (fReadOnly)
         return B_NOT_ALLOWED;
     if (size < 0 || static_cast<uint64>(size) > fCapacity)
@@ -171,7 +189,8 @@ status_t BMemoryIO::SetSize(off_t size) {
     return B_OK;
 }
 
-status_t BMemoryIO::GetSize(off_t* size) const {
+status_t BMemoryIO::GetSize(off_t* size) const
+{
     if (!size)
         return B_BAD_VALUE;
     *size = static_cast<off_t>(fLength);

@@ -76,7 +76,7 @@ public:
 
 private:
     uint8* fBuffer;
-    size_t fLength;   // bytes of data
+    size_t fLength; // bytes of data
     size_t fCapacity; // bytes of buffer
     bool fReadOnly;
     off_t fPosition = 0;

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-status_t status_from_errno(int err) {
+status_t status_from_errno(int err)
+{
     switch (err) {
     case 0:
         return B_OK;
@@ -61,7 +62,8 @@ status_t status_from_errno(int err) {
     }
 }
 
-const char* status_string(status_t status) {
+const char* status_string(status_t status)
+{
     switch (status) {
     case B_OK:
         return "No error";

@@ -5,22 +5,31 @@
 #include <chrono>
 #include <cstring>
 
-BLocker::BLocker() : BLocker("some BLocker", true) {}
-BLocker::BLocker(const char* name) : BLocker(name, true) {}
-BLocker::BLocker(bool benaphoreStyle) : BLocker("some BLocker", benaphoreStyle) {}
+BLocker::BLocker() : BLocker("some BLocker", true)
+{
+}
+BLocker::BLocker(const char* name) : BLocker(name, true)
+{
+}
+BLocker::BLocker(bool benaphoreStyle) : BLocker("some BLocker", benaphoreStyle)
+{
+}
 
-BLocker::BLocker(const char* name, bool benaphoreStyle) : fBenaphore(benaphoreStyle) {
+BLocker::BLocker(const char* name, bool benaphoreStyle) : fBenaphore(benaphoreStyle)
+{
     std::strncpy(fName, name ? name : "", sizeof(fName) - 1);
     fName[sizeof(fName) - 1] = '\0';
 }
 
 BLocker::~BLocker() = default;
 
-bool BLocker::Lock() {
+bool BLocker::Lock()
+{
     return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
 }
 
-status_t BLocker::LockWithTimeout(bigtime_t timeout) {
+status_t BLocker::LockWithTimeout(bigtime_t timeout)
+{
     thread_id me = find_thread(nullptr);
     std::unique_lock<std::mutex> guard(fMutex);
     if (fOwner == me) {
@@ -47,7 +56,8 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout) {
     return B_OK;
 }
 
-void BLocker::Unlock() {
+void BLocker::Unlock()
+{
     std::lock_guard<std::mutex> guard(fMutex);
     if (fOwner != find_thread(nullptr))
         return;
@@ -57,22 +67,26 @@ void BLocker::Unlock() {
     }
 }
 
-bool BLocker::IsLocked() const {
+bool BLocker::IsLocked() const
+{
     std::lock_guard<std::mutex> guard(fMutex);
     return fOwner == find_thread(nullptr);
 }
 
-thread_id BLocker::LockingThread() const {
+thread_id BLocker::LockingThread() const
+{
     std::lock_guard<std::mutex> guard(fMutex);
     return fOwner;
 }
 
-int32 BLocker::CountLocks() const {
+int32 BLocker::CountLocks() const
+{
     std::lock_guard<std::mutex> guard(fMutex);
     return fCount;
 }
 
-int32 BLocker::CountLockRequests() const {
+int32 BLocker::CountLockRequests() const
+{
     std::lock_guard<std::mutex> guard(fMutex);
     return fCount + fWaiting;
 }

@@ -138,8 +138,8 @@ TEST(AddonsTest, MissingEmptyAndJunkFoldersGiveEmptyRegistries)
                 "Loading creatures\nno_entry loaded\nno_entry unloaded\nLoading creatures done\n");
         else
             EXPECT_EQ(printed, "Loading creatures\nLoading creatures done\n");
-        EXPECT_EQ(LoadObjects(objects, folder).find("Loading objects done\n") != std::string::npos,
-            true);
+        EXPECT_EQ(
+            LoadObjects(objects, folder).find("Loading objects done\n") != std::string::npos, true);
         EXPECT_EQ(creatures.NumCreatures(), 0);
         EXPECT_EQ(creatures.images.NumItems(), 0);
         EXPECT_EQ(objects.NumObjects(), 0);

@@ -115,7 +115,7 @@ TEST_F(BeastsTest, PunchesAndTheRatsAngerOnce)
     EXPECT_EQ(lines[0].mode, int32(TextMode::plain));
     EXPECT_EQ(lines[1].text, "rat turns to attack Conan!");
     EXPECT_EQ(lines[1].mode, int32(TextMode::bold));
-    EXPECT_EQ(lines[1].color, (rgb_color{255, 200, 0, 255}));
+    EXPECT_EQ(lines[1].color, (rgb_color {255, 200, 0, 255}));
     EXPECT_EQ(lines[2].text, "rat suffers 1 dmg.");
     EXPECT_EQ(lines[3].text, "animation gfx/blood_splash");
 
@@ -123,7 +123,7 @@ TEST_F(BeastsTest, PunchesAndTheRatsAngerOnce)
     player->Attack(rat);
     EXPECT_EQ(creatures->Find(ratId), nullptr);
     EXPECT_EQ(collector->Texts(),
-        (std::vector<std::string>{"Conan punches rat for 3 dmg.", "rat suffers 3 dmg.",
+        (std::vector<std::string> {"Conan punches rat for 3 dmg.", "rat suffers 3 dmg.",
             "animation gfx/blood_splash", "rat died."}));
     EXPECT_EQ(level.TileAt(Pos(6, 5, 1))->creature, 0u);
     EXPECT_STREQ(level.FindObject(level.TileAt(Pos(6, 5, 1))->ItemAt(0))->kind, "bloody_mess");
@@ -136,7 +136,7 @@ TEST_F(BeastsTest, ARatKilledByItsFirstHitStillTurnsFirst)
     seed_giving({{100, 10}, {3, 2}});
     player->Attack(rat);
     EXPECT_EQ(collector->Texts(),
-        (std::vector<std::string>{"Conan punches rat for 3 dmg.", "rat turns to attack Conan!",
+        (std::vector<std::string> {"Conan punches rat for 3 dmg.", "rat turns to attack Conan!",
             "rat suffers 3 dmg.", "animation gfx/blood_splash", "rat died."}));
 }
 
@@ -163,7 +163,7 @@ TEST_F(BeastsTest, PunchAmounts)
     seed_giving({{100, 60}});
     player->Attack(orc);
     EXPECT_EQ(orc->hitpoints.current, 99);
-    EXPECT_EQ(collector->Texts(), (std::vector<std::string>{"Conan misses orc."}));
+    EXPECT_EQ(collector->Texts(), (std::vector<std::string> {"Conan misses orc."}));
 }
 
 TEST_F(BeastsTest, AWieldedSwordSlashesOrMisses)
@@ -177,7 +177,7 @@ TEST_F(BeastsTest, AWieldedSwordSlashesOrMisses)
     seed_giving({{100, 70}});
     player->Attack(orc);
     EXPECT_EQ(orc->hitpoints.current, 100);
-    EXPECT_EQ(collector->Texts(), (std::vector<std::string>{"Conan misses orc."}));
+    EXPECT_EQ(collector->Texts(), (std::vector<std::string> {"Conan misses orc."}));
 
     seed_giving({{100, 10}, {5, 4}});
     player->Attack(orc);
@@ -186,7 +186,7 @@ TEST_F(BeastsTest, AWieldedSwordSlashesOrMisses)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, "Conan slashes orc for 7 dmg");
     EXPECT_EQ(lines[0].mode, int32(TextMode::bold));
-    EXPECT_EQ(lines[0].color, (rgb_color{255, 0, 0, 255}));
+    EXPECT_EQ(lines[0].color, (rgb_color {255, 0, 0, 255}));
     EXPECT_EQ(lines[1].text, "orc suffers 7 dmg.");
 }
 
@@ -216,7 +216,7 @@ TEST_F(BeastsTest, AnOrcNextToThePlayerStepsIntoAnAttack)
     level.DoAI();
     EXPECT_EQ(player->hitpoints.current, 26);
     EXPECT_EQ(orc->pos, Pos(6, 5, 1));
-    EXPECT_TRUE(orc->HasPath());  // the step onto the player stays in the path
+    EXPECT_TRUE(orc->HasPath()); // the step onto the player stays in the path
     EXPECT_EQ(orc->facing, int32(left));
     std::vector<Line> lines = collector->Take();
     ASSERT_GE(lines.size(), 2u);
@@ -225,7 +225,7 @@ TEST_F(BeastsTest, AnOrcNextToThePlayerStepsIntoAnAttack)
 
     seed_giving({{100, 90}});
     orc->AI();
-    EXPECT_EQ(collector->Texts(), (std::vector<std::string>{"orc misses Conan."}));
+    EXPECT_EQ(collector->Texts(), (std::vector<std::string> {"orc misses Conan."}));
 }
 
 TEST_F(BeastsTest, OrcsChaseOnlyWhatTheySeeWithinEightSquares)
@@ -235,7 +235,7 @@ TEST_F(BeastsTest, OrcsChaseOnlyWhatTheySeeWithinEightSquares)
     player->pos = Pos(1, 5, 1);
     level.TileAt(player->pos)->creature = 1;
     Creature* far = Place("orc_basic", 9, 5);
-    seed_giving({{3, 1}, {3, 1}});  // its wandering step stays put
+    seed_giving({{3, 1}, {3, 1}}); // its wandering step stays put
     far->AI();
     EXPECT_FALSE(far->HasPath());
     EXPECT_EQ(far->pos, Pos(9, 5, 1));

@@ -123,7 +123,7 @@ TEST_F(CreatureSetRecordTest, EveryShortRecordFails)
     ASSERT_EQ(creatures->Save(&scratch.file), 0);
     testing::internal::GetCapturedStdout();
     off_t full = scratch.Size();
-    for (off_t cut = full - 1; cut >= 0; cut -= 3) {  // shrinking only
+    for (off_t cut = full - 1; cut >= 0; cut -= 3) { // shrinking only
         SCOPED_TRACE(cut);
         scratch.Cut(cut);
         scratch.Rewind();

@@ -62,7 +62,8 @@ TEST_F(CreatureTest, ConstructorDefaults)
     EXPECT_FALSE(named.HasPath());
     EXPECT_STREQ(named.picture, "");
 
-    Creature plain("a name well beyond sixty-three characters, which the field cannot hold", nullptr);
+    Creature plain(
+        "a name well beyond sixty-three characters, which the field cannot hold", nullptr);
     EXPECT_EQ(strlen(plain.name), 63u);
     EXPECT_EQ(plain.kind, plain.name);
 }
@@ -76,7 +77,7 @@ TEST_F(CreatureTest, DamageThatLeavesHitPointsOnlyHurts)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "Bob suffers 4 dmg.");
     EXPECT_EQ(lines[0].mode, int32(TextMode::bold));
-    EXPECT_EQ(lines[0].color, (rgb_color{255, 64, 64, 255}));
+    EXPECT_EQ(lines[0].color, (rgb_color {255, 64, 64, 255}));
     EXPECT_EQ(lines[1].text, "animation gfx/blood_splash");
     EXPECT_EQ(creatures->Find(victim->id), victim);
 }
@@ -89,8 +90,8 @@ TEST_F(CreatureTest, HitPointsAtTheEndsOfTheRangeDoNotWrap)
         int32 before;
         int32 amount;
         bool dies;
-    } const cases[] = {{INT32_MIN + 2, 5, true}, {INT32_MAX, INT32_MIN, false},
-        {1, INT32_MAX, true}};
+    } const cases[]
+        = {{INT32_MIN + 2, 5, true}, {INT32_MAX, INT32_MIN, false}, {1, INT32_MAX, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << " - " << c.amount);
         Dummy* victim = PlaceDummy("Bob", 5, 5);
@@ -128,8 +129,9 @@ TEST_F(CreatureTest, DeathLeavesRemainsThenCarriedItemsThenSaysSo)
     EXPECT_STREQ(level.FindObject(tile->ItemAt(0))->kind, "bloody_mess");
     EXPECT_EQ(tile->ItemAt(1), sword->id);
     EXPECT_EQ(tile->ItemAt(2), potion->id);
-    EXPECT_EQ(collector->Texts(), (std::vector<std::string>{"Bob suffers 5 dmg.",
-                                      "animation gfx/blood_splash", "Bob died."}));
+    EXPECT_EQ(collector->Texts(),
+        (std::vector<std::string> {
+            "Bob suffers 5 dmg.", "animation gfx/blood_splash", "Bob died."}));
 }
 
 TEST_F(CreatureTest, OnANearlyFullTileTheRemainsTakeTheLastPlaceAndTheRestVanishes)
@@ -153,7 +155,7 @@ TEST_F(CreatureTest, OnANearlyFullTileTheRemainsTakeTheLastPlaceAndTheRestVanish
     EXPECT_EQ(level.FindObject(potionId), nullptr);
     EXPECT_EQ(objects->NumObjects(), before + 1 - 2);
     EXPECT_EQ(collector->Texts(),
-        (std::vector<std::string>{"Bob suffers 9 dmg.", "animation gfx/blood_splash",
+        (std::vector<std::string> {"Bob suffers 9 dmg.", "animation gfx/blood_splash",
             "A 'a sword' mysteriously vanishes!", "A 'a health potion' mysteriously vanishes!",
             "Bob died."}));
 }
@@ -176,8 +178,15 @@ TEST_F(CreatureTest, TurnToFaceTable)
         int dx, dy;
         int32 facing;
     } const cases[] = {
-        {0, -1, up}, {3, -1, up_right}, {2, 0, right}, {1, 4, down_right}, {0, 2, down},
-        {-1, 1, down_left}, {-2, 0, left}, {-5, -5, up_left}, {0, 0, down_right},
+        {0, -1, up},
+        {3, -1, up_right},
+        {2, 0, right},
+        {1, 4, down_right},
+        {0, 2, down},
+        {-1, 1, down_left},
+        {-2, 0, left},
+        {-5, -5, up_left},
+        {0, 0, down_right},
     };
     Dummy dummy("Bob");
     dummy.pos = Pos(5, 5, 1);
@@ -220,9 +229,9 @@ TEST_F(CreatureTest, NoPathDropsTheOldOne)
 {
     Dummy* walker = PlaceDummy("Bob", 2, 2);
     ASSERT_TRUE(walker->FindPath(Pos(5, 5, 1)));
-    EXPECT_FALSE(walker->FindPath(Pos(0, 0, 1)));  // rock
+    EXPECT_FALSE(walker->FindPath(Pos(0, 0, 1))); // rock
     EXPECT_FALSE(walker->HasPath());
-    EXPECT_FALSE(walker->FindPath(Pos(5, 5, 2)));  // another level
+    EXPECT_FALSE(walker->FindPath(Pos(5, 5, 2))); // another level
 }
 
 TEST_F(CreatureTest, FindEquipedLooksAtWornItemsBySlot)
@@ -233,7 +242,7 @@ TEST_F(CreatureTest, FindEquipedLooksAtWornItemsBySlot)
     Object* sword = Make("sword_basic");
     dummy->inventory.Add(potion->id);
     dummy->inventory.Add(sword->id);
-    dummy->equipment.Add(4242);  // gone
+    dummy->equipment.Add(4242); // gone
     dummy->equipment.Add(potion->id);
     EXPECT_EQ(dummy->FindEquiped(0x40), nullptr);
     dummy->equipment.Add(sword->id);
@@ -330,7 +339,7 @@ TEST_F(CreatureTest, DamagedCreatureRecords)
     off_t full = scratch.Size();
 
     // Every cut fails.
-    for (off_t cut = full - 1; cut >= 0; cut--) {  // shrinking only
+    for (off_t cut = full - 1; cut >= 0; cut--) { // shrinking only
         SCOPED_TRACE(cut);
         scratch.Cut(cut);
         scratch.Rewind();
@@ -369,10 +378,10 @@ TEST_F(CreatureTest, MonstersTurnGoesInListOrderOnOneLevelOnly)
     Dummy* d = PlaceDummy("d", 6, 2, &turns);
 
     level.DoAI();
-    EXPECT_EQ(turns, (std::vector<uint32>{a->id, b->id, d->id}));
+    EXPECT_EQ(turns, (std::vector<uint32> {a->id, b->id, d->id}));
     turns.clear();
     creatures->DoAI(2);
-    EXPECT_EQ(turns, (std::vector<uint32>{elsewhere->id}));
+    EXPECT_EQ(turns, (std::vector<uint32> {elsewhere->id}));
 }
 
 TEST_F(CreatureTest, KillingAnEarlierCreatureCostsTheNextOneItsTurn)
@@ -388,7 +397,7 @@ TEST_F(CreatureTest, KillingAnEarlierCreatureCostsTheNextOneItsTurn)
     last->victim = later;
 
     level.DoAI();
-    EXPECT_EQ(turns, (std::vector<uint32>{firstId, killer->id, last->id}));
+    EXPECT_EQ(turns, (std::vector<uint32> {firstId, killer->id, last->id}));
     EXPECT_EQ(creatures->Find(firstId), nullptr);
     (void)skipped;
 }

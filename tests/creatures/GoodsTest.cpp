@@ -73,7 +73,7 @@ TEST_F(GoodsTest, PotionHealsUpToTheMaximumAndSaysWhatItRolled)
             int(5 + c.roll));
         EXPECT_EQ(lines[0].text, expected);
         EXPECT_EQ(lines[0].mode, int32(TextMode::bold));
-        EXPECT_EQ(lines[0].color, (rgb_color{128, 128, 255, 255}));
+        EXPECT_EQ(lines[0].color, (rgb_color {128, 128, 255, 255}));
 
         // Empty now: nothing more to drink, and no roll for it.
         srandom(9);
@@ -114,7 +114,7 @@ TEST_F(GoodsTest, PotionRecords)
     EXPECT_EQ(drinker->hitpoints.current, before);
     EXPECT_TRUE(collector->Texts().empty());
 
-    for (off_t cut : {68, 5, 1, 0}) {  // shrinking only
+    for (off_t cut : {68, 5, 1, 0}) { // shrinking only
         SCOPED_TRACE(cut);
         scratch.Cut(cut);
         scratch.Rewind();

@@ -32,7 +32,7 @@ protected:
         scratch.file.Write(header, sizeof(header));
     }
 
-    ScratchFile scratch{"level"};
+    ScratchFile scratch {"level"};
 };
 
 TEST_F(LevelRecordTest, RoundTripOfAFullLevel)
@@ -42,7 +42,7 @@ TEST_F(LevelRecordTest, RoundTripOfAFullLevel)
     EXPECT_EQ(scratch.Size(), 1179672);
     uint8 mark[4];
     scratch.file.ReadAt(0, mark, 4);
-    EXPECT_EQ(std::vector<uint8>(mark, mark + 4), (std::vector<uint8>{0x47, 0x4E, 0x55, 0x44}));
+    EXPECT_EQ(std::vector<uint8>(mark, mark + 4), (std::vector<uint8> {0x47, 0x4E, 0x55, 0x44}));
 
     Dungeon loaded;
     loaded.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
@@ -78,12 +78,12 @@ TEST_F(LevelRecordTest, WrongMarkAndEmptyStream)
 
 TEST_F(LevelRecordTest, OtherVersionsAreRefused)
 {
-    for (auto [major, minor] : {std::pair{1, 1}, std::pair{2, 0}}) {
+    for (auto [major, minor] : {std::pair {1, 1}, std::pair {2, 0}}) {
         WriteHeader('DUNG', major, minor, 2, 2);
         Dungeon loaded;
         char expected[96];
-        snprintf(expected, sizeof(expected), "loading dungeon\ncomparing %d.%d to 1.0\ninvalid version\n",
-            major, minor);
+        snprintf(expected, sizeof(expected),
+            "loading dungeon\ncomparing %d.%d to 1.0\ninvalid version\n", major, minor);
         EXPECT_EQ(Load(loaded, -4001), expected);
         EXPECT_EQ(loaded.tiles, nullptr);
     }

@@ -108,7 +108,7 @@ TEST_F(ObjectRecordTest, RoundTripKeepsKindsIdsAndPictures)
     Object* sword = Make("sword_basic");
     Object* potion = Make("potion_health");
     strcpy(sword->picture, "add-ons/gfx/sword/sword.bent");
-    potion->Use(nullptr, nullptr);  // no target: stays full
+    potion->Use(nullptr, nullptr); // no target: stays full
 
     ScratchFile scratch("objects-round");
     testing::internal::CaptureStdout();
@@ -139,7 +139,7 @@ TEST_F(ObjectRecordTest, EveryShortRecordFails)
     ASSERT_EQ(objects->Save(&scratch.file), 0);
     testing::internal::GetCapturedStdout();
     off_t full = scratch.Size();
-    for (off_t cut = full - 1; cut >= 0; cut--) {  // shrinking only
+    for (off_t cut = full - 1; cut >= 0; cut--) { // shrinking only
         SCOPED_TRACE(cut);
         scratch.Cut(cut);
         scratch.Rewind();

@@ -47,7 +47,7 @@ TEST_F(OccupantsTest, RefusedMoves)
         const char* what;
         uint32 id;
         Pos to;
-        int32 facing;  // afterwards; the creature starts facing down
+        int32 facing; // afterwards; the creature starts facing down
     } const cases[] = {
         {"rock", bumper->id, Pos(0, 4, 1), left},
         {"closed door", bumper->id, Pos(1, 3, 1), up},
@@ -67,7 +67,7 @@ TEST_F(OccupantsTest, RefusedMoves)
     }
     EXPECT_EQ(other->facing, int32(up));
     EXPECT_EQ(other->pos, Pos(8, 8, 1));
-    EXPECT_TRUE(level.MoveCreature(bumper->id, Pos(1, 4, 1), Pos(2, 4, 1)));  // open door
+    EXPECT_TRUE(level.MoveCreature(bumper->id, Pos(1, 4, 1), Pos(2, 4, 1))); // open door
 }
 
 TEST_F(OccupantsTest, MovingOntoSomebodyAttacksOnce)
@@ -161,7 +161,7 @@ TEST_F(PopulationTest, CountsComeFromUsage)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "number of items: 100"), texts.end());
 
     EXPECT_EQ(creatures->NumCreatures(), 200);
-    EXPECT_EQ(objects->NumObjects() >= 100, true);  // orcs may carry potions
+    EXPECT_EQ(objects->NumObjects() >= 100, true); // orcs may carry potions
     int standing = 0;
     int lying = 0;
     for (int i = 0; i < 128 * 128; i++) {
@@ -224,15 +224,15 @@ TEST_F(PopulationTest, KindsThatNeverAcceptStopToo)
     CreatureInfoSet refusing;
     refusing.infos += &refuser;
     level.Setup(nullptr, &refusing, objectInfos, creatures, objects);
-    level.Populate(0.0078125f);  // 1/128: 6.25 creatures asked for
+    level.Populate(0.0078125f); // 1/128: 6.25 creatures asked for
     EXPECT_EQ(collector->Texts()[0], "no creature kind accepts level 1 (0 of 6 placed)");
     refusing.infos.Clear(false);
 }
 
 TEST_F(PopulationTest, ASmallLevelFillsUpInsteadOfLoopingForever)
 {
-    carve_open_level(level, 6, 6, 1);  // 16 squares open
-    level.Populate(1.0f);              // asks for 800 creatures
+    carve_open_level(level, 6, 6, 1); // 16 squares open
+    level.Populate(1.0f); // asks for 800 creatures
     EXPECT_EQ(creatures->NumCreatures(), 16);
     std::vector<std::string> texts = collector->Texts();
     EXPECT_EQ(texts[0], "no room for more creatures on level 1 (16 of 800 placed)");
@@ -260,8 +260,8 @@ TEST_F(PopulationTest, AGeneratedLevelGetsItsCounts)
     EXPECT_EQ(creatures->NumCreatures(), count);
     EXPECT_EQ(standing, count);
     std::vector<std::string> texts = collector->Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(),
-                  "number of creatures: " + std::to_string(count)),
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), "number of creatures: " + std::to_string(count)),
         texts.end());
     for (const std::string& text : texts)
         EXPECT_EQ(text.rfind("no ", 0), std::string::npos) << text;
@@ -279,7 +279,7 @@ TEST_F(PopulationTest, DrawsComeInTheirOrder)
 {
     for (int x = 1; x < 11; x++)
         level.TileAt(Pos(x, 6, 1))->flags |= tile_door;
-    const float usage = 0.05f;  // 40 creatures, 20 items on 100 open squares
+    const float usage = 0.05f; // 40 creatures, 20 items on 100 open squares
     struct Placed {
         std::string kind;
         int x, y;

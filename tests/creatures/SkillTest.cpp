@@ -5,7 +5,7 @@ namespace {
 struct SkillCase {
     int value;
     long roll;
-    long second;  // -1: no second roll is drawn
+    long second; // -1: no second roll is drawn
     bool passes;
     int valueAfter;
 };
@@ -20,7 +20,7 @@ TEST(SkillTest, TestRollsAndLearns)
         {50, 95, -1, false, 50},
         {50, 97, 51, false, 51},
         {50, 97, 30, false, 50},
-        {50, 96, 50, false, 50},  // equal is not greater
+        {50, 96, 50, false, 50}, // equal is not greater
         {98, 97, 99, true, 99},
         {99, 99, 99, false, 99},
         {0, 98, 1, false, 1},
@@ -29,8 +29,8 @@ TEST(SkillTest, TestRollsAndLearns)
         {100, 0, -1, false, 100},
     };
     for (const SkillCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "value " << c.value << " roll " << c.roll << " then "
-                                        << c.second);
+        SCOPED_TRACE(testing::Message()
+            << "value " << c.value << " roll " << c.roll << " then " << c.second);
         if (c.second >= 0)
             seed_giving({{100, c.roll}, {100, c.second}});
         else
@@ -100,7 +100,7 @@ TEST(SkillTest, DamagedCountsFailWithoutReadingOn)
         ScratchFile scratch("skills-count");
         scratch.file.Write(&count, 4);
         Skill skill("Claw", 50);
-        skill.Save(&scratch.file);  // one record follows, whatever the count says
+        skill.Save(&scratch.file); // one record follows, whatever the count says
         scratch.Rewind();
         SkillSet loaded;
         EXPECT_EQ(loaded.Load(&scratch.file), -1);

@@ -43,7 +43,7 @@ public:
             BLooper::MessageReceived(message);
             return;
         }
-        Line line{"", 0, std_txt};
+        Line line {"", 0, std_txt};
         const char* text = nullptr;
         if (message->what == MSG_ANIMATION) {
             message->FindString("bitmap", &text);

@@ -297,9 +297,9 @@ std::vector<int32> ReferenceLayout(unsigned seed, int width, int height)
             for (int x = l; x < r; x++)
                 at(x, y) = tile_room;
         at(q.x, q.y) = (random() % 2) ? int32(tile_door | tile_room) : int32(tile_room);
-        const Room exits[4] = {Room(int(random() % w) + l, t - 1, up),
-            Room(r, int(random() % h) + t, right), Room(int(random() % w) + l, b, down),
-            Room(l - 1, int(random() % h) + t, left)};
+        const Room exits[4]
+            = {Room(int(random() % w) + l, t - 1, up), Room(r, int(random() % h) + t, right),
+                Room(int(random() % w) + l, b, down), Room(l - 1, int(random() % h) + t, left)};
         for (const Room& exit : exits)
             if (random() % 5 != 0)
                 queue.push_back(exit);

@@ -310,8 +310,8 @@ TEST(DungeonSight, FarColumnsMatchTheDefinition)
         return f;
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.origin.x << "," << c.origin.y << " radius "
-                                        << c.radius << " facing " << c.facing);
+        SCOPED_TRACE(testing::Message()
+            << c.origin.x << "," << c.origin.y << " radius " << c.radius << " facing " << c.facing);
         level.ClearTileFlags(tile_lit);
         level.DoLOS(c.origin, c.radius, tile_lit, c.facing);
         std::vector<int32> swept = flags();

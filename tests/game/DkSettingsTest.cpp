@@ -148,8 +148,7 @@ TEST_F(DkSettingsTest, FailedWritesPrintTheirLineAndAnswerFalse)
             [&] { return settings.SetString(k, "Hrothgar"); }},
         {"DkSettings: SetInt(" + key + ",-7) fail\n", [&] { return settings.SetInt(k, -7); }},
         {"DkSettings: SetUInt32(" + key + ") fail\n", [&] { return settings.SetUInt32(k, 9); }},
-        {"DkSettings: SetBRect(" + key + ") fail\n",
-            [&] { return settings.SetBRect(k, &frame); }},
+        {"DkSettings: SetBRect(" + key + ") fail\n", [&] { return settings.SetBRect(k, &frame); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.substr(0, 24));

@@ -47,7 +47,6 @@ public:
     }
 };
 
-
 // Plug-ins, pictures and the application object live for the whole program.
 struct Shared {
     CreatureInfoSet creatures;

@@ -153,9 +153,9 @@ TEST_F(SaveFileTest, SavingAndLoadingReportEachStep)
     Save("lines");
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind("attempting save...\n", 0), 0u) << printed;
-    const std::vector<std::string> saved = {"Save complete", "Saving dungeon level 2",
-        "Saving dungeon level 1", "Saving objects..", "Saving creatures..",
-        "Initiating save, writing header"};
+    const std::vector<std::string> saved
+        = {"Save complete", "Saving dungeon level 2", "Saving dungeon level 1", "Saving objects..",
+            "Saving creatures..", "Initiating save, writing header"};
     EXPECT_EQ(Log(6), saved);
 
     testing::internal::CaptureStdout();
@@ -163,8 +163,7 @@ TEST_F(SaveFileTest, SavingAndLoadingReportEachStep)
     printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("numlev 2 currlev: 0\n"), std::string::npos) << printed;
     const std::vector<std::string> loaded = {"Load complete", "Loading dungeon level 2",
-        "Loading dungeon level 1", "Loading objects..", "Loading creatures..",
-        "Initiating load"};
+        "Loading dungeon level 1", "Loading objects..", "Loading creatures..", "Initiating load"};
     EXPECT_EQ(Log(6), loaded);
 
     // Files that cannot be used: one line each, nothing else changes.

@@ -102,7 +102,8 @@ TEST_F(GameMessages, SightFilter)
 }
 
 // The fields in the order they were added, with their types.
-void ExpectFields(const BMessage& message, const std::vector<std::pair<std::string, type_code>>& fields)
+void ExpectFields(
+    const BMessage& message, const std::vector<std::pair<std::string, type_code>>& fields)
 {
     for (size_t i = 0; i < fields.size(); i++) {
         const char* name = nullptr;

@@ -22,8 +22,9 @@ struct Picture {
     int Alpha(int x, int y) const { return At(x, y)[3]; }
 };
 
-bool decode(const fs::path& path, Picture* out) {
-    png_image image{};
+bool decode(const fs::path& path, Picture* out)
+{
+    png_image image {};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
         return false;
@@ -40,7 +41,8 @@ bool decode(const fs::path& path, Picture* out) {
 struct Tone {
     double light = 0, warmth = 0;
 };
-Tone tone(const Picture& p, int x0, int y0, int x1, int y1) {
+Tone tone(const Picture& p, int x0, int y0, int x1, int y1)
+{
     Tone t;
     int n = 0;
     for (int y = y0; y <= y1; y++)
@@ -53,29 +55,29 @@ Tone tone(const Picture& p, int x0, int y0, int x1, int y1) {
     t.warmth /= n;
     return t;
 }
-Tone tone(const Picture& p) {
+Tone tone(const Picture& p)
+{
     return tone(p, 0, 0, p.width - 1, p.height - 1);
 }
 
 const fs::path kBuild = DREKMOR_BUILD_DIR;
 
-Picture load(const std::string& name) {
+Picture load(const std::string& name)
+{
     Picture p;
     EXPECT_TRUE(decode(kBuild / name, &p)) << name << " is missing or does not decode";
     return p;
 }
 
 const char* const kGround[] = {"gfx/rock_wall_compact", "gfx/rock_wall_front", "gfx/dirt_floor",
-                               "gfx/door_closed",       "gfx/door_open",       "gfx/stairs_up",
-                               "gfx/stairs_down"};
-const char* const kCreatures[] = {"add-ons/gfx/warrior/warrior", "add-ons/gfx/orc/orc",
-                                  "add-ons/gfx/white_rat/white_rat"};
+    "gfx/door_closed", "gfx/door_open", "gfx/stairs_up", "gfx/stairs_down"};
+const char* const kCreatures[]
+    = {"add-ons/gfx/warrior/warrior", "add-ons/gfx/orc/orc", "add-ons/gfx/white_rat/white_rat"};
 const char* const kItems[] = {"add-ons/gfx/sword/sword", "add-ons/gfx/blue_potion/blue_potion",
-                              "add-ons/gfx/empty_potion/empty_potion",
-                              "add-ons/gfx/bloody_mess/bloody_mess"};
+    "add-ons/gfx/empty_potion/empty_potion", "add-ons/gfx/bloody_mess/bloody_mess"};
 // In the order of the direction numbers 0 … 7.
-const char* const kFacings[] = {".up",   ".up_right",  ".right", ".down_right",
-                                ".down", ".down_left", ".left",  ".up_left"};
+const char* const kFacings[]
+    = {".up", ".up_right", ".right", ".down_right", ".down", ".down_left", ".left", ".up_left"};
 
 enum class Use { opaque_tile, creature, floor_item, overlay, panel };
 struct Expected {
@@ -85,7 +87,8 @@ struct Expected {
 };
 
 // Every file the game can ask for, as the picture cache composes the names.
-std::vector<Expected> every_picture() {
+std::vector<Expected> every_picture()
+{
     std::vector<Expected> all;
     for (const char* g : kGround) {
         all.push_back({g, 32, 32, Use::opaque_tile});
@@ -110,7 +113,8 @@ std::vector<Expected> every_picture() {
     return all;
 }
 
-int count_alpha(const Picture& p, int lo, int hi) {
+int count_alpha(const Picture& p, int lo, int hi)
+{
     int n = 0;
     for (int y = 0; y < p.height; y++)
         for (int x = 0; x < p.width; x++)
@@ -121,13 +125,15 @@ int count_alpha(const Picture& p, int lo, int hi) {
 // The pictures exist only where the build draws them.
 class PictureSet : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         if (std::string(PICTURE_GENERATOR).empty())
             GTEST_SKIP() << "the picture set is not drawn in this build";
     }
 };
 
-TEST_F(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha) {
+TEST_F(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha)
+{
     for (const Expected& e : every_picture()) {
         SCOPED_TRACE(e.name);
         Picture p;
@@ -144,7 +150,7 @@ TEST_F(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha) {
         case Use::floor_item: {
             // the ground shows round it: clear corners, a clear border, and
             // most of the square
-            for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
+            for (auto [x, y] : {std::pair {0, 0}, {31, 0}, {0, 31}, {31, 31}})
                 EXPECT_EQ(p.Alpha(x, y), 0) << "corner " << x << "," << y;
             // (clear: the ground shows through, a soft shadow at most)
             auto clear = [&](int x, int y) { return p.Alpha(x, y) < 64; };
@@ -168,7 +174,8 @@ TEST_F(PictureSet, EveryNameAndVariantDecodesAtItsSizeWithItsAlpha) {
     }
 }
 
-TEST_F(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround) {
+TEST_F(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround)
+{
     for (const char* g : kGround) {
         SCOPED_TRACE(g);
         Tone plain = tone(load(g)), shadow = tone(load(std::string(g) + ".shadow"));
@@ -180,7 +187,8 @@ TEST_F(PictureSet, RememberedGroundIsDarkerAndCoolerThanLitGround) {
 
 // Catches one picture drawn for another: every ground and item picture is
 // its own.
-TEST_F(PictureSet, NoTwoNamesShareAPicture) {
+TEST_F(PictureSet, NoTwoNamesShareAPicture)
+{
     std::vector<std::string> names;
     for (const char* g : kGround)
         names.push_back(g);
@@ -196,7 +204,8 @@ TEST_F(PictureSet, NoTwoNamesShareAPicture) {
             EXPECT_NE(pictures[i].rgba, pictures[j].rgba) << names[i] << " and " << names[j];
 }
 
-TEST_F(PictureSet, BlacknessIsBlack) {
+TEST_F(PictureSet, BlacknessIsBlack)
+{
     Picture p = load("gfx/blackness");
     EXPECT_EQ(tone(p).light, 0);
 }
@@ -204,7 +213,8 @@ TEST_F(PictureSet, BlacknessIsBlack) {
 // A facing is the figure turned: the solid part of each facing is that of
 // the facing two steps (90 degrees) before it, turned a quarter clockwise
 // about the tile's centre. Catches facings swapped, mirrored or repeated.
-TEST_F(PictureSet, EachFacingIsTheFigureTurnedThatWay) {
+TEST_F(PictureSet, EachFacingIsTheFigureTurnedThatWay)
+{
     for (const char* c : kCreatures)
         for (int d = 0; d < 8; d++) {
             SCOPED_TRACE(std::string(c) + kFacings[d]);
@@ -223,7 +233,8 @@ TEST_F(PictureSet, EachFacingIsTheFigureTurnedThatWay) {
         }
 }
 
-TEST_F(PictureSet, TheCreaturesAndTheirFacingsLookDifferent) {
+TEST_F(PictureSet, TheCreaturesAndTheirFacingsLookDifferent)
+{
     std::vector<std::pair<std::string, Picture>> seen;
     for (const char* c : kCreatures)
         for (const char* f : kFacings)
@@ -250,17 +261,19 @@ TEST_F(PictureSet, TheCreaturesAndTheirFacingsLookDifferent) {
 
 // A slot place is dark inside (the program draws its black square there) and
 // set off by a rim just outside.
-void expect_slot(const Picture& p, int x, int y, int w = 32, int h = 32) {
+void expect_slot(const Picture& p, int x, int y, int w = 32, int h = 32)
+{
     SCOPED_TRACE("slot at " + std::to_string(x) + "," + std::to_string(y));
     EXPECT_LT(tone(p, x, y, x + w - 1, y + h - 1).light, 20);
     double rim = std::max({tone(p, x - 4, y - 4, x + w + 3, y - 3).light,
-                           tone(p, x - 4, y + h + 2, x + w + 3, y + h + 3).light});
+        tone(p, x - 4, y + h + 2, x + w + 3, y + h + 3).light});
     EXPECT_GT(rim, 35);
 }
 
-TEST_F(PictureSet, PanelsMarkTheSlotsWhereTheyAre) {
+TEST_F(PictureSet, PanelsMarkTheSlotsWhereTheyAre)
+{
     Picture inventory = load("gfx/inventory_background");
-    for (auto [x, y] : {std::pair{53, 10}, {53, 60}, {93, 45}, {15, 45}, {83, 100}, {25, 100}})
+    for (auto [x, y] : {std::pair {53, 10}, {53, 60}, {93, 45}, {15, 45}, {83, 100}, {25, 100}})
         expect_slot(inventory, x, y);
     for (int i = 0; i < 9; i++)
         expect_slot(inventory, 160 + 45 * (i % 3), 14 + 45 * (i / 3));
@@ -272,7 +285,8 @@ TEST_F(PictureSet, PanelsMarkTheSlotsWhereTheyAre) {
         expect_slot(player, 10, top, 56, 21);
 }
 
-TEST_F(PictureSet, PlayerPanelLabelsItsTabs) {
+TEST_F(PictureSet, PlayerPanelLabelsItsTabs)
+{
     Picture player = load("gfx/player_background");
     // light letters inside each tab area, and different ones on the two
     auto letters = [&](int x0, int x1) {
@@ -293,16 +307,14 @@ TEST_F(PictureSet, PlayerPanelLabelsItsTabs) {
     EXPECT_GT(differ, 100);
 }
 
-TEST_F(PictureSet, WindowFramesThePanelsAndLeavesTheirPlacesDark) {
+TEST_F(PictureSet, WindowFramesThePanelsAndLeavesTheirPlacesDark)
+{
     Picture window = load("gfx/murkel layout");
     struct Frame {
         int l, t, r, b;
     };
-    for (Frame f : {Frame{18, 17, 501, 405},
-                    {18, 425, 501, 583},
-                    {522, 17, 784, 175},
-                    {522, 192, 784, 405},
-                    {522, 425, 784, 583}}) {
+    for (Frame f : {Frame {18, 17, 501, 405}, {18, 425, 501, 583}, {522, 17, 784, 175},
+             {522, 192, 784, 405}, {522, 425, 784, 583}}) {
         SCOPED_TRACE(std::to_string(f.l) + "," + std::to_string(f.t));
         // the dungeon view leaves squares off the level unpainted: they must look dark
         EXPECT_LT(tone(window, f.l + 2, f.t + 20, f.r - 2, f.b - 2).light, 12);
@@ -311,19 +323,22 @@ TEST_F(PictureSet, WindowFramesThePanelsAndLeavesTheirPlacesDark) {
 }
 
 // Runs the generator into a fresh folder and answers its exit status.
-int generate(const fs::path& root) {
+int generate(const fs::path& root)
+{
     std::string command = std::string("'") + PICTURE_GENERATOR + "' '" + root.string() + "'";
     return std::system(command.c_str());
 }
 
-std::string bytes(const fs::path& path) {
+std::string bytes(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class Generator : public PictureSet {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         PictureSet::SetUp();
         if (IsSkipped())
             return;
@@ -331,14 +346,16 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (!dir_.empty())
             fs::remove_all(dir_);
     }
     fs::path dir_;
 };
 
-TEST_F(Generator, TwoRunsWriteIdenticalFiles) {
+TEST_F(Generator, TwoRunsWriteIdenticalFiles)
+{
     ASSERT_EQ(generate(dir_ / "a"), 0);
     ASSERT_EQ(generate(dir_ / "b"), 0);
     for (const Expected& e : every_picture()) {
@@ -350,7 +367,8 @@ TEST_F(Generator, TwoRunsWriteIdenticalFiles) {
     }
 }
 
-TEST_F(Generator, AnUnwritableRootFailsWithoutPretending) {
+TEST_F(Generator, AnUnwritableRootFailsWithoutPretending)
+{
     fs::path blocker = dir_ / "file";
     std::ofstream(blocker) << "not a folder";
     EXPECT_NE(generate(blocker), 0);

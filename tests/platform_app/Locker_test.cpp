@@ -9,7 +9,8 @@
 
 namespace {
 
-TEST(LockerTest, RecursiveForTheHolderExclusiveForOthers) {
+TEST(LockerTest, RecursiveForTheHolderExclusiveForOthers)
+{
     BLocker lock("dungeon_lock", false);
     EXPECT_STREQ(lock.Name(), "dungeon_lock");
     EXPECT_FALSE(lock.IsBenaphore());
@@ -40,7 +41,8 @@ TEST(LockerTest, RecursiveForTheHolderExclusiveForOthers) {
     EXPECT_EQ(other, B_OK);
 }
 
-TEST(LockerTest, AutolockReleasesAndRefusesAGoneLooper) {
+TEST(LockerTest, AutolockReleasesAndRefusesAGoneLooper)
+{
     BLocker lock;
     {
         BAutolock hold(lock);

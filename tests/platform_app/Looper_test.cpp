@@ -22,13 +22,17 @@ constexpr bigtime_t kWait = 10 * 1000 * 1000; // generous: only a hang reaches i
 class Collector : public BLooper {
 public:
     explicit Collector(std::atomic<int>* deleted = nullptr)
-        : BLooper("collector"), fDeleted(deleted) {}
-    ~Collector() override {
+        : BLooper("collector"), fDeleted(deleted)
+    {
+    }
+    ~Collector() override
+    {
         if (fDeleted)
             (*fDeleted)++;
     }
 
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         if (message->what == 'item') {
             std::lock_guard<std::mutex> guard(fMutex);
             fItems.emplace_back(message->GetInt32("sender", -1), message->GetInt32("seq", -1));
@@ -46,14 +50,15 @@ public:
 
     bool QuitRequested() override { return fAllowQuit; }
 
-    std::vector<std::pair<int32, int32>> Items() {
+    std::vector<std::pair<int32, int32>> Items()
+    {
         std::lock_guard<std::mutex> guard(fMutex);
         return fItems;
     }
 
-    std::atomic<bool> fAllowQuit{true};
-    std::atomic<bool> fLockedWhileHandling{true};
-    std::atomic<status_t> fReplyStatus{B_ERROR};
+    std::atomic<bool> fAllowQuit {true};
+    std::atomic<bool> fLockedWhileHandling {true};
+    std::atomic<status_t> fReplyStatus {B_ERROR};
 
 private:
     std::mutex fMutex;
@@ -64,7 +69,8 @@ private:
 class Counter : public BHandler {
 public:
     Counter() : BHandler("counter") {}
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         if (message->what == 'cnt ')
             count++;
         else if (message->what == 'pong' && message->IsReply())
@@ -72,18 +78,20 @@ public:
         else
             BHandler::MessageReceived(message);
     }
-    std::atomic<int> count{0};
+    std::atomic<int> count {0};
     std::vector<int32> replies;
 };
 
-BMessage item(int32 sender, int32 seq) {
+BMessage item(int32 sender, int32 seq)
+{
     BMessage m('item');
     m.AddInt32("sender", sender);
     m.AddInt32("seq", seq);
     return m;
 }
 
-TEST(LooperTest, MessagesFromEachSenderArriveInOrder) {
+TEST(LooperTest, MessagesFromEachSenderArriveInOrder)
+{
     auto* looper = new Collector;
     ASSERT_GT(looper->Run(), 0);
     BMessenger messenger(nullptr, looper);
@@ -114,7 +122,8 @@ TEST(LooperTest, MessagesFromEachSenderArriveInOrder) {
 }
 
 // Level generation holds the main window's lock while it posts progress lines.
-TEST(LooperTest, MessagesPostedWhileAnotherThreadHoldsTheLockWaitAndKeepTheirOrder) {
+TEST(LooperTest, MessagesPostedWhileAnotherThreadHoldsTheLockWaitAndKeepTheirOrder)
+{
     auto* looper = new Collector;
     looper->Run();
     ASSERT_TRUE(looper->Lock());
@@ -139,7 +148,8 @@ TEST(LooperTest, MessagesPostedWhileAnotherThreadHoldsTheLockWaitAndKeepTheirOrd
     looper->Quit();
 }
 
-TEST(LooperTest, LockIsRecursiveForItsHolderAndExclusiveForOthers) {
+TEST(LooperTest, LockIsRecursiveForItsHolderAndExclusiveForOthers)
+{
     auto* looper = new Collector;
     looper->Run();
     ASSERT_TRUE(looper->Lock());
@@ -168,8 +178,9 @@ TEST(LooperTest, LockIsRecursiveForItsHolderAndExclusiveForOthers) {
     looper->Quit();
 }
 
-TEST(LooperTest, QuitFromAnotherThreadHandlesPendingMessagesThenDeletes) {
-    std::atomic<int> deleted{0};
+TEST(LooperTest, QuitFromAnotherThreadHandlesPendingMessagesThenDeletes)
+{
+    std::atomic<int> deleted {0};
     auto* looper = new Collector(&deleted);
     thread_id thread = looper->Run();
     BMessenger messenger(looper);
@@ -193,8 +204,9 @@ TEST(LooperTest, QuitFromAnotherThreadHandlesPendingMessagesThenDeletes) {
     EXPECT_FALSE(looper->Lock());
 }
 
-TEST(LooperTest, QuitRequestedDecidesOnQuitRequestedMessage) {
-    std::atomic<int> deleted{0};
+TEST(LooperTest, QuitRequestedDecidesOnQuitRequestedMessage)
+{
+    std::atomic<int> deleted {0};
     auto* looper = new Collector(&deleted);
     thread_id thread = looper->Run();
     BMessenger messenger(nullptr, looper);
@@ -217,13 +229,14 @@ TEST(LooperTest, QuitRequestedDecidesOnQuitRequestedMessage) {
     EXPECT_FALSE(messenger.IsValid());
 }
 
-TEST(LooperTest, LooperThatNeverRanIsDeletedByQuit) {
-    std::atomic<int> deleted{0};
+TEST(LooperTest, LooperThatNeverRanIsDeletedByQuit)
+{
+    std::atomic<int> deleted {0};
     auto* looper = new Collector(&deleted);
     BMessenger messenger(looper);
     BMessage m = item(0, 0);
     EXPECT_EQ(messenger.SendMessage(&m), B_OK); // queued, never handled
-    EXPECT_TRUE(looper->WaitForIdle(0));        // not running counts as idle
+    EXPECT_TRUE(looper->WaitForIdle(0)); // not running counts as idle
     looper->Quit();
     EXPECT_EQ(deleted, 1);
     EXPECT_FALSE(messenger.IsValid());
@@ -232,7 +245,8 @@ TEST(LooperTest, LooperThatNeverRanIsDeletedByQuit) {
 // A thread blocked in LockTarget while the looper dies gets false, not a crash.
 class SlowQuitter : public BLooper {
 public:
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         if (message->what != 'slow')
             return BLooper::MessageReceived(message);
         started->store(true);
@@ -243,7 +257,8 @@ public:
     std::shared_ptr<std::atomic<bool>> started = std::make_shared<std::atomic<bool>>(false);
 };
 
-TEST(LooperTest, LockTargetWaitingForADyingLooperFails) {
+TEST(LooperTest, LockTargetWaitingForADyingLooperFails)
+{
     auto* looper = new SlowQuitter;
     thread_id thread = looper->Run();
     BMessenger messenger(looper);
@@ -257,7 +272,8 @@ TEST(LooperTest, LockTargetWaitingForADyingLooperFails) {
     EXPECT_FALSE(messenger.IsValid());
 }
 
-TEST(LooperTest, MessagesForAHandlerThatIsGoneAreDropped) {
+TEST(LooperTest, MessagesForAHandlerThatIsGoneAreDropped)
+{
     auto* looper = new Collector;
     looper->Run();
     auto* counter = new Counter;
@@ -287,7 +303,8 @@ TEST(LooperTest, MessagesForAHandlerThatIsGoneAreDropped) {
     looper->Quit();
 }
 
-TEST(LooperTest, ReplyReachesTheReplyTarget) {
+TEST(LooperTest, ReplyReachesTheReplyTarget)
+{
     auto* server = new Collector;
     auto* client = new Collector;
     server->Run();
@@ -313,7 +330,8 @@ TEST(LooperTest, ReplyReachesTheReplyTarget) {
     server->Quit();
 }
 
-TEST(LooperTest, SynchronousSendWaitsForTheReply) {
+TEST(LooperTest, SynchronousSendWaitsForTheReply)
+{
     auto* server = new Collector;
     server->Run();
     BMessenger messenger(server);
@@ -338,16 +356,18 @@ TEST(LooperTest, SynchronousSendWaitsForTheReply) {
 // A looper sending synchronously to itself could never answer.
 class SelfSender : public BLooper {
 public:
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         if (message->what == 'self') {
             BMessage reply;
             result = BMessenger(this).SendMessage('x', &reply);
         }
     }
-    std::atomic<status_t> result{B_OK};
+    std::atomic<status_t> result {B_OK};
 };
 
-TEST(LooperTest, SynchronousSendToOwnLooperWouldBlock) {
+TEST(LooperTest, SynchronousSendToOwnLooperWouldBlock)
+{
     auto* looper = new SelfSender;
     looper->Run();
     looper->PostMessage('self');
@@ -357,7 +377,8 @@ TEST(LooperTest, SynchronousSendToOwnLooperWouldBlock) {
     looper->Quit();
 }
 
-TEST(LooperTest, EmptyMessengerFailsQuietly) {
+TEST(LooperTest, EmptyMessengerFailsQuietly)
+{
     BMessenger empty;
     EXPECT_FALSE(empty.IsValid());
     EXPECT_EQ(empty.SendMessage('item'), B_BAD_PORT_ID);
@@ -375,7 +396,8 @@ TEST(LooperTest, EmptyMessengerFailsQuietly) {
 // Two loopers bounce a counter: idle means both queues are drained.
 class Bouncer : public BLooper {
 public:
-    void MessageReceived(BMessage* message) override {
+    void MessageReceived(BMessage* message) override
+    {
         if (message->what != 'bnce')
             return BLooper::MessageReceived(message);
         int32 left = message->GetInt32("left", 0);
@@ -387,10 +409,11 @@ public:
         }
     }
     BMessenger peer;
-    std::atomic<int> handled{0};
+    std::atomic<int> handled {0};
 };
 
-TEST(LooperTest, WaitAllIdleWaitsForWorkThatMovesBetweenLoopers) {
+TEST(LooperTest, WaitAllIdleWaitsForWorkThatMovesBetweenLoopers)
+{
     auto* a = new Bouncer;
     auto* b = new Bouncer;
     a->peer = BMessenger(b);
@@ -409,12 +432,13 @@ TEST(LooperTest, WaitAllIdleWaitsForWorkThatMovesBetweenLoopers) {
 }
 
 // Senders, lockers and a quitting looper race; nothing may touch freed memory.
-TEST(LooperTest, MessengersSurviveLoopersQuittingUnderThem) {
+TEST(LooperTest, MessengersSurviveLoopersQuittingUnderThem)
+{
     for (int round = 0; round < 20; round++) {
         auto* looper = new Collector;
         looper->Run();
         BMessenger messenger(looper);
-        std::atomic<bool> stop{false};
+        std::atomic<bool> stop {false};
         std::vector<std::thread> users;
         for (int t = 0; t < 3; t++) {
             users.emplace_back([&, t] {
@@ -446,7 +470,8 @@ TEST(LooperTest, MessengersSurviveLoopersQuittingUnderThem) {
     }
 }
 
-TEST(KernelTest, SpawnedThreadsHandBackTheirStatus) {
+TEST(KernelTest, SpawnedThreadsHandBackTheirStatus)
+{
     static std::atomic<int> ran;
     static int32 result = 1234;
     ran = 0;

@@ -14,110 +14,111 @@ namespace {
 
 struct FieldCase {
     const char* kind;
-    std::function<status_t(BMessage&)> add;         // adds one item named "f"
+    std::function<status_t(BMessage&)> add; // adds one item named "f"
     std::function<bool(const BMessage&)> roundTrip; // finds it and compares
     type_code type;
 };
 
 const FieldCase kFieldCases[] = {
     {"int8", [](BMessage& m) { return m.AddInt8("f", -7); },
-     [](const BMessage& m) {
-         int8 v = 0;
-         return m.FindInt8("f", &v) == B_OK && v == -7;
-     },
-     B_INT8_TYPE},
+        [](const BMessage& m) {
+            int8 v = 0;
+            return m.FindInt8("f", &v) == B_OK && v == -7;
+        },
+        B_INT8_TYPE},
     {"int32", [](BMessage& m) { return m.AddInt32("f", -123456); },
-     [](const BMessage& m) {
-         int32 v = 0;
-         return m.FindInt32("f", &v) == B_OK && v == -123456;
-     },
-     B_INT32_TYPE},
+        [](const BMessage& m) {
+            int32 v = 0;
+            return m.FindInt32("f", &v) == B_OK && v == -123456;
+        },
+        B_INT32_TYPE},
     {"int64", [](BMessage& m) { return m.AddInt64("f", INT64_C(1) << 40); },
-     [](const BMessage& m) {
-         int64 v = 0;
-         return m.FindInt64("f", &v) == B_OK && v == INT64_C(1) << 40;
-     },
-     B_INT64_TYPE},
+        [](const BMessage& m) {
+            int64 v = 0;
+            return m.FindInt64("f", &v) == B_OK && v == INT64_C(1) << 40;
+        },
+        B_INT64_TYPE},
     {"bool", [](BMessage& m) { return m.AddBool("f", true); },
-     [](const BMessage& m) {
-         bool v = false;
-         return m.FindBool("f", &v) == B_OK && v;
-     },
-     B_BOOL_TYPE},
+        [](const BMessage& m) {
+            bool v = false;
+            return m.FindBool("f", &v) == B_OK && v;
+        },
+        B_BOOL_TYPE},
     {"float", [](BMessage& m) { return m.AddFloat("f", 2.5f); },
-     [](const BMessage& m) {
-         float v = 0;
-         return m.FindFloat("f", &v) == B_OK && v == 2.5f;
-     },
-     B_FLOAT_TYPE},
+        [](const BMessage& m) {
+            float v = 0;
+            return m.FindFloat("f", &v) == B_OK && v == 2.5f;
+        },
+        B_FLOAT_TYPE},
     {"double", [](BMessage& m) { return m.AddDouble("f", 1e300); },
-     [](const BMessage& m) {
-         double v = 0;
-         return m.FindDouble("f", &v) == B_OK && v == 1e300;
-     },
-     B_DOUBLE_TYPE},
+        [](const BMessage& m) {
+            double v = 0;
+            return m.FindDouble("f", &v) == B_OK && v == 1e300;
+        },
+        B_DOUBLE_TYPE},
     {"string", [](BMessage& m) { return m.AddString("f", "hello"); },
-     [](const BMessage& m) {
-         const char* v = nullptr;
-         return m.FindString("f", &v) == B_OK && std::strcmp(v, "hello") == 0;
-     },
-     B_STRING_TYPE},
+        [](const BMessage& m) {
+            const char* v = nullptr;
+            return m.FindString("f", &v) == B_OK && std::strcmp(v, "hello") == 0;
+        },
+        B_STRING_TYPE},
     {"pointer", [](BMessage& m) { return m.AddPointer("f", &kFieldCases); },
-     [](const BMessage& m) {
-         void* v = nullptr;
-         return m.FindPointer("f", &v) == B_OK && v == static_cast<const void*>(&kFieldCases);
-     },
-     B_POINTER_TYPE},
+        [](const BMessage& m) {
+            void* v = nullptr;
+            return m.FindPointer("f", &v) == B_OK && v == static_cast<const void*>(&kFieldCases);
+        },
+        B_POINTER_TYPE},
     {"data",
-     [](BMessage& m) {
-         uint8 c[4] = {255, 128, 0, 255};
-         return m.AddData("f", 'RAWT', c, 4);
-     },
-     [](const BMessage& m) {
-         const void* d = nullptr;
-         ssize_t n = 0;
-         return m.FindData("f", 'RAWT', &d, &n) == B_OK && n == 4 &&
-                static_cast<const uint8*>(d)[1] == 128;
-     },
-     'RAWT'},
+        [](BMessage& m) {
+            uint8 c[4] = {255, 128, 0, 255};
+            return m.AddData("f", 'RAWT', c, 4);
+        },
+        [](const BMessage& m) {
+            const void* d = nullptr;
+            ssize_t n = 0;
+            return m.FindData("f", 'RAWT', &d, &n) == B_OK && n == 4
+                && static_cast<const uint8*>(d)[1] == 128;
+        },
+        'RAWT'},
     {"ref",
-     [](BMessage& m) {
-         entry_ref r(5, "/tmp/saves", "game 1");
-         return m.AddRef("f", &r);
-     },
-     [](const BMessage& m) {
-         entry_ref r;
-         return m.FindRef("f", &r) == B_OK && std::strcmp(r.directory, "/tmp/saves") == 0 &&
-                std::strcmp(r.name, "game 1") == 0 && r.device == 5;
-     },
-     B_REF_TYPE},
+        [](BMessage& m) {
+            entry_ref r(5, "/tmp/saves", "game 1");
+            return m.AddRef("f", &r);
+        },
+        [](const BMessage& m) {
+            entry_ref r;
+            return m.FindRef("f", &r) == B_OK && std::strcmp(r.directory, "/tmp/saves") == 0
+                && std::strcmp(r.name, "game 1") == 0 && r.device == 5;
+        },
+        B_REF_TYPE},
     {"point", [](BMessage& m) { return m.AddPoint("f", BPoint(3, 4)); },
-     [](const BMessage& m) {
-         BPoint p;
-         return m.FindPoint("f", &p) == B_OK && p == BPoint(3, 4);
-     },
-     B_POINT_TYPE},
+        [](const BMessage& m) {
+            BPoint p;
+            return m.FindPoint("f", &p) == B_OK && p == BPoint(3, 4);
+        },
+        B_POINT_TYPE},
     {"rect", [](BMessage& m) { return m.AddRect("f", BRect(1, 2, 3, 4)); },
-     [](const BMessage& m) {
-         BRect r;
-         return m.FindRect("f", &r) == B_OK && r == BRect(1, 2, 3, 4);
-     },
-     B_RECT_TYPE},
+        [](const BMessage& m) {
+            BRect r;
+            return m.FindRect("f", &r) == B_OK && r == BRect(1, 2, 3, 4);
+        },
+        B_RECT_TYPE},
     {"message",
-     [](BMessage& m) {
-         BMessage inner('innr');
-         inner.AddInt32("x", 9);
-         return m.AddMessage("f", &inner);
-     },
-     [](const BMessage& m) {
-         BMessage inner;
-         return m.FindMessage("f", &inner) == B_OK && inner.what == 'innr' &&
-                inner.GetInt32("x", 0) == 9;
-     },
-     B_MESSAGE_TYPE},
+        [](BMessage& m) {
+            BMessage inner('innr');
+            inner.AddInt32("x", 9);
+            return m.AddMessage("f", &inner);
+        },
+        [](const BMessage& m) {
+            BMessage inner;
+            return m.FindMessage("f", &inner) == B_OK && inner.what == 'innr'
+                && inner.GetInt32("x", 0) == 9;
+        },
+        B_MESSAGE_TYPE},
 };
 
-TEST(MessageTest, EveryKindRoundTripsAndReportsItsType) {
+TEST(MessageTest, EveryKindRoundTripsAndReportsItsType)
+{
     for (const FieldCase& c : kFieldCases) {
         SCOPED_TRACE(c.kind);
         BMessage m('test');
@@ -139,7 +140,8 @@ TEST(MessageTest, EveryKindRoundTripsAndReportsItsType) {
 }
 
 // Receivers set their default first and rely on a failed Find leaving it.
-TEST(MessageTest, FailedFindLeavesTheVariableAlone) {
+TEST(MessageTest, FailedFindLeavesTheVariableAlone)
+{
     BMessage m;
     m.AddString("name", "x");
     m.AddInt32("count", 1);
@@ -180,7 +182,8 @@ TEST(MessageTest, FailedFindLeavesTheVariableAlone) {
     EXPECT_STREQ(m.GetString("missing", "d"), "d");
 }
 
-TEST(MessageTest, FieldsAreArraysOfOneType) {
+TEST(MessageTest, FieldsAreArraysOfOneType)
+{
     BMessage m;
     ASSERT_EQ(m.AddInt32("v", 1), B_OK);
     ASSERT_EQ(m.AddInt32("v", 2), B_OK);
@@ -217,7 +220,8 @@ TEST(MessageTest, FieldsAreArraysOfOneType) {
 }
 
 // Finding a nested message into the very message that holds it.
-TEST(MessageTest, FindMessageIntoItsOwnHolder) {
+TEST(MessageTest, FindMessageIntoItsOwnHolder)
+{
     BMessage inner('innr');
     inner.AddInt32("x", 3);
     BMessage outer('outr');
@@ -228,7 +232,8 @@ TEST(MessageTest, FindMessageIntoItsOwnHolder) {
 }
 
 // Raw bytes added under a typed code are shown as bytes, never read past.
-TEST(MessageTest, PrintToStreamShowsFieldsAndSurvivesShortItems) {
+TEST(MessageTest, PrintToStreamShowsFieldsAndSurvivesShortItems)
+{
     BMessage m('rgMS');
     m.AddString("msg", "hello");
     m.AddInt32("mode", 1);
@@ -244,7 +249,8 @@ TEST(MessageTest, PrintToStreamShowsFieldsAndSurvivesShortItems) {
 }
 
 // A string found earlier must survive other fields being added.
-TEST(MessageTest, FoundPointersSurviveOtherFieldsGrowing) {
+TEST(MessageTest, FoundPointersSurviveOtherFieldsGrowing)
+{
     BMessage m;
     m.AddString("msg", "a line for the log");
     const char* text = nullptr;
@@ -254,7 +260,8 @@ TEST(MessageTest, FoundPointersSurviveOtherFieldsGrowing) {
     EXPECT_STREQ(text, "a line for the log");
 }
 
-TEST(MessageTest, CopyKeepsDropInformation) {
+TEST(MessageTest, CopyKeepsDropInformation)
+{
     BMessage m('doMG');
     EXPECT_FALSE(m.WasDropped());
     m.SetDropInfo(BPoint(100, 50), BPoint(15, 15));
@@ -267,7 +274,8 @@ TEST(MessageTest, CopyKeepsDropInformation) {
     EXPECT_FALSE(copy.WasDropped());
 }
 
-TEST(MessageTest, ReplyWithoutReturnAddressFails) {
+TEST(MessageTest, ReplyWithoutReturnAddressFails)
+{
     BMessage m('ping');
     BMessage reply('pong');
     EXPECT_FALSE(m.IsReply());

@@ -17,7 +17,8 @@ namespace {
 
 class EntryTest : public ScratchTest {};
 
-TEST(PathTest, PathsAreKeptAbsoluteAndTidy) {
+TEST(PathTest, PathsAreKeptAbsoluteAndTidy)
+{
     struct Case {
         const char* path;
         const char* leaf;
@@ -51,7 +52,8 @@ TEST(PathTest, PathsAreKeptAbsoluteAndTidy) {
     EXPECT_EQ(none.Path(), nullptr);
 }
 
-TEST(PathTest, ParentAndAppend) {
+TEST(PathTest, ParentAndAppend)
+{
     BPath exe("/opt/game/Drekmor");
     BPath parent;
     ASSERT_EQ(exe.GetParent(&parent), B_OK);
@@ -66,7 +68,8 @@ TEST(PathTest, ParentAndAppend) {
     EXPECT_STREQ(parent.Path(), "/");
 }
 
-TEST_F(EntryTest, EntriesNeedTheirFolderAndRoundTripThroughRefs) {
+TEST_F(EntryTest, EntriesNeedTheirFolderAndRoundTripThroughRefs)
+{
     std::ofstream(Path("save")).put('x');
     BEntry entry(Path("save").c_str());
     ASSERT_EQ(entry.InitCheck(), B_OK);
@@ -99,7 +102,8 @@ TEST_F(EntryTest, EntriesNeedTheirFolderAndRoundTripThroughRefs) {
     EXPECT_EQ(orphan.GetRef(&missing), B_ENTRY_NOT_FOUND);
 }
 
-TEST_F(EntryTest, RenameRespectsClobberAndRemoveDeletes) {
+TEST_F(EntryTest, RenameRespectsClobberAndRemoveDeletes)
+{
     std::ofstream(Path("a")).put('a');
     std::ofstream(Path("b")).put('b');
     BEntry a(Path("a").c_str());
@@ -114,7 +118,8 @@ TEST_F(EntryTest, RenameRespectsClobberAndRemoveDeletes) {
     EXPECT_NE(a.Remove(), B_OK);
 }
 
-TEST_F(EntryTest, DirectoryListsSortedAndSkipsDanglingLinks) {
+TEST_F(EntryTest, DirectoryListsSortedAndSkipsDanglingLinks)
+{
     for (const char* leaf : {"libstock_goods.so", "README", "libstock_beasts.so", "Zeta"})
         std::ofstream(Path(leaf)).put('x');
     ASSERT_EQ(symlink(Path("gone").c_str(), Path("dangling").c_str()), 0);
@@ -132,8 +137,8 @@ TEST_F(EntryTest, DirectoryListsSortedAndSkipsDanglingLinks) {
         seen.push_back(path.Leaf());
     }
     // Byte order; the link is followed to what it names.
-    std::vector<std::string> expected = {"README", "Zeta", "libstock_beasts.so",
-                                         "libstock_goods.so", "README"};
+    std::vector<std::string> expected
+        = {"README", "Zeta", "libstock_beasts.so", "libstock_goods.so", "README"};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(entry.InitCheck(), B_NO_INIT);
 
@@ -153,7 +158,8 @@ TEST_F(EntryTest, DirectoryListsSortedAndSkipsDanglingLinks) {
 }
 
 // Saving twice under one name leaves one file with the second contents.
-TEST_F(EntryTest, CreateFileErasesUnlessAskedToFail) {
+TEST_F(EntryTest, CreateFileErasesUnlessAskedToFail)
+{
     BDirectory dir(Root().c_str());
     BFile file;
     ASSERT_EQ(dir.CreateFile("game", &file, false), B_OK);
@@ -173,7 +179,8 @@ TEST_F(EntryTest, CreateFileErasesUnlessAskedToFail) {
     EXPECT_EQ(dir.CreateFile("sub", &file), B_IS_A_DIRECTORY);
 }
 
-TEST_F(EntryTest, SettingsFolderFollowsXdgAndIsCreated) {
+TEST_F(EntryTest, SettingsFolderFollowsXdgAndIsCreated)
+{
     const char* savedHome = std::getenv("HOME");
     const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
     const char* savedData = std::getenv("XDG_DATA_HOME");

@@ -17,16 +17,19 @@ namespace {
 
 class FileTest : public ScratchTest {};
 
-void write_text(const std::string& path, const std::string& text) {
+void write_text(const std::string& path, const std::string& text)
+{
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string read_text(const std::string& path) {
+std::string read_text(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(FileTest, ReadAnswersAShortCountAtTheEnd) {
+TEST_F(FileTest, ReadAnswersAShortCountAtTheEnd)
+{
     write_text(Path("f"), "0123456789");
     BFile file(Path("f").c_str(), B_READ_ONLY);
     ASSERT_EQ(file.InitCheck(), B_OK);
@@ -44,7 +47,8 @@ TEST_F(FileTest, ReadAnswersAShortCountAtTheEnd) {
     EXPECT_LT(file.Write("x", 1), 0);
 }
 
-TEST_F(FileTest, OpenModes) {
+TEST_F(FileTest, OpenModes)
+{
     write_text(Path("old"), "previous contents");
     write_text(Path("log"), "previous contents");
     struct Case {
@@ -57,7 +61,7 @@ TEST_F(FileTest, OpenModes) {
         {"missing, read-only", "none", B_READ_ONLY, B_ENTRY_NOT_FOUND, nullptr},
         {"missing, created", "made", B_READ_WRITE | B_CREATE_FILE, B_OK, "new"},
         {"existing, fail-if-exists", "old", B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS,
-         B_FILE_EXISTS, nullptr},
+            B_FILE_EXISTS, nullptr},
         {"existing, erased", "old", B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE, B_OK, "new"},
         {"existing, at end", "log", B_WRITE_ONLY | B_OPEN_AT_END, B_OK, "previous contentsnew"},
     };
@@ -76,7 +80,8 @@ TEST_F(FileTest, OpenModes) {
 }
 
 // A folder or a FIFO where a save file was expected is refused, not hung on.
-TEST_F(FileTest, FoldersAndSpecialFilesAreRefused) {
+TEST_F(FileTest, FoldersAndSpecialFilesAreRefused)
+{
     BFile folder(Root().c_str(), B_READ_ONLY);
     EXPECT_EQ(folder.InitCheck(), B_IS_A_DIRECTORY);
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
@@ -91,13 +96,14 @@ TEST_F(FileTest, FoldersAndSpecialFilesAreRefused) {
 
 // A file that may grow no further stands for a full disk: Write answers the
 // bytes that made it, so the record writer sees a short write.
-TEST_F(FileTest, WriteOnAFullDiskAnswersAShortCount) {
+TEST_F(FileTest, WriteOnAFullDiskAnswersAShortCount)
+{
     std::string path = Path("full");
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{100, 100};
+        rlimit limit {100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
         BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
         char header[296] = {};
@@ -111,7 +117,8 @@ TEST_F(FileTest, WriteOnAFullDiskAnswersAShortCount) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(MemoryIOTest, FixedBufferWritesShortAndMallocIOGrows) {
+TEST(MemoryIOTest, FixedBufferWritesShortAndMallocIOGrows)
+{
     char buffer[8] = {};
     BMemoryIO fixed(buffer, sizeof buffer);
     fixed.SetSize(0);

@@ -16,7 +16,8 @@ class ImageTest : public ScratchTest {};
 
 const std::string kAddon = std::string(DREKMOR_BUILD_DIR) + "/test-addons/libkit_test_addon.so";
 
-TEST_F(ImageTest, FilesThatAreNotLibrariesAreRefused) {
+TEST_F(ImageTest, FilesThatAreNotLibrariesAreRefused)
+{
     std::ofstream(Path("README")) << "not a library";
     std::ofstream(Path("empty"));
     std::ofstream(Path("fake.so")) << "\x7f"
@@ -31,7 +32,8 @@ TEST_F(ImageTest, FilesThatAreNotLibrariesAreRefused) {
     EXPECT_EQ(load_add_on(nullptr), B_BAD_VALUE);
 }
 
-TEST_F(ImageTest, RealModuleLoadsAndOffersOnlyItsOwnSymbols) {
+TEST_F(ImageTest, RealModuleLoadsAndOffersOnlyItsOwnSymbols)
+{
     image_id image = load_add_on(kAddon.c_str());
     ASSERT_GT(image, 0) << last_add_on_error();
     EXPECT_STREQ(image_path(image), kAddon.c_str());
@@ -47,10 +49,10 @@ TEST_F(ImageTest, RealModuleLoadsAndOffersOnlyItsOwnSymbols) {
 
     // Wrong kind, missing, or only reachable through a dependency (the kit).
     void* none = &image;
-    EXPECT_EQ(get_image_symbol(image, "kit_test_value", B_SYMBOL_TYPE_TEXT, &none),
-              B_ENTRY_NOT_FOUND);
-    EXPECT_EQ(get_image_symbol(image, "CreateBuilder", B_SYMBOL_TYPE_TEXT, &none),
-              B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(
+        get_image_symbol(image, "kit_test_value", B_SYMBOL_TYPE_TEXT, &none), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(
+        get_image_symbol(image, "CreateBuilder", B_SYMBOL_TYPE_TEXT, &none), B_ENTRY_NOT_FOUND);
     EXPECT_EQ(get_image_symbol(image, "load_add_on", B_SYMBOL_TYPE_TEXT, &none), B_ENTRY_NOT_FOUND);
     EXPECT_EQ(none, &image);
 
@@ -60,8 +62,8 @@ TEST_F(ImageTest, RealModuleLoadsAndOffersOnlyItsOwnSymbols) {
     EXPECT_NE(second, image);
     EXPECT_EQ(unload_add_on(image), B_OK);
     EXPECT_EQ(unload_add_on(image), B_BAD_IMAGE_ID);
-    EXPECT_EQ(get_image_symbol(image, "kit_test_answer", B_SYMBOL_TYPE_TEXT, &none),
-              B_BAD_IMAGE_ID);
+    EXPECT_EQ(
+        get_image_symbol(image, "kit_test_answer", B_SYMBOL_TYPE_TEXT, &none), B_BAD_IMAGE_ID);
     EXPECT_EQ(get_image_symbol(second, "kit_test_answer", B_SYMBOL_TYPE_TEXT, &answer), B_OK);
     EXPECT_EQ(unload_add_on(second), B_OK);
 
@@ -76,7 +78,8 @@ TEST_F(ImageTest, RealModuleLoadsAndOffersOnlyItsOwnSymbols) {
     EXPECT_EQ(unload_add_on(bare), B_OK);
 }
 
-TEST(AppPathTest, TheExecutableAndItsFolderComeFromProc) {
+TEST(AppPathTest, TheExecutableAndItsFolderComeFromProc)
+{
     char path[4096];
     ASSERT_EQ(get_app_path(path, sizeof path), B_OK);
     EXPECT_NE(std::strstr(path, "test_platform_storage"), nullptr);

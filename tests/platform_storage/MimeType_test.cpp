@@ -11,7 +11,8 @@ namespace {
 
 class MimeTypeTest : public ScratchTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ScratchTest::SetUp();
         const char* data = std::getenv("XDG_DATA_HOME");
         const char* path = std::getenv("PATH");
@@ -22,7 +23,8 @@ protected:
         // Keep the database tool out of the scratch folder while it is removed.
         setenv("PATH", "", 1);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (fHadData)
             setenv("XDG_DATA_HOME", fSavedData.c_str(), 1);
         else
@@ -30,7 +32,8 @@ protected:
         setenv("PATH", fSavedPath.c_str(), 1);
         ScratchTest::TearDown();
     }
-    static std::string Read(const std::string& path) {
+    static std::string Read(const std::string& path)
+    {
         std::ifstream in(path);
         std::stringstream s;
         s << in.rdbuf();
@@ -40,7 +43,8 @@ protected:
     bool fHadData = false;
 };
 
-TEST_F(MimeTypeTest, InstallWritesThePackageOnceWithDescriptionsAndMagic) {
+TEST_F(MimeTypeTest, InstallWritesThePackageOnceWithDescriptionsAndMagic)
+{
     BMimeType type("application/x-vnd.q_varlo.Drekmor.save");
     ASSERT_EQ(type.InitCheck(), B_OK);
     EXPECT_EQ(type.SetShortDescription("Drekmor save file"), B_OK);
@@ -55,8 +59,8 @@ TEST_F(MimeTypeTest, InstallWritesThePackageOnceWithDescriptionsAndMagic) {
     std::string path = Path("share/mime/packages/application-x-vnd.q_varlo.Drekmor.save.xml");
     EXPECT_EQ(type.PackagePath(), path);
     std::string xml = Read(path);
-    EXPECT_NE(xml.find("<mime-type type=\"application/x-vnd.q_varlo.Drekmor.save\">"),
-              std::string::npos);
+    EXPECT_NE(
+        xml.find("<mime-type type=\"application/x-vnd.q_varlo.Drekmor.save\">"), std::string::npos);
     EXPECT_NE(xml.find("<comment>Drekmor save file</comment>"), std::string::npos);
     EXPECT_NE(xml.find("A saved Drekmor game session"), std::string::npos);
     // The leading 0x01 byte is escaped; the text follows as it is.
@@ -70,7 +74,8 @@ TEST_F(MimeTypeTest, InstallWritesThePackageOnceWithDescriptionsAndMagic) {
     EXPECT_EQ(Read(path), "the user's own");
 }
 
-TEST_F(MimeTypeTest, MalformedTypesAndTextAreRefusedOrEscaped) {
+TEST_F(MimeTypeTest, MalformedTypesAndTextAreRefusedOrEscaped)
+{
     for (const char* bad : {"", "plain", "a/b/c", "/x", "x/", "text/has space", "text/<x>"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(BMimeType(bad).InitCheck(), B_BAD_VALUE);
@@ -88,7 +93,8 @@ TEST_F(MimeTypeTest, MalformedTypesAndTextAreRefusedOrEscaped) {
 }
 
 // No home for the database: a status, nothing else.
-TEST_F(MimeTypeTest, InstallIsNeverFatal) {
+TEST_F(MimeTypeTest, InstallIsNeverFatal)
+{
     std::ofstream(Path("blocker")) << "a file where the folder should be";
     setenv("XDG_DATA_HOME", Path("blocker").c_str(), 1);
     BMimeType type("application/x-test");

@@ -15,7 +15,8 @@ namespace {
 
 class NodeTest : public ScratchTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ScratchTest::SetUp();
         fFile = Path("Drekmor.settings");
         std::ofstream(fFile).put('x');
@@ -26,7 +27,8 @@ protected:
     std::string fFile;
 };
 
-TEST_F(NodeTest, AttributesRoundTripWithTheirTypeCodeStoredFirst) {
+TEST_F(NodeTest, AttributesRoundTripWithTheirTypeCodeStoredFirst)
+{
     BNode node(fFile.c_str());
     ASSERT_EQ(node.InitCheck(), B_OK);
     const float rect[4] = {50, 50, 849, 649};
@@ -49,7 +51,7 @@ TEST_F(NodeTest, AttributesRoundTripWithTheirTypeCodeStoredFirst) {
     char text[512];
     EXPECT_EQ(node.ReadAttr("name", 'CSTR', 0, text, sizeof text), 4);
     EXPECT_STREQ(text, "abc");
-    attr_info info{};
+    attr_info info {};
     ASSERT_EQ(node.GetAttrInfo("name", &info), B_OK);
     EXPECT_EQ(info.type, static_cast<uint32>('CSTR'));
     EXPECT_EQ(info.size, 4);
@@ -63,7 +65,8 @@ TEST_F(NodeTest, AttributesRoundTripWithTheirTypeCodeStoredFirst) {
     EXPECT_EQ(node.ReadAttr("name", 'CSTR', 2, text, sizeof text), 1);
 }
 
-TEST_F(NodeTest, MissingAttributesAndNodesAnswerNegatively) {
+TEST_F(NodeTest, MissingAttributesAndNodesAnswerNegatively)
+{
     BNode node(fFile.c_str());
     int32 value = 5;
     EXPECT_EQ(node.ReadAttr("never_written", 0, 0, &value, 4), B_ENTRY_NOT_FOUND);
@@ -83,7 +86,8 @@ TEST_F(NodeTest, MissingAttributesAndNodesAnswerNegatively) {
     EXPECT_EQ(node.ReadAttr("foreign", 0, 0, &value, 4), B_BAD_DATA);
 }
 
-TEST_F(NodeTest, AnOpenFileReachesItsAttributesThroughItsDescriptor) {
+TEST_F(NodeTest, AnOpenFileReachesItsAttributesThroughItsDescriptor)
+{
     BFile file(fFile.c_str(), B_WRITE_ONLY);
     ASSERT_EQ(file.InitCheck(), B_OK);
     int32 value = 1234;
@@ -93,7 +97,8 @@ TEST_F(NodeTest, AnOpenFileReachesItsAttributesThroughItsDescriptor) {
     EXPECT_EQ(back, 1234);
 }
 
-TEST_F(NodeTest, NodeInfoStoresTheBareTypeTheFreedesktopWay) {
+TEST_F(NodeTest, NodeInfoStoresTheBareTypeTheFreedesktopWay)
+{
     BFile file(fFile.c_str(), B_READ_WRITE);
     BNodeInfo info(&file);
     ASSERT_EQ(info.InitCheck(), B_OK);

@@ -9,10 +9,11 @@
 
 class ScratchTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        fRoot = std::filesystem::path(DREKMOR_BUILD_DIR) / "test-scratch" /
-                (std::string(info->test_suite_name()) + "." + info->name());
+        fRoot = std::filesystem::path(DREKMOR_BUILD_DIR) / "test-scratch"
+            / (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(fRoot);
         std::filesystem::create_directories(fRoot);
     }

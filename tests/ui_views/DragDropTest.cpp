@@ -26,10 +26,14 @@ enum Place { worn, carried, on_ground, on_view };
 const char* place_name(Place p)
 {
     switch (p) {
-    case worn: return "equipment slot";
-    case carried: return "inventory slot";
-    case on_ground: return "ground slot";
-    default: return "dungeon view";
+    case worn:
+        return "equipment slot";
+    case carried:
+        return "inventory slot";
+    case on_ground:
+        return "ground slot";
+    default:
+        return "dungeon view";
     }
 }
 
@@ -58,9 +62,12 @@ public:
     IconView* Slot(Place p, int index = 0)
     {
         switch (p) {
-        case worn: return player->inventory_page->equipment[index];
-        case carried: return player->inventory_page->inventory[index];
-        default: return ground->slots[index];
+        case worn:
+            return player->inventory_page->equipment[index];
+        case carried:
+            return player->inventory_page->inventory[index];
+        default:
+            return ground->slots[index];
         }
     }
 
@@ -185,7 +192,7 @@ TEST(DragDrop, RefusedDropsLeaveEverythingWhereItWas)
         w.Fill(source, sword->id);
         Object* other = world.NewItem("t/other", 0x40);
         BView* target = c.to == on_view ? static_cast<BView*>(w.view)
-                      : c.sameSlot      ? static_cast<BView*>(source)
+            : c.sameSlot                ? static_cast<BView*>(source)
                                         : static_cast<BView*>(w.Slot(c.to, c.targetIndex));
         if (c.occupy)
             w.Fill(static_cast<IconView*>(target), other->id);
@@ -305,8 +312,8 @@ TEST(DragDrop, AMouseDragFromASlotDropsOnTheSlotUnderThePointer)
     w.Fill(w.Slot(carried, 2), sword->id);
     headless::wait_idle();
 
-    EXPECT_TRUE(headless::drag_and_drop(w.window, carried_slot_point(2), w.window,
-        ground_slot_point(4)));
+    EXPECT_TRUE(
+        headless::drag_and_drop(w.window, carried_slot_point(2), w.window, ground_slot_point(4)));
     headless::wait_idle();
     EXPECT_EQ(w.Slot(carried, 2)->pack.id, 0u);
     EXPECT_EQ(w.Slot(on_ground, 4)->pack.id, sword->id);
@@ -314,8 +321,8 @@ TEST(DragDrop, AMouseDragFromASlotDropsOnTheSlotUnderThePointer)
     EXPECT_FALSE(world.Holds(world.player->inventory, sword->id));
 
     // Onto the dungeon view, from the ground: refused, nothing moves.
-    EXPECT_TRUE(headless::drag_and_drop(w.window, ground_slot_point(4), w.window,
-        BPoint(200, 200)));
+    EXPECT_TRUE(
+        headless::drag_and_drop(w.window, ground_slot_point(4), w.window, BPoint(200, 200)));
     headless::wait_idle();
     EXPECT_EQ(w.Slot(on_ground, 4)->pack.id, sword->id);
     EXPECT_EQ(world.At(3, 3).ItemAt(0), sword->id);
@@ -332,8 +339,8 @@ TEST(DragDrop, ASlotWithoutAPictureCannotBeDragged)
     w.window->Show();
     w.Fill(w.Slot(carried, 0), sword->id);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(headless::drag_and_drop(w.window, carried_slot_point(0), w.window,
-        ground_slot_point(0)));
+    EXPECT_FALSE(
+        headless::drag_and_drop(w.window, carried_slot_point(0), w.window, ground_slot_point(0)));
     headless::wait_idle();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(w.Slot(carried, 0)->pack.id, sword->id);

@@ -199,7 +199,7 @@ public:
         else
             BWindow::MessageReceived(message);
     }
-    std::atomic<int> redraws{0};
+    std::atomic<int> redraws {0};
 };
 
 } // namespace

@@ -14,7 +14,8 @@ public:
     {
         headless::start();
         // The main window stores its frame when it goes: never in the user's settings.
-        std::filesystem::path settings = std::filesystem::temp_directory_path() / "drekmor-ui-views";
+        std::filesystem::path settings
+            = std::filesystem::temp_directory_path() / "drekmor-ui-views";
         std::filesystem::create_directories(settings);
         setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
     }

@@ -35,7 +35,10 @@ const uint32 kGround = bytes(0x80, 0x80, 0x80, 0x00);
 const uint32 kPlayer = bytes(0x00, 0x00, 0xFF, 0x00);
 
 // The main window's map frame: bounds (0, 0)-(262, 158).
-MapView* new_map() { return new MapView(BRect(522, 17, 784, 175)); }
+MapView* new_map()
+{
+    return new MapView(BRect(522, 17, 784, 175));
+}
 
 } // namespace
 
@@ -119,11 +122,11 @@ TEST(MapView, SizeOneShowsTheWholeLevelInDarkGrey)
     // 262 x 158 squares: the origin is (64 - 131, 64 - 79) = (-67, -15).
     map->UpdateMap(Pos(64, 64, 1), 1);
 
-    EXPECT_EQ(word_at(*map, 67, 15), kUnseen);      // tile (0, 0)
-    EXPECT_EQ(word_at(*map, 194, 142), kUnseen);    // tile (127, 127)
-    EXPECT_EQ(word_at(*map, 66, 15), kBackground);  // left of the level
+    EXPECT_EQ(word_at(*map, 67, 15), kUnseen); // tile (0, 0)
+    EXPECT_EQ(word_at(*map, 194, 142), kUnseen); // tile (127, 127)
+    EXPECT_EQ(word_at(*map, 66, 15), kBackground); // left of the level
     EXPECT_EQ(word_at(*map, 195, 15), kBackground); // right of it
-    EXPECT_EQ(word_at(*map, 67, 14), kBackground);  // above
+    EXPECT_EQ(word_at(*map, 67, 14), kBackground); // above
     EXPECT_EQ(word_at(*map, 67, 143), kBackground); // below
     EXPECT_EQ(word_at(*map, 67 + 10, 15 + 10), kPlayer);
 }

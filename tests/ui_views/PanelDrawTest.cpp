@@ -60,10 +60,22 @@ protected:
     BView* view = nullptr;
 };
 
-bool reddish(rgb_color c) { return c.red > 120 && c.green < 60 && c.blue < 60; }
-bool greenish(rgb_color c) { return c.green > 120 && c.red < 60 && c.blue < 60; }
-bool whitish(rgb_color c) { return c.red > 150 && c.green > 150 && c.blue > 150; }
-bool bright(rgb_color c) { return c.red + c.green + c.blue > 150; }
+bool reddish(rgb_color c)
+{
+    return c.red > 120 && c.green < 60 && c.blue < 60;
+}
+bool greenish(rgb_color c)
+{
+    return c.green > 120 && c.red < 60 && c.blue < 60;
+}
+bool whitish(rgb_color c)
+{
+    return c.red > 150 && c.green > 150 && c.blue > 150;
+}
+bool bright(rgb_color c)
+{
+    return c.red + c.green + c.blue > 150;
+}
 
 } // namespace
 
@@ -104,8 +116,8 @@ TEST_F(OneView, WithoutALevelTheMapIsBlack)
 {
     MapView* map = new MapView(BRect(10, 10, 272, 168));
     Show(map);
-    EXPECT_EQ(Count(BRect(0, 0, 262, 158), [](rgb_color c) { return c == rgb(0, 0, 0); }),
-        263 * 159);
+    EXPECT_EQ(
+        Count(BRect(0, 0, 262, 158), [](rgb_color c) { return c == rgb(0, 0, 0); }), 263 * 159);
 }
 
 // Newest line at the bottom: each line's band, from the bottom up, holds its
@@ -144,8 +156,8 @@ TEST_F(OneView, BoldLinesAreBoldAndLongLinesAreCutAtTheEdge)
     be_bold_font->GetHeight(&bold);
     const float hp = plain.ascent + plain.descent + plain.leading;
     // The same text is wider in bold.
-    int boldInk = Count(BRect(0, 213 - 2 * hp - bold.ascent - bold.descent, 262, 213 - 2 * hp),
-        reddish);
+    int boldInk
+        = Count(BRect(0, 213 - 2 * hp - bold.ascent - bold.descent, 262, 213 - 2 * hp), reddish);
     int plainInk = Count(BRect(0, 213 - 2 * hp + 1, 262, 213 - hp), greenish);
     EXPECT_GT(boldInk, plainInk);
     EXPECT_GT(plainInk, 10);
@@ -180,13 +192,13 @@ TEST_F(OneView, ATallerLogShowsMoreLines)
 TEST_F(OneView, AStatBoxIsFilledWithItsColourUnderAWhiteCaption)
 {
     StatView* box = new StatView(BRect(10, 10, 65, 30), "HP");
-    box->SetStat(Creature::Stat{20, 15});
+    box->SetStat(Creature::Stat {20, 15});
     Show(box);
     EXPECT_EQ(At(0, 0), rgb(63, 0, 0));
     EXPECT_EQ(At(55, 20), rgb(63, 0, 0));
     EXPECT_GT(Count(BRect(3, 5, 55, 16), whitish), 5);
     window->Lock();
-    box->SetStat(Creature::Stat{20, 25});
+    box->SetStat(Creature::Stat {20, 25});
     window->Unlock();
     headless::wait_idle();
     EXPECT_EQ(At(0, 0), rgb(64, 0, 192));
@@ -196,7 +208,7 @@ TEST_F(OneView, AStatBoxIsFilledWithItsColourUnderAWhiteCaption)
 TEST_F(OneView, ALongCaptionStaysInsideItsBox)
 {
     StatView* box = new StatView(BRect(10, 10, 65, 30), "HP");
-    box->SetStat(Creature::Stat{100, 100});
+    box->SetStat(Creature::Stat {100, 100});
     Show(box);
     EXPECT_EQ(Count(BRect(54, 0, 55, 20), whitish), 0);
     EXPECT_GT(Count(BRect(40, 5, 53, 16), whitish), 3);

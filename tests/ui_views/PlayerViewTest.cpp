@@ -16,21 +16,17 @@ TEST(StatView, ColourAndCaptionFollowTheValue)
         rgb_color color;
         const char* caption;
     } cases[] = {
-        {20, 20, rgb(0, 0, 0), "HP 20/20"},
-        {20, 15, rgb(63, 0, 0), "HP 15/20"},
-        {20, 0, rgb(255, 0, 0), "HP 0/20"},
-        {20, 25, rgb(64, 0, 192), "HP 25/20"},
-        {20, -5, rgb(62, 0, 0), "HP -5/20"},   // 318 wraps to 62
-        {20, 10, rgb(127, 0, 0), "HP 10/20"},
-        {0, 0, rgb(0, 0, 0), "HP 0/0"},
-        {0, -3, rgb(0, 0, 0), "HP -3/0"},
-        {0, 1, rgb(64, 0, 192), "HP 1/0"},
+        {20, 20, rgb(0, 0, 0), "HP 20/20"}, {20, 15, rgb(63, 0, 0), "HP 15/20"},
+        {20, 0, rgb(255, 0, 0), "HP 0/20"}, {20, 25, rgb(64, 0, 192), "HP 25/20"},
+        {20, -5, rgb(62, 0, 0), "HP -5/20"}, // 318 wraps to 62
+        {20, 10, rgb(127, 0, 0), "HP 10/20"}, {0, 0, rgb(0, 0, 0), "HP 0/0"},
+        {0, -3, rgb(0, 0, 0), "HP -3/0"}, {0, 1, rgb(64, 0, 192), "HP 1/0"},
         {1, -2147483647, rgb(0, 0, 0), "HP -2147483647/1"}, // no overflow either
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         StatView box(BRect(10, 10, 65, 30), "HP");
-        box.SetStat(Creature::Stat{c.max, c.current});
+        box.SetStat(Creature::Stat {c.max, c.current});
         EXPECT_EQ(box.color, c.color);
         EXPECT_STREQ(box.text, c.caption);
         EXPECT_EQ(box.stat.max, c.max);
@@ -68,8 +64,8 @@ TEST(PlayerView, ChildrenSitAtTheirFrames)
     const uint32 masks[6] = {0x2, 0x10, 0x20, 0x40, 0x200, 0x400};
     for (int i = 0; i < 6; i++) {
         IconView* slot = panel.inventory_page->equipment[i];
-        EXPECT_EQ(slot->Frame(), BRect(equipment[i].x, equipment[i].y, equipment[i].x + 31,
-                                     equipment[i].y + 31));
+        EXPECT_EQ(slot->Frame(),
+            BRect(equipment[i].x, equipment[i].y, equipment[i].x + 31, equipment[i].y + 31));
         EXPECT_EQ(slot->type, slot_equipment);
         EXPECT_EQ(slot->mask, masks[i]);
     }
@@ -88,14 +84,12 @@ TEST(PlayerView, TabsPickThePage)
         BPoint click;
         bool information;
     } cases[] = {
-        {{200, 7}, true},   // the information tab
-        {{250, 7}, true},   // outside both tabs: nothing changes
-        {{100, 7}, false},  // the inventory tab
+        {{200, 7}, true}, // the information tab
+        {{250, 7}, true}, // outside both tabs: nothing changes
+        {{100, 7}, false}, // the inventory tab
         {{164, 14}, false}, // the tab's last pixel, edges inclusive
-        {{165, 0}, true},
-        {{200, 15}, true},  // below the tabs
-        {{100, 7}, false},
-        {{100, 7}, false},  // the tab of the page shown: attached again
+        {{165, 0}, true}, {{200, 15}, true}, // below the tabs
+        {{100, 7}, false}, {{100, 7}, false}, // the tab of the page shown: attached again
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "click at " << c.click.x << ", " << c.click.y);

@@ -20,7 +20,10 @@
 
 namespace views_test {
 
-inline rgb_color rgb(uint8 r, uint8 g, uint8 b, uint8 a = 255) { return rgb_color{r, g, b, a}; }
+inline rgb_color rgb(uint8 r, uint8 g, uint8 b, uint8 a = 255)
+{
+    return rgb_color {r, g, b, a};
+}
 
 // Puts a 32 x 32 picture of one colour into the cache. With inset > 0 only the
 // middle square (inset pixels in from each edge) is painted; the border stays
@@ -50,7 +53,7 @@ inline BBitmap* add_picture(const std::string& name, rgb_color color, int inset 
 inline rgb_color pixel_of(const void* bits, int32 bytesPerRow, int x, int y)
 {
     const uint8* p = static_cast<const uint8*>(bits) + y * bytesPerRow + 4 * x;
-    return rgb_color{p[2], p[1], p[0], 255};
+    return rgb_color {p[2], p[1], p[0], 255};
 }
 
 // A creature of no kind; only its fields matter to the views.

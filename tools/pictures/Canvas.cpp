@@ -2,27 +2,33 @@
 
 namespace pictures {
 
-Rgba mix(Rgba a, Rgba b, float t) {
+Rgba mix(Rgba a, Rgba b, float t)
+{
     return {mixf(a.r, b.r, t), mixf(a.g, b.g, t), mixf(a.b, b.b, t), mixf(a.a, b.a, t)};
 }
 
-Rgba scale(Rgba c, float k) {
+Rgba scale(Rgba c, float k)
+{
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
-Rgba with_alpha(Rgba c, float a) {
+Rgba with_alpha(Rgba c, float a)
+{
     return {c.r, c.g, c.b, a};
 }
 
-float luminance(Rgba c) {
+float luminance(Rgba c)
+{
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
 }
 
-float sd_circle(Vec p, Vec c, float r) {
+float sd_circle(Vec p, Vec c, float r)
+{
     return length(p - c) - r;
 }
 
-float sd_ellipse(Vec p, Vec c, float rx, float ry) {
+float sd_ellipse(Vec p, Vec c, float rx, float ry)
+{
     // A first-order estimate; exact enough for the small radii drawn here.
     Vec q = p - c;
     float k0 = length({q.x / rx, q.y / ry});
@@ -32,7 +38,8 @@ float sd_ellipse(Vec p, Vec c, float rx, float ry) {
     return k0 * (k0 - 1) / k1;
 }
 
-float sd_box(Vec p, Vec lo, Vec hi, float round) {
+float sd_box(Vec p, Vec lo, Vec hi, float round)
+{
     Vec c = (lo + hi) * 0.5f;
     Vec h = (hi - lo) * 0.5f;
     Vec q = {std::fabs(p.x - c.x) - h.x + round, std::fabs(p.y - c.y) - h.y + round};
@@ -40,14 +47,16 @@ float sd_box(Vec p, Vec lo, Vec hi, float round) {
     return length(outside) + std::min(std::max(q.x, q.y), 0.0f) - round;
 }
 
-float sd_segment(Vec p, Vec a, Vec b, float half_width) {
+float sd_segment(Vec p, Vec a, Vec b, float half_width)
+{
     Vec pa = p - a, ba = b - a;
     float bb = dot(ba, ba);
     float h = bb > 0 ? clamp01(dot(pa, ba) / bb) : 0;
     return length(pa - ba * h) - half_width;
 }
 
-float sd_polygon(Vec p, const std::vector<Vec>& v) {
+float sd_polygon(Vec p, const std::vector<Vec>& v)
+{
     float d = dot(p - v[0], p - v[0]);
     float s = 1;
     for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, i++) {
@@ -63,9 +72,12 @@ float sd_polygon(Vec p, const std::vector<Vec>& v) {
 }
 
 Canvas::Canvas(int width, int height, Rgba fill)
-    : width_(width), height_(height), pixels_(size_t(width) * height, fill) {}
+    : width_(width), height_(height), pixels_(size_t(width) * height, fill)
+{
+}
 
-void Canvas::Blend(int x, int y, Rgba c, float coverage) {
+void Canvas::Blend(int x, int y, Rgba c, float coverage)
+{
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
     float sa = clamp01(c.a * coverage);
@@ -83,7 +95,8 @@ void Canvas::Blend(int x, int y, Rgba c, float coverage) {
     d.a = oa;
 }
 
-void Canvas::Fill(const Sdf& sdf, const Shader& shader, int x0, int y0, int x1, int y1) {
+void Canvas::Fill(const Sdf& sdf, const Shader& shader, int x0, int y0, int x1, int y1)
+{
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, width_);
@@ -97,19 +110,22 @@ void Canvas::Fill(const Sdf& sdf, const Shader& shader, int x0, int y0, int x1, 
         }
 }
 
-void Canvas::Paint(const Shader& shader) {
+void Canvas::Paint(const Shader& shader)
+{
     for (int y = 0; y < height_; y++)
         for (int x = 0; x < width_; x++)
             At(x, y) = shader({x + 0.5f, y + 0.5f});
 }
 
-void Canvas::Draw(const Canvas& other, int x, int y) {
+void Canvas::Draw(const Canvas& other, int x, int y)
+{
     for (int j = 0; j < other.height_; j++)
         for (int i = 0; i < other.width_; i++)
             Blend(x + i, y + j, other.At(i, j));
 }
 
-void Canvas::Outline(Rgba colour, float threshold) {
+void Canvas::Outline(Rgba colour, float threshold)
+{
     std::vector<Rgba> out = pixels_;
     auto alpha = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= width_ || y >= height_)
@@ -120,10 +136,10 @@ void Canvas::Outline(Rgba colour, float threshold) {
         for (int x = 0; x < width_; x++) {
             if (alpha(x, y) >= threshold)
                 continue;
-            float side =
-                std::max({alpha(x - 1, y), alpha(x + 1, y), alpha(x, y - 1), alpha(x, y + 1)});
+            float side
+                = std::max({alpha(x - 1, y), alpha(x + 1, y), alpha(x, y - 1), alpha(x, y + 1)});
             float corner = std::max({alpha(x - 1, y - 1), alpha(x + 1, y - 1), alpha(x - 1, y + 1),
-                                     alpha(x + 1, y + 1)});
+                alpha(x + 1, y + 1)});
             float a = std::max(side, corner * 0.45f);
             if (a <= 0)
                 continue;
@@ -137,7 +153,8 @@ void Canvas::Outline(Rgba colour, float threshold) {
     pixels_ = out;
 }
 
-void Canvas::DropShadow(Vec offset, float radius, Rgba colour) {
+void Canvas::DropShadow(Vec offset, float radius, Rgba colour)
+{
     std::vector<float> a(pixels_.size(), 0), b(pixels_.size(), 0);
     int ox = int(std::lround(offset.x)), oy = int(std::lround(offset.y));
     for (int y = 0; y < height_; y++)
@@ -176,7 +193,8 @@ void Canvas::DropShadow(Vec offset, float radius, Rgba colour) {
     pixels_ = under.pixels_;
 }
 
-void Canvas::Shadowed() {
+void Canvas::Shadowed()
+{
     for (Rgba& c : pixels_) {
         float l = luminance(c);
         Rgba grey = {l, l, l, c.a};
@@ -185,7 +203,8 @@ void Canvas::Shadowed() {
     }
 }
 
-Normal normalised(float x, float y, float z) {
+Normal normalised(float x, float y, float z)
+{
     float l = std::sqrt(x * x + y * y + z * z);
     if (l <= 0)
         return {0, 0, 1};
@@ -199,19 +218,22 @@ constexpr float kAmbient = 0.38f;
 constexpr float kDiffuse = 0.72f;
 } // namespace
 
-float lighting(Normal n) {
+float lighting(Normal n)
+{
     float d = std::max(0.0f, n.x * kLight.x + n.y * kLight.y + n.z * kLight.z);
     return (kAmbient + kDiffuse * d) / (kAmbient + kDiffuse * kLight.z);
 }
 
-Normal dome_normal(Vec p, Vec c, float rx, float ry) {
+Normal dome_normal(Vec p, Vec c, float rx, float ry)
+{
     float x = (p.x - c.x) / rx, y = (p.y - c.y) / ry;
     float z2 = 1 - x * x - y * y;
     float z = z2 > 0 ? std::sqrt(z2) : 0;
     return normalised(x, y, z + 0.15f);
 }
 
-Rgba lit(Rgba base, Normal n, float shininess) {
+Rgba lit(Rgba base, Normal n, float shininess)
+{
     Rgba c = scale(base, lighting(n));
     if (shininess > 0) {
         float h = std::max(0.0f, n.x * kHalf.x + n.y * kHalf.y + n.z * kHalf.z);

@@ -21,17 +21,21 @@ struct Rgba {
 };
 
 // "#rrggbb" style colours keep the palette readable.
-constexpr Rgba hex(uint32_t rgb, float a = 1) {
+constexpr Rgba hex(uint32_t rgb, float a = 1)
+{
     return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, a};
 }
 
-inline float clamp01(float v) {
+inline float clamp01(float v)
+{
     return std::clamp(v, 0.0f, 1.0f);
 }
-inline float mixf(float a, float b, float t) {
+inline float mixf(float a, float b, float t)
+{
     return a + (b - a) * t;
 }
-inline float smooth(float e0, float e1, float x) {
+inline float smooth(float e0, float e1, float x)
+{
     float t = clamp01((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
@@ -44,19 +48,24 @@ float luminance(Rgba c);
 struct Vec {
     float x = 0, y = 0;
 };
-inline Vec operator+(Vec a, Vec b) {
+inline Vec operator+(Vec a, Vec b)
+{
     return {a.x + b.x, a.y + b.y};
 }
-inline Vec operator-(Vec a, Vec b) {
+inline Vec operator-(Vec a, Vec b)
+{
     return {a.x - b.x, a.y - b.y};
 }
-inline Vec operator*(Vec a, float k) {
+inline Vec operator*(Vec a, float k)
+{
     return {a.x * k, a.y * k};
 }
-inline float dot(Vec a, Vec b) {
+inline float dot(Vec a, Vec b)
+{
     return a.x * b.x + a.y * b.y;
 }
-inline float length(Vec a) {
+inline float length(Vec a)
+{
     return std::sqrt(dot(a, a));
 }
 
@@ -86,7 +95,8 @@ public:
     // rim), searching only the box [x0, x1) × [y0, y1).
     void Fill(const Sdf& sdf, const Shader& shader, int x0, int y0, int x1, int y1);
     void Fill(const Sdf& sdf, const Shader& shader) { Fill(sdf, shader, 0, 0, width_, height_); }
-    void Fill(const Sdf& sdf, Rgba c) {
+    void Fill(const Sdf& sdf, Rgba c)
+    {
         Fill(sdf, [c](Vec) { return c; });
     }
 

@@ -13,7 +13,8 @@ namespace {
 
 // Steel and leather for the player, bright enough to stand out from the
 // earth-toned monsters.
-void draw_warrior(Figure& f) {
+void draw_warrior(Figure& f)
+{
     const Rgba cape = hex(0xa32424), tabard = hex(0x2f5fc4), leather = hex(0x4a3020);
     // cape, trailing behind
     f.Dome({0, -4.5f}, 8.0f, 6.0f, cape, 0, 0.3f);
@@ -23,10 +24,10 @@ void draw_warrior(Figure& f) {
     f.Dome({3.0f, 2.2f}, 2.0f, 2.8f, leather, 4);
     // sword in the right hand, pointing ahead
     f.Blade({{6.2f, 6.5f}, {7.8f, 6.5f}, {7.6f, 12.6f}, {7.0f, 14.4f}, {6.4f, 12.6f}}, {7.0f, 6.5f},
-            {7.0f, 14.4f}, kSteel, 30);
-    f.Limb({4.8f, 6.2f}, {9.2f, 6.2f}, 0.9f, kGold, 20);         // cross-guard
+        {7.0f, 14.4f}, kSteel, 30);
+    f.Limb({4.8f, 6.2f}, {9.2f, 6.2f}, 0.9f, kGold, 20); // cross-guard
     f.Limb({7.0f, 2.0f}, {7.0f, 5.5f}, 1.6f, hex(0x7d8690), 12); // arm
-    f.Dome({7.0f, 5.0f}, 1.8f, 1.8f, hex(0x6d7680), 12);         // gauntlet
+    f.Dome({7.0f, 5.0f}, 1.8f, 1.8f, hex(0x6d7680), 12); // gauntlet
     // shield on the left arm
     f.Limb({-6.5f, 0.5f}, {-7.0f, 3.5f}, 1.6f, hex(0x7d8690), 12);
     f.Dome({-7.2f, 4.6f}, 5.2f, 4.4f, hex(0xc89a3a), 12);
@@ -46,13 +47,14 @@ void draw_warrior(Figure& f) {
     f.Limb({0, -3.4f}, {0, 2.0f}, 0.9f, hex(0xc83030), 8);
 }
 
-void draw_orc(Figure& f) {
+void draw_orc(Figure& f)
+{
     const Rgba skin = hex(0x5f8f32), hide = hex(0x5a3b22), iron = hex(0x55575d);
     f.Dome({-3.6f, 3.4f}, 2.3f, 3.0f, hex(0x2e1f14), 2);
     f.Dome({3.6f, 2.4f}, 2.3f, 3.0f, hex(0x2e1f14), 2);
     // a broad cleaver in the right hand
     f.Blade({{6.4f, 7.0f}, {10.2f, 7.0f}, {11.0f, 11.6f}, {9.6f, 13.8f}, {7.0f, 13.0f}},
-            {7.2f, 7.0f}, {7.8f, 13.2f}, iron, 12);
+        {7.2f, 7.0f}, {7.8f, 13.2f}, iron, 12);
     f.Limb({10.4f, 7.5f}, {10.8f, 11.6f}, 0.5f, hex(0x9a9da3), 20); // its honed edge
     f.Limb({8.8f, 5.5f}, {8.8f, 7.5f}, 0.9f, hex(0x3b2a1b));
     f.Limb({8.5f, 0.5f}, {8.6f, 5.0f}, 2.5f, skin, 6); // arms
@@ -68,9 +70,9 @@ void draw_orc(Figure& f) {
     const Rgba face = hex(0x74a03e);
     f.Dome({0, 3.0f}, 5.7f, 5.8f, hex(0x1a2410));
     f.Blade({{-3.8f, 1.8f}, {-8.6f, 3.0f}, {-3.6f, 4.8f}}, {-3.8f, 3.3f}, {-8.6f, 3.0f},
-            scale(face, 0.8f), 0);
+        scale(face, 0.8f), 0);
     f.Blade({{3.8f, 1.8f}, {8.6f, 3.0f}, {3.6f, 4.8f}}, {3.8f, 3.3f}, {8.6f, 3.0f},
-            scale(face, 0.8f), 0);
+        scale(face, 0.8f), 0);
     f.Limb({0, 0.5f}, {0.6f, -4.0f}, 1.2f, hex(0x1c140e), 6);
     f.Dome({0.6f, -4.4f}, 1.4f, 1.4f, hex(0x1c140e), 6);
     f.Dome({0, 3.2f}, 4.9f, 5.0f, face, 8, 0.3f);
@@ -81,7 +83,8 @@ void draw_orc(Figure& f) {
     f.Limb({1.7f, 7.6f}, {1.4f, 9.0f}, 0.6f, hex(0xf2ead0));
 }
 
-void draw_white_rat(Figure& f) {
+void draw_white_rat(Figure& f)
+{
     const Rgba fur = hex(0xebe6dc), pink = hex(0xe09a9e);
     // the long tail swings behind
     Vec prev = {0, -6.0f};
@@ -111,7 +114,8 @@ void draw_white_rat(Figure& f) {
 
 } // namespace
 
-Canvas creature(Creature kind, int facing) {
+Canvas creature(Creature kind, int facing)
+{
     Canvas c(kTile, kTile);
     // no facing shows the creature turned towards the viewer
     int d = facing >= 0 && facing < 8 ? facing : 4;

@@ -9,7 +9,8 @@ namespace {
 
 using Glyph = std::vector<const char*>; // 9 rows: 7 above the baseline, 2 below
 
-const std::map<char, Glyph>& glyphs() {
+const std::map<char, Glyph>& glyphs()
+{
     static const std::map<char, Glyph> font = {
         {' ', {"...", "...", "...", "...", "...", "...", "...", "...", "..."}},
         {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}},
@@ -24,8 +25,8 @@ const std::map<char, Glyph>& glyphs() {
         {'k', {"#...", "#...", "#..#", "#.#.", "##..", "#.#.", "#..#", "....", "...."}},
         {'l', {"#.", "#.", "#.", "#.", "#.", "#.", ".#", "..", ".."}},
         {'m',
-         {".......", ".......", "###.##.", "#..#..#", "#..#..#", "#..#..#", "#..#..#", ".......",
-          "......."}},
+            {".......", ".......", "###.##.", "#..#..#", "#..#..#", "#..#..#", "#..#..#", ".......",
+                "......."}},
         {'n', {".....", ".....", "####.", "#...#", "#...#", "#...#", "#...#", ".....", "....."}},
         {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###.", ".....", "....."}},
         {'p', {".....", ".....", "####.", "#...#", "#...#", "#...#", "####.", "#....", "#...."}},
@@ -35,8 +36,8 @@ const std::map<char, Glyph>& glyphs() {
         {'u', {".....", ".....", "#...#", "#...#", "#...#", "#...#", ".####", ".....", "....."}},
         {'v', {".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#..", ".....", "....."}},
         {'w',
-         {".......", ".......", "#.....#", "#..#..#", "#..#..#", "#..#..#", ".##.##.", ".......",
-          "......."}},
+            {".......", ".......", "#.....#", "#..#..#", "#..#..#", "#..#..#", ".##.##.", ".......",
+                "......."}},
         {'y', {".....", ".....", "#...#", "#...#", "#...#", ".####", "....#", "#...#", ".###."}},
         {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####.", ".....", "....."}},
         {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####", ".....", "....."}},
@@ -52,11 +53,13 @@ int g_missing = 0;
 
 } // namespace
 
-int missing_glyphs() {
+int missing_glyphs()
+{
     return g_missing;
 }
 
-int text_width(const std::string& text) {
+int text_width(const std::string& text)
+{
     int w = 0;
     for (char ch : text) {
         auto it = glyphs().find(ch);
@@ -66,8 +69,9 @@ int text_width(const std::string& text) {
     return w > 0 ? w - 1 : 0;
 }
 
-bool draw_text(Canvas& canvas, const std::string& text, int x, int baseline, Rgba colour,
-               Rgba shadow) {
+bool draw_text(
+    Canvas& canvas, const std::string& text, int x, int baseline, Rgba colour, Rgba shadow)
+{
     int top = baseline - kFontAscent;
     for (int pass = 0; pass < 2; pass++) {
         int pen = x + (pass == 0 ? 1 : 0);
@@ -84,8 +88,8 @@ bool draw_text(Canvas& canvas, const std::string& text, int x, int baseline, Rgb
                 for (int col = 0; col < w; col++)
                     if (g[row][col] == '#') {
                         // brighter at the top of each letter, like metal catching light
-                        Rgba c =
-                            pass == 0 ? shadow : scale(colour, 1.12f - 0.05f * std::min(row, 6));
+                        Rgba c
+                            = pass == 0 ? shadow : scale(colour, 1.12f - 0.05f * std::min(row, 6));
                         canvas.Blend(pen + col, top + row + dy, c);
                     }
             pen += w + 1;

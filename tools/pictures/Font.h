@@ -21,7 +21,7 @@ int missing_glyphs();
 // Draws text with its baseline at y (the row under the letters' feet is y),
 // an engraved shadow one pixel down and right. Answers false when a letter is
 // not in the font (and counts it).
-bool draw_text(Canvas& canvas, const std::string& text, int x, int baseline, Rgba colour,
-               Rgba shadow);
+bool draw_text(
+    Canvas& canvas, const std::string& text, int x, int baseline, Rgba colour, Rgba shadow);
 
 } // namespace pictures

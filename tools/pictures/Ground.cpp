@@ -9,7 +9,8 @@ namespace pictures {
 
 using namespace palette;
 
-Normal height_normal(const std::function<float(Vec)>& h, Vec p, float strength) {
+Normal height_normal(const std::function<float(Vec)>& h, Vec p, float strength)
+{
     const float e = 0.5f;
     float dx = (h({p.x + e, p.y}) - h({p.x - e, p.y})) / (2 * e) * strength;
     float dy = (h({p.x, p.y + e}) - h({p.x, p.y - e})) / (2 * e) * strength;
@@ -20,11 +21,13 @@ namespace {
 
 // --- earth -------------------------------------------------------------
 
-float dirt_height(Vec p) {
+float dirt_height(Vec p)
+{
     return fbm(p, 8, 32, 11, 3) * 0.9f + value_noise(p, 2, 16, 12) * 0.45f;
 }
 
-Rgba dirt_colour(Vec p) {
+Rgba dirt_colour(Vec p)
+{
     float n = fbm(p, 16, 32, 21, 3);
     Rgba c = mix(kDirt, kDirtLight, smooth(0.2f, 0.9f, n) * 0.6f);
     c = mix(c, kDirtDark, smooth(0.4f, 0.85f, fbm(p, 8, 32, 23, 2)) * 0.3f);
@@ -36,17 +39,19 @@ Rgba dirt_colour(Vec p) {
     return lit(c, height_normal(dirt_height, p));
 }
 
-void pebble(Canvas& c, Vec at, float rx, float ry, Rgba colour) {
+void pebble(Canvas& c, Vec at, float rx, float ry, Rgba colour)
+{
     c.Fill(
         [=](Vec p) {
-            return sd_ellipse(p, at + Vec{0.6f, 0.8f}, rx + 0.2f, ry + 0.1f);
+            return sd_ellipse(p, at + Vec {0.6f, 0.8f}, rx + 0.2f, ry + 0.1f);
         },
         hex(0x1a120c, 0.3f));
     c.Fill([=](Vec p) { return sd_ellipse(p, at, rx, ry); },
-           [=](Vec p) { return lit(colour, dome_normal(p, at, rx, ry)); });
+        [=](Vec p) { return lit(colour, dome_normal(p, at, rx, ry)); });
 }
 
-void scatter_pebbles(Canvas& c, uint32_t seed, int count) {
+void scatter_pebbles(Canvas& c, uint32_t seed, int count)
+{
     Rng rng(seed);
     for (int i = 0; i < count; i++) {
         Vec at = {rng.Range(4, 28), rng.Range(4, 28)};
@@ -60,16 +65,19 @@ void scatter_pebbles(Canvas& c, uint32_t seed, int count) {
 
 constexpr float kStoneCell = 32.0f / 3;
 
-Cell stone_at(Vec p) {
+Cell stone_at(Vec p)
+{
     return voronoi(p, kStoneCell, 3, 31, 0.75f);
 }
 
-float rock_height(Vec p) {
+float rock_height(Vec p)
+{
     Cell c = stone_at(p);
     return smooth(0, 4.0f, c.d2 - c.d1) * 3.2f + fbm(p, 4, 32, 33, 2) * 1.4f;
 }
 
-Rgba rock_colour(Vec p) {
+Rgba rock_colour(Vec p)
+{
     Cell c = stone_at(p);
     float tint = rand01(c.id, 0, 35);
     Rgba base = mix(hex(0x34302c), hex(0x4c4640), tint);
@@ -84,7 +92,8 @@ Rgba rock_colour(Vec p) {
 // The face of a wall: hewn blocks in courses, lit from the room before it.
 constexpr int kLip = 8; // rows of rock top above a face
 
-Rgba face_colour(Vec p) {
+Rgba face_colour(Vec p)
+{
     float y = p.y - kLip;
     int course = int(y / 8);
     float yin = y - course * 8;
@@ -117,7 +126,8 @@ Rgba face_colour(Vec p) {
     return c;
 }
 
-Canvas wall_face() {
+Canvas wall_face()
+{
     Canvas c(kTile, kTile);
     c.Paint([](Vec p) {
         if (p.y < kLip - 1)
@@ -133,16 +143,17 @@ Canvas wall_face() {
 
 constexpr float kDoorL = 8, kDoorR = 24, kDoorT = 11;
 
-void door_frame(Canvas& c) {
+void door_frame(Canvas& c)
+{
     Rgba stone = hex(0x9a8f7e);
     auto block = [&](Vec lo, Vec hi) {
         c.Fill([=](Vec p) { return sd_box(p, lo, hi, 0.8f); },
-               [=](Vec p) {
-                   float nx = p.x - lo.x < 1.5f ? -0.7f : (hi.x - p.x < 1.5f ? 0.7f : 0);
-                   float ny = p.y - lo.y < 1.5f ? -0.7f : (hi.y - p.y < 1.5f ? 0.7f : 0);
-                   Rgba b = mix(stone, hex(0x6f6658), fbm(p, 4, 32, 51, 2) * 0.7f);
-                   return lit(b, normalised(nx, ny, 1));
-               });
+            [=](Vec p) {
+                float nx = p.x - lo.x < 1.5f ? -0.7f : (hi.x - p.x < 1.5f ? 0.7f : 0);
+                float ny = p.y - lo.y < 1.5f ? -0.7f : (hi.y - p.y < 1.5f ? 0.7f : 0);
+                Rgba b = mix(stone, hex(0x6f6658), fbm(p, 4, 32, 51, 2) * 0.7f);
+                return lit(b, normalised(nx, ny, 1));
+            });
     };
     // a dark seam first, so the frame stands off the wall
     c.Fill(
@@ -151,7 +162,7 @@ void door_frame(Canvas& c) {
         },
         hex(0x140f0c, 0.8f));
     block({kDoorL - 3, kDoorT - 4}, {kDoorR + 3, kDoorT}); // lintel
-    block({kDoorL - 3, kDoorT}, {kDoorL, 32});             // jambs
+    block({kDoorL - 3, kDoorT}, {kDoorL, 32}); // jambs
     block({kDoorR, kDoorT}, {kDoorR + 3, 32});
     // the lintel's keystone
     c.Fill(
@@ -161,7 +172,8 @@ void door_frame(Canvas& c) {
         [](Vec p) { return lit(hex(0xaea390), normalised(p.x < 15 ? -0.6f : 0, -0.2f, 1)); });
 }
 
-Rgba wood_colour(Vec p, float plank_left) {
+Rgba wood_colour(Vec p, float plank_left)
+{
     float grain = fbm({p.x * 3.0f, p.y * 0.35f}, 8, 96, 61, 3);
     Rgba c = mix(kWoodDark, hex(0x85552b), smooth(0.25f, 0.8f, grain));
     float xin = p.x - plank_left;
@@ -169,7 +181,8 @@ Rgba wood_colour(Vec p, float plank_left) {
     return lit(c, normalised(nx, 0, 1), 4);
 }
 
-void iron_band(Canvas& c, float y) {
+void iron_band(Canvas& c, float y)
+{
     c.Fill(
         [=](Vec p) {
             return sd_box(p, {kDoorL, y}, {kDoorR, y + 2});
@@ -187,7 +200,8 @@ void iron_band(Canvas& c, float y) {
 
 } // namespace
 
-Canvas dirt_floor() {
+Canvas dirt_floor()
+{
     Canvas c(kTile, kTile);
     c.Paint(dirt_colour);
     // few and faint: every floor square repeats them
@@ -195,17 +209,20 @@ Canvas dirt_floor() {
     return c;
 }
 
-Canvas rock_wall_compact() {
+Canvas rock_wall_compact()
+{
     Canvas c(kTile, kTile);
     c.Paint(rock_colour);
     return c;
 }
 
-Canvas rock_wall_front() {
+Canvas rock_wall_front()
+{
     return wall_face();
 }
 
-Canvas door_closed() {
+Canvas door_closed()
+{
     Canvas c = wall_face();
     door_frame(c);
     c.Fill(
@@ -233,7 +250,8 @@ Canvas door_closed() {
     return c;
 }
 
-Canvas door_open() {
+Canvas door_open()
+{
     Canvas c = wall_face();
     door_frame(c);
     // the passage beyond: floor fading into the dark under the lintel
@@ -246,13 +264,13 @@ Canvas door_open() {
             return mix(hex(0x070504), dirt_colour(p), light * 0.85f);
         });
     // the leaf, swung in against the left jamb and seen edge-on
-    std::vector<Vec> leaf = {
-        {kDoorL, kDoorT}, {kDoorL + 4.5f, kDoorT + 2}, {kDoorL + 4.5f, 29}, {kDoorL, 32}};
+    std::vector<Vec> leaf
+        = {{kDoorL, kDoorT}, {kDoorL + 4.5f, kDoorT + 2}, {kDoorL + 4.5f, 29}, {kDoorL, 32}};
     c.Fill([&](Vec p) { return sd_polygon(p, leaf); },
-           [](Vec p) {
-               Rgba w = wood_colour(p, kDoorL);
-               return scale(w, 0.55f + 0.25f * smooth(kDoorT, 28, p.y));
-           });
+        [](Vec p) {
+            Rgba w = wood_colour(p, kDoorL);
+            return scale(w, 0.55f + 0.25f * smooth(kDoorT, 28, p.y));
+        });
     c.Fill(
         [](Vec p) {
             return sd_segment(p, {kDoorL + 4.5f, kDoorT + 2}, {kDoorL + 4.5f, 29}, 0.5f);
@@ -263,13 +281,14 @@ Canvas door_open() {
     return c;
 }
 
-Canvas stairs_down() {
+Canvas stairs_down()
+{
     Canvas c = dirt_floor();
     const Vec lo = {5, 5}, hi = {27, 28};
     // the stone rim of the stairwell
     c.Fill(
         [=](Vec p) {
-            return sd_box(p, lo - Vec{1.5f, 1.5f}, hi + Vec{1.5f, 1.5f}, 2);
+            return sd_box(p, lo - Vec {1.5f, 1.5f}, hi + Vec {1.5f, 1.5f}, 2);
         },
         [=](Vec p) {
             float nx = p.x < lo.x ? -0.6f : (p.x > hi.x ? 0.6f : 0);
@@ -285,12 +304,12 @@ Canvas stairs_down() {
         float light = 1.0f - i * 0.19f;
         Vec a = {lo.x + inset, top}, b = {hi.x - inset, top + 3.2f};
         c.Fill([=](Vec p) { return sd_box(p, a, b); },
-               [=](Vec p) {
-                   Rgba stone = mix(hex(0x8a8072), hex(0x5f574c), fbm(p, 4, 32, 73 + i, 2));
-                   // tread lit, the edge below it in shadow
-                   float edge = p.y > b.y - 1.2f ? 0.55f : 1.0f;
-                   return scale(stone, light * light * edge);
-               });
+            [=](Vec p) {
+                Rgba stone = mix(hex(0x8a8072), hex(0x5f574c), fbm(p, 4, 32, 73 + i, 2));
+                // tread lit, the edge below it in shadow
+                float edge = p.y > b.y - 1.2f ? 0.55f : 1.0f;
+                return scale(stone, light * light * edge);
+            });
     }
     // the well's left and top inner walls take the shadow of the light
     c.Fill([=](Vec p) { return sd_box(p, lo, {lo.x + 1.5f, hi.y}); }, hex(0x000000, 0.6f));
@@ -298,7 +317,8 @@ Canvas stairs_down() {
     return c;
 }
 
-Canvas stairs_up() {
+Canvas stairs_up()
+{
     // A flight climbing to the right, seen from the south: the treads face
     // the light and the flight's side shows the steps' profile.
     Canvas c = dirt_floor();
@@ -309,11 +329,10 @@ Canvas stairs_up() {
     // its shadow falls to the lower right
     c.Fill(
         [=](Vec p) {
-            return sd_polygon(p, {{x0 + 2, south},
-                                  {x1, south - top_of(steps - 1)},
-                                  {x1 + 4, south - top_of(steps - 1) + 4},
-                                  {x1 + 3, south + 3},
-                                  {x0 + 3, south + 3}});
+            return sd_polygon(p,
+                {{x0 + 2, south}, {x1, south - top_of(steps - 1)},
+                    {x1 + 4, south - top_of(steps - 1) + 4}, {x1 + 3, south + 3},
+                    {x0 + 3, south + 3}});
         },
         hex(0x120b06, 0.5f));
     for (int i = 0; i < steps; i++) {
@@ -353,11 +372,13 @@ Canvas stairs_up() {
     return c;
 }
 
-Canvas blackness() {
+Canvas blackness()
+{
     return Canvas(kTile, kTile, {0, 0, 0, 1});
 }
 
-Canvas blood_splash() {
+Canvas blood_splash()
+{
     Canvas c(kTile, kTile);
     Rng rng(97);
     std::vector<std::pair<Vec, float>> blobs = {{{16, 16}, 3.5f}};
@@ -386,7 +407,7 @@ Canvas blood_splash() {
         Vec tail = {16 + std::cos(angle) * (dist - 3 * r), 16 + std::sin(angle) * (dist - 3 * r)};
         c.Fill([=](Vec p) { return sd_segment(p, tail, at, r * 0.5f); }, with_alpha(kBlood, 0.9f));
         c.Fill([=](Vec p) { return sd_circle(p, at, r); },
-               [=](Vec p) { return lit(kBlood, dome_normal(p, at, r, r), 10); });
+            [=](Vec p) { return lit(kBlood, dome_normal(p, at, r, r), 10); });
     }
     return c;
 }

@@ -14,9 +14,10 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 
 // Points up its own t axis, hilt at the bottom.
-void sword(Figure& f) {
+void sword(Figure& f)
+{
     f.Blade({{-1.6f, -3.5f}, {1.6f, -3.5f}, {1.4f, 10.5f}, {0, 13.5f}, {-1.4f, 10.5f}}, {0, -3.5f},
-            {0, 13.5f}, kSteel, 30);
+        {0, 13.5f}, kSteel, 30);
     f.Limb({0, -2.5f}, {0, 9.5f}, 0.3f, hex(0x8b95a0)); // fuller
     f.Limb({-5.0f, -4.2f}, {5.0f, -4.2f}, 1.05f, kGold, 24);
     f.Dome({-5.0f, -4.2f}, 1.3f, 1.3f, kGold, 24);
@@ -29,24 +30,25 @@ void sword(Figure& f) {
 }
 
 // An upright round flask: t up, its belly round the origin.
-void draw_flask(Figure& f, bool full) {
+void draw_flask(Figure& f, bool full)
+{
     const Vec belly = {0, -2.5f};
     const float r = 6.5f;
     if (full) {
         const float level = 0.8f; // the surface, a little above the belly's middle
         f.Shape([=](Vec l) { return std::max(sd_circle(l, belly, r - 0.6f), l.y - level); },
-                [=, &f](Vec l) {
-                    float x = (l.x - belly.x) / r, y = (l.y - belly.y) / r;
-                    float z2 = 1 - x * x - y * y;
-                    Normal n = f.World(x, y, z2 > 0 ? std::sqrt(z2) : 0);
-                    Rgba c = lit(hex(0x2d62f0), n);
-                    // a glow from within: brighter towards the bottom
-                    return mix(c, hex(0x7fb2ff), 0.25f * smooth(0, -8, l.y));
-                });
+            [=, &f](Vec l) {
+                float x = (l.x - belly.x) / r, y = (l.y - belly.y) / r;
+                float z2 = 1 - x * x - y * y;
+                Normal n = f.World(x, y, z2 > 0 ? std::sqrt(z2) : 0);
+                Rgba c = lit(hex(0x2d62f0), n);
+                // a glow from within: brighter towards the bottom
+                return mix(c, hex(0x7fb2ff), 0.25f * smooth(0, -8, l.y));
+            });
         f.Shape(
             [=](Vec l) {
-                float w = std::sqrt(std::max(0.0f, (r - 0.6f) * (r - 0.6f) -
-                                                       (level - belly.y) * (level - belly.y)));
+                float w = std::sqrt(std::max(
+                    0.0f, (r - 0.6f) * (r - 0.6f) - (level - belly.y) * (level - belly.y)));
                 return sd_segment(l, {-w + 0.6f, level}, {w - 0.6f, level}, 0.5f);
             },
             [](Vec) { return hex(0x9cc8ff); });
@@ -60,11 +62,11 @@ void draw_flask(Figure& f, bool full) {
     }
     // the glass over it: faint, with a rim that catches the light
     f.Shape([=](Vec l) { return sd_circle(l, belly, r); },
-            [=](Vec l) {
-                float edge = -sd_circle(l, belly, r);
-                float a = edge < 1.1f ? 0.95f : 0.16f;
-                return hex(0xcfe6ee, a);
-            });
+        [=](Vec l) {
+            float edge = -sd_circle(l, belly, r);
+            float a = edge < 1.1f ? 0.95f : 0.16f;
+            return hex(0xcfe6ee, a);
+        });
     f.Shape(
         [=](Vec l) {
             return sd_box(l, {-1.6f, 3.0f}, {1.6f, 8.0f});
@@ -80,15 +82,16 @@ void draw_flask(Figure& f, bool full) {
         f.Limb({0, 9.0f}, {0, 10.6f}, 1.3f, hex(0xa0703c), 4); // cork
 }
 
-void draw_bloody_mess(Figure& f, uint32_t seed) {
+void draw_bloody_mess(Figure& f, uint32_t seed)
+{
     Rng rng(seed);
     // the pool, an uneven stain
     f.Shape(
         [](Vec l) {
-            float d = std::min({sd_ellipse(l, {0, 0}, 10.0f, 6.5f),
-                                sd_ellipse(l, {-5.0f, -3.0f}, 5.0f, 4.0f),
-                                sd_ellipse(l, {6.0f, 2.5f}, 4.5f, 3.5f)});
-            return d + (fbm(l * 1.0f + Vec{40, 40}, 4, 64, 131, 2) - 0.5f) * 3.0f;
+            float d = std::min(
+                {sd_ellipse(l, {0, 0}, 10.0f, 6.5f), sd_ellipse(l, {-5.0f, -3.0f}, 5.0f, 4.0f),
+                    sd_ellipse(l, {6.0f, 2.5f}, 4.5f, 3.5f)});
+            return d + (fbm(l * 1.0f + Vec {40, 40}, 4, 64, 131, 2) - 0.5f) * 3.0f;
         },
         [](Vec) { return hex(0x5e0808, 0.92f); });
     // torn lumps, wet and dark
@@ -100,28 +103,29 @@ void draw_bloody_mess(Figure& f, uint32_t seed) {
     }
     // a bone across it
     f.Limb({-6.0f, 2.0f}, {4.0f, -2.5f}, 0.95f, hex(0xe6dcc2), 4);
-    for (Vec end : {Vec{-6.0f, 2.0f}, Vec{4.0f, -2.5f}}) {
-        f.Dome(end + Vec{0.5f, 0.9f}, 1.3f, 1.3f, hex(0xe6dcc2), 4);
-        f.Dome(end - Vec{0.5f, 0.9f}, 1.3f, 1.3f, hex(0xe6dcc2), 4);
+    for (Vec end : {Vec {-6.0f, 2.0f}, Vec {4.0f, -2.5f}}) {
+        f.Dome(end + Vec {0.5f, 0.9f}, 1.3f, 1.3f, hex(0xe6dcc2), 4);
+        f.Dome(end - Vec {0.5f, 0.9f}, 1.3f, 1.3f, hex(0xe6dcc2), 4);
     }
     f.Dome({3.5f, 2.8f}, 1.5f, 1.1f, hex(0xd9c7a8), 4); // a knuckle
 }
 
 enum class Use { floor, icon };
 
-Canvas draw(Item item, Use use) {
+Canvas draw(Item item, Use use)
+{
     Canvas c(kTile, kTile);
     const bool icon = use == Use::icon;
     switch (item) {
     case Item::sword: {
         // diagonal, tip to the upper right
-        Figure f(c, icon ? Vec{16.5f, 16.5f} : Vec{16.5f, 17.0f}, kPi / 4, icon ? 1.28f : 0.95f);
+        Figure f(c, icon ? Vec {16.5f, 16.5f} : Vec {16.5f, 17.0f}, kPi / 4, icon ? 1.28f : 0.95f);
         sword(f);
         break;
     }
     case Item::blue_potion:
     case Item::empty_potion: {
-        Figure f(c, icon ? Vec{16, 17.5f} : Vec{16, 19}, 0, icon ? 1.25f : 0.8f);
+        Figure f(c, icon ? Vec {16, 17.5f} : Vec {16, 19}, 0, icon ? 1.25f : 0.8f);
         draw_flask(f, item == Item::blue_potion);
         break;
     }
@@ -139,15 +143,18 @@ Canvas draw(Item item, Use use) {
 
 } // namespace
 
-void draw_sword(Canvas& canvas, Vec centre, float angle, float size) {
+void draw_sword(Canvas& canvas, Vec centre, float angle, float size)
+{
     Figure f(canvas, centre, angle, size);
     sword(f);
 }
 
-Canvas item_on_floor(Item item) {
+Canvas item_on_floor(Item item)
+{
     return draw(item, Use::floor);
 }
-Canvas item_icon(Item item) {
+Canvas item_icon(Item item)
+{
     return draw(item, Use::icon);
 }
 

@@ -29,7 +29,8 @@ constexpr Rgba kWell = hex(0x0b0908);
 constexpr Rgba kLabel = hex(0xe2bf72);
 
 // Dressed stone in courses: the window's masonry.
-Rgba ashlar(Vec p, float course, float block, uint32_t seed) {
+Rgba ashlar(Vec p, float course, float block, uint32_t seed)
+{
     int row = int(std::floor(p.y / course));
     float yin = p.y - row * course;
     float x = p.x + (row % 2 ? block / 2 : 0);
@@ -49,19 +50,22 @@ Rgba ashlar(Vec p, float course, float block, uint32_t seed) {
     return c;
 }
 
-void fill(Canvas& c, Box box, const Shader& shader) {
+void fill(Canvas& c, Box box, const Shader& shader)
+{
     for (int y = std::max(box.t, 0); y <= std::min(box.b, c.Height() - 1); y++)
         for (int x = std::max(box.l, 0); x <= std::min(box.r, c.Width() - 1); x++)
             c.At(x, y) = shader({x + 0.5f, y + 0.5f});
 }
 
-void fill(Canvas& c, Box box, Rgba colour) {
+void fill(Canvas& c, Box box, Rgba colour)
+{
     fill(c, box, [colour](Vec) { return colour; });
 }
 
 // A frame `width` pixels wide just outside `inner`, lit as a raised or a
 // sunken edge: the upper and left sides face the light.
-void bevel(Canvas& c, Box inner, int width, bool raised, Rgba light, Rgba dark, Rgba face) {
+void bevel(Canvas& c, Box inner, int width, bool raised, Rgba light, Rgba dark, Rgba face)
+{
     Box outer = inner.Grown(width);
     for (int y = outer.t; y <= outer.b; y++)
         for (int x = outer.l; x <= outer.r; x++) {
@@ -79,20 +83,22 @@ void bevel(Canvas& c, Box inner, int width, bool raised, Rgba light, Rgba dark, 
         }
 }
 
-void rivet(Canvas& c, Vec at, float r = 2.2f) {
-    c.Fill([=](Vec p) { return sd_circle(p, at + Vec{0.8f, 0.9f}, r); }, hex(0x000000, 0.6f));
+void rivet(Canvas& c, Vec at, float r = 2.2f)
+{
+    c.Fill([=](Vec p) { return sd_circle(p, at + Vec {0.8f, 0.9f}, r); }, hex(0x000000, 0.6f));
     c.Fill([=](Vec p) { return sd_circle(p, at, r); },
-           [=](Vec p) { return lit(kBronze, dome_normal(p, at, r, r), 18); });
+        [=](Vec p) { return lit(kBronze, dome_normal(p, at, r, r), 18); });
 }
 
 // A rounded metal moulding `width` pixels wide just outside `inner`: each
 // side is a half cylinder, so its outer edge faces away from the panel.
-void moulding(Canvas& c, Box inner, int width, Rgba base) {
+void moulding(Canvas& c, Box inner, int width, Rgba base)
+{
     Box outer = inner.Grown(width);
     for (int y = outer.t; y <= outer.b; y++)
         for (int x = outer.l; x <= outer.r; x++) {
-            if ((x >= inner.l && x <= inner.r && y >= inner.t && y <= inner.b) || x < 0 || y < 0 ||
-                x >= c.Width() || y >= c.Height())
+            if ((x >= inner.l && x <= inner.r && y >= inner.t && y <= inner.b) || x < 0 || y < 0
+                || x >= c.Width() || y >= c.Height())
                 continue;
             // distance from the outer edge, and the direction out of the panel
             int dl = x - outer.l, dr = outer.r - x, dt = y - outer.t, db = outer.b - y;
@@ -106,19 +112,18 @@ void moulding(Canvas& c, Box inner, int width, Rgba base) {
 }
 
 // A panel's place in the window: a bronze rim and a sunken shadow round it.
-void panel_well(Canvas& c, Box panel) {
+void panel_well(Canvas& c, Box panel)
+{
     moulding(c, panel.Grown(2), 4, kBronze);
     bevel(c, panel, 2, false, hex(0x3a3028), hex(0x000000), hex(0x15110e));
     fill(c, panel, kWell);
     // corner plates over the rim
-    for (auto [x, y] : {std::pair{panel.l - 4, panel.t - 4},
-                        {panel.r + 4, panel.t - 4},
-                        {panel.l - 4, panel.b + 4},
-                        {panel.r + 4, panel.b + 4}}) {
+    for (auto [x, y] : {std::pair {panel.l - 4, panel.t - 4}, {panel.r + 4, panel.t - 4},
+             {panel.l - 4, panel.b + 4}, {panel.r + 4, panel.b + 4}}) {
         Vec at = {x + 0.5f, y + 0.5f};
         c.Fill(
             [=](Vec p) {
-                return sd_box(p, at - Vec{5, 5}, at + Vec{5, 5}, 2);
+                return sd_box(p, at - Vec {5, 5}, at + Vec {5, 5}, 2);
             },
             [=](Vec p) {
                 Vec q = p - at;
@@ -129,7 +134,8 @@ void panel_well(Canvas& c, Box panel) {
 }
 
 // A 32 × 32 slot with its top-left at (x, y): sunken, with a thin rim.
-void slot_well(Canvas& c, int x, int y) {
+void slot_well(Canvas& c, int x, int y)
+{
     Box slot = {x, y, x + 31, y + 31};
     bevel(c, slot.Grown(2), 1, true, hex(0x8a6a3a), hex(0x2a1d10), hex(0x6a5030));
     bevel(c, slot, 2, false, hex(0x5a4a3a), hex(0x000000), hex(0x0e0b09));
@@ -137,19 +143,22 @@ void slot_well(Canvas& c, int x, int y) {
 }
 
 // A raised emblem carved from the stone: its rim takes the light.
-void relief(Canvas& c, const Sdf& shape, Rgba base) {
+void relief(Canvas& c, const Sdf& shape, Rgba base)
+{
     auto height = [&](Vec p) { return smooth(0, 2.5f, -shape(p)) * 2.0f; };
     c.Fill(shape, [&](Vec p) { return lit(base, height_normal(height, p, 1.0f)); });
 }
 
-void label(Canvas& c, const std::string& text, float centre_x, int baseline) {
+void label(Canvas& c, const std::string& text, float centre_x, int baseline)
+{
     int x = int(std::lround(centre_x - text_width(text) / 2.0f));
     draw_text(c, text, x, baseline, kLabel, hex(0x000000, 0.85f));
 }
 
 // The page behind the player's inventory and skills: a slightly lighter,
 // finer stone than the window's.
-Canvas page(int w, int h, uint32_t seed) {
+Canvas page(int w, int h, uint32_t seed)
+{
     Canvas c(w, h);
     c.Paint([=](Vec p) {
         Rgba base = mix(hex(0x27231f), hex(0x332d27), fbm(p, 24, 4096, seed, 3));
@@ -161,7 +170,8 @@ Canvas page(int w, int h, uint32_t seed) {
 
 } // namespace
 
-Canvas murkel_layout() {
+Canvas murkel_layout()
+{
     Canvas c(800, 600);
     fill(c, {0, 0, 799, 599}, [](Vec p) { return ashlar(p, 20, 44, 201); });
     bevel(c, {3, 3, 796, 596}, 3, true, hex(0x5a5048), hex(0x0a0908), hex(0x2a2520));
@@ -174,7 +184,7 @@ Canvas murkel_layout() {
     // Behind the map: when it is hidden the log grows up to row 34 and the
     // strip above it shows, so it carries the game's name.
     fill(c, {522, 17, 784, 33},
-         [](Vec p) { return mix(hex(0x1d1712), hex(0x0f0c0a), smooth(17, 33, p.y)); });
+        [](Vec p) { return mix(hex(0x1d1712), hex(0x0f0c0a), smooth(17, 33, p.y)); });
     fill(c, {522, 33, 784, 33}, kBronzeDark);
     label(c, "Drekmor", 653.5f, 29);
     // the bar dividing the map from the log
@@ -188,8 +198,8 @@ Canvas murkel_layout() {
         rivet(c, {x, 183.5f}, 1.8f);
 
     // studs where the gaps meet, and along the gaps
-    for (Vec at : {Vec{511.5f, 8.5f}, Vec{511.5f, 415}, Vec{511.5f, 591.5f}, Vec{9, 415},
-                   Vec{791, 415}, Vec{9, 8.5f}, Vec{791, 8.5f}, Vec{9, 591.5f}, Vec{791, 591.5f}})
+    for (Vec at : {Vec {511.5f, 8.5f}, Vec {511.5f, 415}, Vec {511.5f, 591.5f}, Vec {9, 415},
+             Vec {791, 415}, Vec {9, 8.5f}, Vec {791, 8.5f}, Vec {9, 591.5f}, Vec {791, 591.5f}})
         rivet(c, at, 3.0f);
     for (float y = 60; y < 400; y += 48)
         rivet(c, {511.5f, y});
@@ -202,7 +212,8 @@ Canvas murkel_layout() {
     return c;
 }
 
-Canvas player_background() {
+Canvas player_background()
+{
     Canvas c(484, 159);
     fill(c, {0, 0, 483, 158}, [](Vec p) { return ashlar(p, 16, 36, 301); });
     bevel(c, {1, 1, 482, 157}, 1, true, hex(0x5a5048), hex(0x0a0908), hex(0x2a2520));
@@ -212,12 +223,12 @@ Canvas player_background() {
     fill(c, {75, 15, 483, 158}, hex(0x1f1b17));
 
     // tabs: where a click turns the page
-    for (auto [box, text] : {std::pair{Box{75, 0, 164, 14}, "Inventory"},
-                             std::pair{Box{165, 0, 244, 14}, "Information"}}) {
+    for (auto [box, text] : {std::pair {Box {75, 0, 164, 14}, "Inventory"},
+             std::pair {Box {165, 0, 244, 14}, "Information"}}) {
         Box face = {box.l + 1, box.t + 1, box.r - 1, box.b};
         fill(c, face, [](Vec p) { return mix(hex(0x4a3a26), hex(0x2a2016), smooth(1, 14, p.y)); });
         bevel(c, {face.l + 1, face.t + 1, face.r - 1, face.b}, 1, true, kBronzeLight, kBronzeDark,
-              kBronze);
+            kBronze);
         label(c, text, (box.l + box.r + 1) / 2.0f, 10);
     }
     // a rail runs on beyond the tabs
@@ -227,37 +238,38 @@ Canvas player_background() {
         rivet(c, {x, 7.5f}, 2.0f);
 
     // the stat boxes' places
-    for (Box b : {Box{10, 10, 65, 30}, Box{10, 70, 65, 90}, Box{10, 100, 65, 120}}) {
+    for (Box b : {Box {10, 10, 65, 30}, Box {10, 70, 65, 90}, Box {10, 100, 65, 120}}) {
         bevel(c, b.Grown(2), 2, true, kBronzeLight, kBronzeDark, kBronze);
         bevel(c, b, 1, false, hex(0x3a3028), hex(0x000000), hex(0x15110e));
         fill(c, b, kWell);
     }
     // a medallion with the warrior's sword between the boxes
     Vec m = {38, 50.5f};
-    c.Fill([=](Vec p) { return sd_circle(p, m + Vec{1, 1}, 15); }, hex(0x000000, 0.6f));
+    c.Fill([=](Vec p) { return sd_circle(p, m + Vec {1, 1}, 15); }, hex(0x000000, 0.6f));
     c.Fill([=](Vec p) { return sd_circle(p, m, 15); },
-           [=](Vec p) { return lit(kBronze, dome_normal(p, m, 15, 15), 10); });
+        [=](Vec p) { return lit(kBronze, dome_normal(p, m, 15, 15), 10); });
     c.Fill([=](Vec p) { return sd_circle(p, m, 12); },
-           [=](Vec p) { return mix(hex(0x1a1410), hex(0x2c2119), smooth(-12, 12, m.y - p.y)); });
+        [=](Vec p) { return mix(hex(0x1a1410), hex(0x2c2119), smooth(-12, 12, m.y - p.y)); });
     Canvas emblem(c.Width(), c.Height());
-    draw_sword(emblem, m + Vec{0.5f, 0.5f}, kPi / 4, 0.78f);
+    draw_sword(emblem, m + Vec {0.5f, 0.5f}, kPi / 4, 0.78f);
     emblem.Outline(with_alpha(kInk, 0.8f));
     c.Draw(emblem, 0, 0);
     rivet(c, {38, 140}, 2.5f);
     return c;
 }
 
-Canvas inventory_background() {
+Canvas inventory_background()
+{
     Canvas c = page(409, 144, 401);
     const Rgba carved = hex(0x5e5246);
 
     // the figure that the equipment slots dress, cut into the page
     auto doll = [](Vec p) {
         float d = std::min({sd_segment(p, {69, 38}, {69, 64}, 2.2f), // neck
-                            sd_segment(p, {62, 66}, {36, 60}, 2.6f), // arms
-                            sd_segment(p, {76, 66}, {104, 60}, 2.6f),
-                            sd_segment(p, {63, 88}, {45, 112}, 2.8f), // legs
-                            sd_segment(p, {75, 88}, {95, 112}, 2.8f)});
+            sd_segment(p, {62, 66}, {36, 60}, 2.6f), // arms
+            sd_segment(p, {76, 66}, {104, 60}, 2.6f),
+            sd_segment(p, {63, 88}, {45, 112}, 2.8f), // legs
+            sd_segment(p, {75, 88}, {95, 112}, 2.8f)});
         return d;
     };
     relief(c, doll, carved);
@@ -265,7 +277,7 @@ Canvas inventory_background() {
     // what each slot holds shows round its edge
     auto sword = [](Vec p) {
         return std::min({sd_polygon(p, {{28, 32}, {31, 20}, {34, 32}, {34, 50}, {28, 50}}),
-                         sd_box(p, {29, 74}, {33, 86}, 1)});
+            sd_box(p, {29, 74}, {33, 86}, 1)});
     };
     auto hilt = [](Vec p) {
         return std::min(sd_box(p, {18, 37}, {44, 41}, 1.5f), sd_circle(p, {31, 88}, 3));
@@ -275,7 +287,7 @@ Canvas inventory_background() {
     };
     auto armour = [](Vec p) { // shoulder plates and a mail skirt
         return std::min({sd_ellipse(p, {50, 63}, 7, 6), sd_ellipse(p, {88, 63}, 7, 6),
-                         sd_box(p, {55, 86}, {83, 97}, 2)});
+            sd_box(p, {55, 86}, {83, 97}, 2)});
     };
     auto boot = [](Vec p) { // the cuff above, the toe out to the right
         return std::min(sd_box(p, {96, 93}, {112, 104}, 2), sd_box(p, {100, 118}, {126, 131}, 5));
@@ -286,8 +298,8 @@ Canvas inventory_background() {
     relief(c, hilt, kBronze);
     relief(c, shield, hex(0x3a5a9a)); // (93, 45)
     relief(c, armour, hex(0xa8aeb6)); // (53, 60)
-    relief(c, boot, hex(0x8a5a34));   // (83, 100)
-    relief(c, ring, kGold);           // (25, 100)
+    relief(c, boot, hex(0x8a5a34)); // (83, 100)
+    relief(c, ring, kGold); // (25, 100)
     relief(c, gem, hex(0xc02038));
     // the helmet (53, 10): horns curving up from either side
     for (float side : {-1.0f, 1.0f}) {
@@ -324,7 +336,8 @@ Canvas inventory_background() {
     return c;
 }
 
-Canvas information_background() {
+Canvas information_background()
+{
     Canvas c = page(409, 144, 501);
     // ruled lines under the skill rows (the program writes at 15·a + 10)
     for (int a = 0; a < 9; a++) {
@@ -336,14 +349,14 @@ Canvas information_background() {
     // an open book on the free side
     auto book = [](Vec p) {
         return std::min(sd_polygon(p, {{318, 54}, {354, 62}, {354, 104}, {318, 96}}),
-                        sd_polygon(p, {{390, 54}, {354, 62}, {354, 104}, {390, 96}}));
+            sd_polygon(p, {{390, 54}, {354, 62}, {354, 104}, {390, 96}}));
     };
     relief(c, book, hex(0xb8a888));
     for (int k = 0; k < 4; k++) { // lines of writing
         float y = 68 + k * 7.0f;
         auto lines = [=](Vec p) {
             return std::min(sd_segment(p, {324, y - 4}, {348, y + 1}, 0.6f),
-                            sd_segment(p, {360, y + 1}, {384, y - 4}, 0.6f));
+                sd_segment(p, {360, y + 1}, {384, y - 4}, 0.6f));
         };
         c.Fill(lines, hex(0x5a4c3a));
     }
@@ -352,7 +365,8 @@ Canvas information_background() {
     return c;
 }
 
-Canvas ground_background() {
+Canvas ground_background()
+{
     Canvas c(263, 159);
     fill(c, {0, 0, 262, 158}, [](Vec p) { return ashlar(p, 16, 36, 601); });
     bevel(c, {1, 1, 261, 157}, 1, true, hex(0x5a5048), hex(0x0a0908), hex(0x2a2520));

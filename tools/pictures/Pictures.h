@@ -52,10 +52,10 @@ Canvas item_icon(Item item);
 void draw_sword(Canvas& canvas, Vec centre, float angle, float size);
 
 // The window and its panels.
-Canvas murkel_layout();          // 800 × 600
-Canvas player_background();      // 484 × 159
-Canvas inventory_background();   // 409 × 144
+Canvas murkel_layout(); // 800 × 600
+Canvas player_background(); // 484 × 159
+Canvas inventory_background(); // 409 × 144
 Canvas information_background(); // 409 × 144
-Canvas ground_background();      // 263 × 159
+Canvas ground_background(); // 263 × 159
 
 } // namespace pictures

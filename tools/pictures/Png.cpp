@@ -11,20 +11,23 @@ namespace pictures {
 
 namespace {
 
-uint8_t to_byte(float v) {
+uint8_t to_byte(float v)
+{
     return uint8_t(std::lround(clamp01(v) * 255.0f));
 }
 
 struct File {
     FILE* f = nullptr;
-    ~File() {
+    ~File()
+    {
         if (f)
             fclose(f);
     }
 };
 
 // Kept apart so that nothing it holds lives across libpng's longjmp.
-bool encode(FILE* f, const uint8_t* rows, const int w, const int h, const bool opaque) {
+bool encode(FILE* f, const uint8_t* rows, const int w, const int h, const bool opaque)
+{
     const int channels = opaque ? 3 : 4;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -39,7 +42,7 @@ bool encode(FILE* f, const uint8_t* rows, const int w, const int h, const bool o
     png_init_io(png, f);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, w, h, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < h; y++)
         png_write_row(png, rows + size_t(y) * w * channels);
@@ -50,7 +53,8 @@ bool encode(FILE* f, const uint8_t* rows, const int w, const int h, const bool o
 
 } // namespace
 
-bool write_png(const Canvas& canvas, const std::string& path, std::string* error) {
+bool write_png(const Canvas& canvas, const std::string& path, std::string* error)
+{
     const int w = canvas.Width(), h = canvas.Height();
     bool opaque = true;
     for (int y = 0; y < h && opaque; y++)

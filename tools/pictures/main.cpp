@@ -16,20 +16,21 @@ using namespace pictures;
 
 namespace {
 
-const char* const kFacings[] = {".up",   ".up_right",  ".right", ".down_right",
-                                ".down", ".down_left", ".left",  ".up_left"};
+const char* const kFacings[]
+    = {".up", ".up_right", ".right", ".down_right", ".down", ".down_left", ".left", ".up_left"};
 
 class Writer {
 public:
     explicit Writer(std::filesystem::path root) : root_(std::move(root)) {}
 
-    bool Write(const std::string& name, const Canvas& canvas) {
+    bool Write(const std::string& name, const Canvas& canvas)
+    {
         std::filesystem::path path = root_ / name;
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) {
             fprintf(stderr, "picture_generator: %s: %s\n", path.parent_path().c_str(),
-                    ec.message().c_str());
+                ec.message().c_str());
             return false;
         }
         std::string error;
@@ -42,14 +43,16 @@ public:
     }
 
     // A ground tile in its lit and its remembered look.
-    bool Ground(const std::string& name, Canvas canvas) {
+    bool Ground(const std::string& name, Canvas canvas)
+    {
         if (!Write(name, canvas))
             return false;
         canvas.Shadowed();
         return Write(name + ".shadow", canvas);
     }
 
-    bool Creature(const std::string& name, pictures::Creature kind) {
+    bool Creature(const std::string& name, pictures::Creature kind)
+    {
         if (!Write(name, creature(kind, 8)))
             return false;
         for (int facing = 0; facing < 8; facing++)
@@ -58,7 +61,8 @@ public:
         return true;
     }
 
-    bool Item(const std::string& name, pictures::Item item) {
+    bool Item(const std::string& name, pictures::Item item)
+    {
         return Write(name, item_on_floor(item)) && Write(name + ".inventory", item_icon(item));
     }
 
@@ -71,36 +75,36 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         fprintf(stderr, "usage: %s <output root>\n", argv[0]);
         return 2;
     }
     Writer out(argv[1]);
-    bool ok =
-        out.Ground("gfx/rock_wall_compact", rock_wall_compact()) &&
-        out.Ground("gfx/rock_wall_front", rock_wall_front()) &&
-        out.Ground("gfx/dirt_floor", dirt_floor()) &&
-        out.Ground("gfx/door_closed", door_closed()) && out.Ground("gfx/door_open", door_open()) &&
-        out.Ground("gfx/stairs_up", stairs_up()) && out.Ground("gfx/stairs_down", stairs_down()) &&
-        out.Write("gfx/blackness", blackness()) && out.Write("gfx/blood_splash", blood_splash()) &&
-        out.Creature("add-ons/gfx/warrior/warrior", Creature::warrior) &&
-        out.Creature("add-ons/gfx/orc/orc", Creature::orc) &&
-        out.Creature("add-ons/gfx/white_rat/white_rat", Creature::white_rat) &&
-        out.Item("add-ons/gfx/sword/sword", Item::sword) &&
-        out.Item("add-ons/gfx/blue_potion/blue_potion", Item::blue_potion) &&
-        out.Item("add-ons/gfx/empty_potion/empty_potion", Item::empty_potion) &&
-        out.Item("add-ons/gfx/bloody_mess/bloody_mess", Item::bloody_mess) &&
-        out.Write("gfx/murkel layout", murkel_layout()) &&
-        out.Write("gfx/player_background", player_background()) &&
-        out.Write("gfx/inventory_background", inventory_background()) &&
-        out.Write("gfx/information_background", information_background()) &&
-        out.Write("gfx/ground_background", ground_background());
+    bool ok = out.Ground("gfx/rock_wall_compact", rock_wall_compact())
+        && out.Ground("gfx/rock_wall_front", rock_wall_front())
+        && out.Ground("gfx/dirt_floor", dirt_floor())
+        && out.Ground("gfx/door_closed", door_closed()) && out.Ground("gfx/door_open", door_open())
+        && out.Ground("gfx/stairs_up", stairs_up()) && out.Ground("gfx/stairs_down", stairs_down())
+        && out.Write("gfx/blackness", blackness()) && out.Write("gfx/blood_splash", blood_splash())
+        && out.Creature("add-ons/gfx/warrior/warrior", Creature::warrior)
+        && out.Creature("add-ons/gfx/orc/orc", Creature::orc)
+        && out.Creature("add-ons/gfx/white_rat/white_rat", Creature::white_rat)
+        && out.Item("add-ons/gfx/sword/sword", Item::sword)
+        && out.Item("add-ons/gfx/blue_potion/blue_potion", Item::blue_potion)
+        && out.Item("add-ons/gfx/empty_potion/empty_potion", Item::empty_potion)
+        && out.Item("add-ons/gfx/bloody_mess/bloody_mess", Item::bloody_mess)
+        && out.Write("gfx/murkel layout", murkel_layout())
+        && out.Write("gfx/player_background", player_background())
+        && out.Write("gfx/inventory_background", inventory_background())
+        && out.Write("gfx/information_background", information_background())
+        && out.Write("gfx/ground_background", ground_background());
     if (!ok)
         return 1;
     if (missing_glyphs() > 0) {
         fprintf(stderr, "picture_generator: %d letters of the labels are not in the font\n",
-                missing_glyphs());
+            missing_glyphs());
         return 1;
     }
     return 0;

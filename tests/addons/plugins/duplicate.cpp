@@ -21,7 +21,7 @@ public:
 
 class Builder : public CreatureBuilder {
 public:
-    Builder() : CreatureBuilder("Twin"), table{&kind, nullptr} { infos = table; }
+    Builder() : CreatureBuilder("Twin"), table {&kind, nullptr} { infos = table; }
     uint32 AddonVersion() override { return 0x101; }
     Kind kind;
     CreatureInfo* table[2];
@@ -29,7 +29,7 @@ public:
 
 class Items : public ObjectBuilder {
 public:
-    Items() : ObjectBuilder("TwinItems"), table{&item, nullptr} { infos = table; }
+    Items() : ObjectBuilder("TwinItems"), table {&item, nullptr} { infos = table; }
     Item item;
     ObjectInfo* table[2];
 };

@@ -17,7 +17,7 @@ public:
 
 class Builder : public CreatureBuilder {
 public:
-    Builder() : CreatureBuilder("FutureBuilder"), table{&kind, nullptr} { infos = table; }
+    Builder() : CreatureBuilder("FutureBuilder"), table {&kind, nullptr} { infos = table; }
     uint32 AddonVersion() override { return 0x102; }
     Kind kind;
     CreatureInfo* table[2];

@@ -70,7 +70,8 @@ public:
     PanelWindow()
         : BWindow(BRect(500, 400, 659, 459), "Kit panel", B_TITLED_WINDOW, B_NOT_RESIZABLE)
     {
-        BButton* close = new BButton(BRect(10, 10, 110, 40), "close", "Close", new BMessage('clos'));
+        BButton* close
+            = new BButton(BRect(10, 10, 110, 40), "close", "Close", new BMessage('clos'));
         AddChild(close);
         close->MakeDefault(true);
     }

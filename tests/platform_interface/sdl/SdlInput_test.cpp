@@ -165,7 +165,8 @@ Uint32 sdl_id_of(BWindow* window)
             int x = 0, y = 0;
             SDL_GetWindowPosition(sdl, &x, &y);
             BRect frame = window->DisplayPeer()->Frame();
-            if (x == int(frame.left) && y == int(frame.top) && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN))
+            if (x == int(frame.left) && y == int(frame.top)
+                && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN))
                 return id;
         }
     }
