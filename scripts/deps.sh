@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-dejavu-core zlib1g-dev libpng-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick desktop-file-utils shared-mime-info
 )
 
