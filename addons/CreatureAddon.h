@@ -8,6 +8,7 @@
 // is the key of a saved creature.
 #pragma once
 
+#include "addons/AddonKinds.h"
 #include "core/List.h"
 #include "platform/support/SupportDefs.h"
 
@@ -32,6 +33,16 @@ public:
     const char* name;
     uint32 flags;
     uint32 reserved;
+};
+
+// A creature kind made by the class T (see KindInfo); the base never places one.
+template <class T, const char* Name, bool (*Place)(int) = nullptr>
+using CreatureKind = KindInfo<CreatureInfo, T, Name, Place>;
+
+// A kind offered as a player class in the new-game dialog.
+template <class T, const char* Name> class PlayerClassKind : public CreatureKind<T, Name> {
+public:
+    PlayerClassKind() { this->flags = CREATURE_PLAYER_CLASS; }
 };
 
 // A holder of no kinds: where a new builder's infos point.

@@ -5,6 +5,7 @@
 // version an object builder reports is the base's and cannot be changed.
 #pragma once
 
+#include "addons/AddonKinds.h"
 #include "core/List.h"
 #include "platform/support/SupportDefs.h"
 
@@ -26,6 +27,10 @@ public:
     const char* name;
     uint32 reserved[3];
 };
+
+// An item kind made by the class T (see KindInfo); the base places it anywhere.
+template <class T, const char* Name, bool (*Place)(int) = nullptr>
+using ObjectKind = KindInfo<ObjectInfo, T, Name, Place>;
 
 extern ObjectInfo* fake_object_info[1];
 

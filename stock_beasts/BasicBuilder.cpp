@@ -1,59 +1,10 @@
 #include "stock_beasts/Beasts.h"
 
-#include <cstdlib>
-
 namespace stock_beasts {
 
-PlayerInfo::PlayerInfo()
+BasicBuilder::BasicBuilder() : CreatureBuilder("BasicBuilder")
 {
-    name = "Warrior";
-    flags = CREATURE_PLAYER_CLASS;
-}
-
-Creature* PlayerInfo::Create()
-{
-    Creature* creature = new Player();
-    creature->kind = name;
-    return creature;
-}
-
-OrcInfo::OrcInfo()
-{
-    name = "orc_basic";
-}
-
-Creature* OrcInfo::Create()
-{
-    Creature* creature = new Orc();
-    creature->kind = name;
-    return creature;
-}
-
-bool OrcInfo::ShouldPlace(int)
-{
-    return random() % 3 == 0;
-}
-
-RatInfo::RatInfo()
-{
-    name = "rat_white";
-}
-
-Creature* RatInfo::Create()
-{
-    Creature* creature = new Rat();
-    creature->kind = name;
-    return creature;
-}
-
-bool RatInfo::ShouldPlace(int)
-{
-    return true;
-}
-
-BasicBuilder::BasicBuilder() : CreatureBuilder("BasicBuilder"), table {&player, &orc, &rat, nullptr}
-{
-    infos = table;
+    infos = kinds.table;
 }
 
 uint32 BasicBuilder::AddonVersion()

@@ -7,6 +7,7 @@
 
 #include "addons/CreatureAddon.h"
 #include "creatures/Creature.h"
+#include "stock_beasts/BeastsKinds.h"
 
 namespace stock_beasts {
 
@@ -37,25 +38,10 @@ public:
     bool angry;
 };
 
-class PlayerInfo : public CreatureInfo {
-public:
-    PlayerInfo();
-    Creature* Create() override;
-};
-
-class OrcInfo : public CreatureInfo {
-public:
-    OrcInfo();
-    Creature* Create() override;
-    bool ShouldPlace(int level) override;
-};
-
-class RatInfo : public CreatureInfo {
-public:
-    RatInfo();
-    Creature* Create() override;
-    bool ShouldPlace(int level) override;
-};
+// The descriptors.
+using PlayerInfo = PlayerClassKind<Player, kind::warrior>;
+using OrcInfo = CreatureKind<Orc, kind::orc, place_one_in<3>>;
+using RatInfo = CreatureKind<Rat, kind::rat, place_always>;
 
 class BasicBuilder : public CreatureBuilder {
 public:
@@ -63,10 +49,8 @@ public:
     uint32 AddonVersion() override;
     Creature* Create(const char* typeName) override;
 
-    PlayerInfo player;
-    OrcInfo orc;
-    RatInfo rat;
-    CreatureInfo* table[4];
+    // In registration order.
+    KindTable<CreatureInfo, PlayerInfo, OrcInfo, RatInfo> kinds;
 };
 
 // One blow: the attack line first, then the target's own reaction.

@@ -77,7 +77,7 @@ void random_step(Creature* creature)
 
 Player::Player() : Creature("Player", nullptr)
 {
-    strcpy(picture, "add-ons/gfx/warrior/warrior");
+    strcpy(picture, picture_of::warrior);
     set_stat(intelligence, 3 + int(random() % 3));
     set_stat(strength, 3 + int(random() % 3));
     set_stat(hitpoints, 20 + int(random() % 20));
@@ -107,7 +107,7 @@ void Player::Attack(Creature* target)
 
 Orc::Orc() : Creature("orc", nullptr)
 {
-    strcpy(picture, "add-ons/gfx/orc/orc");
+    strcpy(picture, picture_of::orc);
     set_stat(intelligence, 4);
     set_stat(strength, 7);
     set_stat(hitpoints, 6);
@@ -147,7 +147,7 @@ void Orc::Attack(Creature* target)
 
 Rat::Rat() : Creature("rat", nullptr), target(0), angry(false)
 {
-    strcpy(picture, "add-ons/gfx/white_rat/white_rat");
+    strcpy(picture, picture_of::white_rat);
     set_stat(intelligence, 2);
     set_stat(strength, 4);
     set_stat(hitpoints, 4);

@@ -3,6 +3,7 @@
 
 #include "addons/ObjectAddon.h"
 #include "creatures/Object.h"
+#include "stock_goods/GoodsKinds.h"
 
 namespace stock_goods {
 
@@ -28,34 +29,17 @@ public:
     void Use(Creature* target, Creature* user) override;
 };
 
-class HealthPotionInfo : public ObjectInfo {
-public:
-    HealthPotionInfo();
-    Object* Create() override;
-};
-
-class BloodyMessInfo : public ObjectInfo {
-public:
-    BloodyMessInfo();
-    Object* Create() override;
-    bool ShouldPlace(int level) override;
-};
-
-class SwordInfo : public ObjectInfo {
-public:
-    SwordInfo();
-    Object* Create() override;
-    bool ShouldPlace(int level) override;
-};
+// The descriptors.
+using HealthPotionInfo = ObjectKind<HealthPotion, kind::potion>;
+using BloodyMessInfo = ObjectKind<BloodyMess, kind::bloody_mess, place_never>;
+using SwordInfo = ObjectKind<Sword, kind::sword, place_one_in<5>>;
 
 class BasicObjectBuilder : public ObjectBuilder {
 public:
     BasicObjectBuilder();
 
-    HealthPotionInfo potion;
-    BloodyMessInfo mess;
-    SwordInfo sword;
-    ObjectInfo* table[4];
+    // In registration order.
+    KindTable<ObjectInfo, HealthPotionInfo, BloodyMessInfo, SwordInfo> kinds;
 };
 
 } // namespace stock_goods

@@ -22,12 +22,12 @@ constexpr rgb_color kSlashColor = {255, 0, 0, 255};
 
 BloodyMess::BloodyMess() : Object("a bloody mess")
 {
-    strcpy(picture, "add-ons/gfx/bloody_mess/bloody_mess");
+    strcpy(picture, picture_of::bloody_mess);
 }
 
 HealthPotion::HealthPotion() : Object("a health potion"), empty(false)
 {
-    strcpy(picture, "add-ons/gfx/blue_potion/blue_potion");
+    strcpy(picture, picture_of::blue_potion);
 }
 
 void HealthPotion::Use(Creature* target, Creature*)
@@ -44,7 +44,7 @@ void HealthPotion::Use(Creature* target, Creature*)
     snprintf(line, sizeof(line), "*clunk* *clunk* - %s gains %d hitpoints", target->name, heal);
     game_message(target->pos, line, TextMode::bold, kPotionColor);
     empty = true;
-    strcpy(picture, "add-ons/gfx/empty_potion/empty_potion");
+    strcpy(picture, picture_of::empty_potion);
 }
 
 status_t HealthPotion::Save(BFile* file)
@@ -66,7 +66,7 @@ status_t HealthPotion::Load(BFile* file)
 
 Sword::Sword() : Object("a sword")
 {
-    strcpy(picture, "add-ons/gfx/sword/sword");
+    strcpy(picture, picture_of::sword);
     slots = 0x40;
     skill = "1H Sword";
 }

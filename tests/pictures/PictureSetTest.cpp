@@ -1,5 +1,8 @@
 // The picture set as the game asks for it: every name in every variant,
 // decodable, at the size and with the transparency its use needs.
+#include "stock_beasts/BeastsKinds.h"
+#include "stock_goods/GoodsKinds.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -71,10 +74,9 @@ Picture load(const std::string& name)
 
 const char* const kGround[] = {"gfx/rock_wall_compact", "gfx/rock_wall_front", "gfx/dirt_floor",
     "gfx/door_closed", "gfx/door_open", "gfx/stairs_up", "gfx/stairs_down"};
-const char* const kCreatures[]
-    = {"add-ons/gfx/warrior/warrior", "add-ons/gfx/orc/orc", "add-ons/gfx/white_rat/white_rat"};
-const char* const kItems[] = {"add-ons/gfx/sword/sword", "add-ons/gfx/blue_potion/blue_potion",
-    "add-ons/gfx/empty_potion/empty_potion", "add-ons/gfx/bloody_mess/bloody_mess"};
+// The plug-ins' pictures, as their lists of kinds name them.
+const auto& kCreatures = stock_beasts::kCreaturePictures;
+const auto& kItems = stock_goods::kItemPictures;
 // In the order of the direction numbers 0 … 7.
 const char* const kFacings[]
     = {".up", ".up_right", ".right", ".down_right", ".down", ".down_left", ".left", ".up_left"};
@@ -254,9 +256,11 @@ TEST_F(PictureSet, TheCreaturesAndTheirFacingsLookDifferent)
             }
         return s;
     };
-    double warrior = saturation(load("add-ons/gfx/warrior/warrior"));
-    EXPECT_GT(warrior, saturation(load("add-ons/gfx/orc/orc")));
-    EXPECT_GT(warrior, saturation(load("add-ons/gfx/white_rat/white_rat")));
+    double warrior = saturation(load(stock_beasts::picture_of::warrior));
+    for (const char* c : kCreatures)
+        if (c != std::string(stock_beasts::picture_of::warrior)) {
+            EXPECT_GT(warrior, saturation(load(c))) << c;
+        }
 }
 
 // A slot place is dark inside (the program draws its black square there) and
@@ -365,6 +369,22 @@ TEST_F(Generator, TwoRunsWriteIdenticalFiles)
         EXPECT_EQ(a, bytes(dir_ / "b" / e.name));
         EXPECT_EQ(a, bytes(kBuild / e.name)) << "the build tree holds the same set";
     }
+}
+
+// Catches a drawer whose picture no plug-in's list names: the generator
+// writes the listed pictures and nothing else.
+TEST_F(Generator, WritesTheListedPicturesAndNoOthers)
+{
+    ASSERT_EQ(generate(dir_), 0);
+    std::vector<std::string> written, expected;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir_))
+        if (e.is_regular_file())
+            written.push_back(fs::relative(e.path(), dir_).string());
+    for (const Expected& e : every_picture())
+        expected.push_back(e.name);
+    std::sort(written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(Generator, AnUnwritableRootFailsWithoutPretending)

@@ -1,10 +1,13 @@
-// The drawers of the picture set, one per picture family. Each answers a
-// finished canvas; main.cpp names them and writes the files.
+// The drawers of the game's own pictures, one per picture family. Each
+// answers a finished canvas; main.cpp names them and writes the files. The
+// plug-ins' kinds are drawn by the plug-ins' own drawers (KindPictures.h).
 #pragma once
 
 #include "tools/pictures/Canvas.h"
 
 namespace pictures {
+
+class Figure;
 
 constexpr int kTile = 32;
 
@@ -39,16 +42,11 @@ Canvas stairs_down();
 Canvas blackness();
 Canvas blood_splash(); // with alpha, flashed over a tile
 
-// Creatures, with alpha; facing 0 (up) … 7 (up-left) clockwise, 8 for none.
-enum class Creature { warrior, orc, white_rat };
-Canvas creature(Creature kind, int facing);
-
-// Items, with alpha: lying on the floor, and as the 32 × 32 slot icon.
-enum class Item { sword, blue_potion, empty_potion, bloody_mess };
-Canvas item_on_floor(Item item);
-Canvas item_icon(Item item);
-// The sword alone, for emblems: centred at centre, tip towards angle
-// (clockwise from up, radians), size pixels per unit (1 is the floor item's).
+// The sword, pointing up the figure's own t axis with the hilt below: the
+// stock sword item, and the emblem on the player panel. The second form draws
+// it centred at centre, tip towards angle (clockwise from up, radians), size
+// pixels per unit (1 is the floor item's).
+void draw_sword(Figure& f);
 void draw_sword(Canvas& canvas, Vec centre, float angle, float size);
 
 // The window and its panels.

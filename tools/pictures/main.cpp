@@ -4,6 +4,7 @@
 //
 //   picture_generator <output root>
 #include "tools/pictures/Font.h"
+#include "tools/pictures/KindPictures.h"
 #include "tools/pictures/Pictures.h"
 #include "tools/pictures/Png.h"
 
@@ -51,8 +52,9 @@ public:
         return Write(name + ".shadow", canvas);
     }
 
-    bool Creature(const std::string& name, pictures::Creature kind)
+    bool Creature(const CreaturePicture& kind)
     {
+        std::string name = kind.name;
         if (!Write(name, creature(kind, 8)))
             return false;
         for (int facing = 0; facing < 8; facing++)
@@ -61,9 +63,24 @@ public:
         return true;
     }
 
-    bool Item(const std::string& name, pictures::Item item)
+    bool Item(const ItemPicture& item)
     {
-        return Write(name, item_on_floor(item)) && Write(name + ".inventory", item_icon(item));
+        return Write(item.name, item_on_floor(item))
+            && Write(std::string(item.name) + ".inventory", item_icon(item));
+    }
+
+    // Every picture of the plug-ins' kinds.
+    bool Kinds()
+    {
+        for (const KindPictures* plugin : KindPictures::All()) {
+            for (const CreaturePicture& kind : plugin->creatures)
+                if (!Creature(kind))
+                    return false;
+            for (const ItemPicture& item : plugin->items)
+                if (!Item(item))
+                    return false;
+        }
+        return true;
     }
 
     int Count() const { return count_; }
@@ -88,14 +105,7 @@ int main(int argc, char** argv)
         && out.Ground("gfx/door_closed", door_closed()) && out.Ground("gfx/door_open", door_open())
         && out.Ground("gfx/stairs_up", stairs_up()) && out.Ground("gfx/stairs_down", stairs_down())
         && out.Write("gfx/blackness", blackness()) && out.Write("gfx/blood_splash", blood_splash())
-        && out.Creature("add-ons/gfx/warrior/warrior", Creature::warrior)
-        && out.Creature("add-ons/gfx/orc/orc", Creature::orc)
-        && out.Creature("add-ons/gfx/white_rat/white_rat", Creature::white_rat)
-        && out.Item("add-ons/gfx/sword/sword", Item::sword)
-        && out.Item("add-ons/gfx/blue_potion/blue_potion", Item::blue_potion)
-        && out.Item("add-ons/gfx/empty_potion/empty_potion", Item::empty_potion)
-        && out.Item("add-ons/gfx/bloody_mess/bloody_mess", Item::bloody_mess)
-        && out.Write("gfx/murkel layout", murkel_layout())
+        && out.Kinds() && out.Write("gfx/murkel layout", murkel_layout())
         && out.Write("gfx/player_background", player_background())
         && out.Write("gfx/inventory_background", inventory_background())
         && out.Write("gfx/information_background", information_background())

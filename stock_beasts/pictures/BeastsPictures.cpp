@@ -1,13 +1,14 @@
-// Creatures, seen from above and turned to face their direction, so the
-// facing reads at a glance: the head and the weapon lead, the back trails.
-#include "tools/pictures/Figure.h"
+// The creatures' pictures, for the picture generator: seen from above and
+// turned to face their direction, so the facing reads at a glance: the head
+// and the weapon lead, the back trails.
+#include "stock_beasts/BeastsKinds.h"
+#include "tools/pictures/KindPictures.h"
 #include "tools/pictures/Pictures.h"
 
-#include <numbers>
+namespace stock_beasts {
 
-namespace pictures {
-
-using namespace palette;
+using namespace pictures;
+using namespace pictures::palette;
 
 namespace {
 
@@ -112,34 +113,15 @@ void draw_white_rat(Figure& f)
         f.Limb({s * 1.2f, 9.2f}, {s * 4.6f, 10.6f}, 0.22f, hex(0xd8d2c8));
 }
 
+// The player is drawn a little larger than the monsters.
+const CreaturePicture kCreatures[] = {
+    {picture_of::warrior, 1.1f, 1.4f, draw_warrior},
+    {picture_of::orc, 1.0f, 2.2f, draw_orc},
+    {picture_of::white_rat, 1.0f, 0.5f, draw_white_rat},
+};
+
+const KindPictures registered("stock_beasts", kCreatures, {});
+
 } // namespace
 
-Canvas creature(Creature kind, int facing)
-{
-    Canvas c(kTile, kTile);
-    // no facing shows the creature turned towards the viewer
-    int d = facing >= 0 && facing < 8 ? facing : 4;
-    float angle = d * std::numbers::pi_v<float> / 4;
-    // Figures reach further ahead (weapons, snouts) than behind, so their
-    // middle sits a little back from the tile's.
-    float size = kind == Creature::warrior ? 1.1f : 1.0f;
-    float back = kind == Creature::white_rat ? 0.5f : kind == Creature::orc ? 2.2f : 1.4f;
-    Vec centre = {16 - std::sin(angle) * back * size, 16 + std::cos(angle) * back * size};
-    Figure f(c, centre, angle, size);
-    switch (kind) {
-    case Creature::warrior:
-        draw_warrior(f);
-        break;
-    case Creature::orc:
-        draw_orc(f);
-        break;
-    case Creature::white_rat:
-        draw_white_rat(f);
-        break;
-    }
-    c.Outline(with_alpha(kInk, 0.9f));
-    c.DropShadow({1.5f, 2.0f}, 1, hex(0x000000, 0.45f));
-    return c;
-}
-
-} // namespace pictures
+} // namespace stock_beasts

@@ -1,33 +1,20 @@
-// Items: each drawn once in its own frame, small with a shadow where it lies
-// on the floor, and large for the 32 × 32 slot icon (the slot is black).
-#include "tools/pictures/Figure.h"
+// The items' pictures, for the picture generator: each drawn once in its own
+// frame, small with a shadow where it lies on the floor, and large for the
+// 32 × 32 slot icon (the slot is black).
+#include "stock_goods/GoodsKinds.h"
+#include "tools/pictures/KindPictures.h"
 #include "tools/pictures/Pictures.h"
 
 #include <numbers>
 
-namespace pictures {
+namespace stock_goods {
 
-using namespace palette;
+using namespace pictures;
+using namespace pictures::palette;
 
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-// Points up its own t axis, hilt at the bottom.
-void sword(Figure& f)
-{
-    f.Blade({{-1.6f, -3.5f}, {1.6f, -3.5f}, {1.4f, 10.5f}, {0, 13.5f}, {-1.4f, 10.5f}}, {0, -3.5f},
-        {0, 13.5f}, kSteel, 30);
-    f.Limb({0, -2.5f}, {0, 9.5f}, 0.3f, hex(0x8b95a0)); // fuller
-    f.Limb({-5.0f, -4.2f}, {5.0f, -4.2f}, 1.05f, kGold, 24);
-    f.Dome({-5.0f, -4.2f}, 1.3f, 1.3f, kGold, 24);
-    f.Dome({5.0f, -4.2f}, 1.3f, 1.3f, kGold, 24);
-    f.Limb({0, -5.2f}, {0, -9.2f}, 1.15f, hex(0x5b3418), 4); // leather grip
-    for (float t : {-6.2f, -7.6f})
-        f.Limb({-1.1f, t}, {1.1f, t - 0.5f}, 0.3f, hex(0x2d1a0c));
-    f.Dome({0, -10.6f}, 1.8f, 1.8f, kGold, 24); // pommel
-    f.Dome({0, -10.6f}, 0.7f, 0.7f, hex(0xb02020), 30);
-}
 
 // An upright round flask: t up, its belly round the origin.
 void draw_flask(Figure& f, bool full)
@@ -110,52 +97,32 @@ void draw_bloody_mess(Figure& f, uint32_t seed)
     f.Dome({3.5f, 2.8f}, 1.5f, 1.1f, hex(0xd9c7a8), 4); // a knuckle
 }
 
-enum class Use { floor, icon };
-
-Canvas draw(Item item, Use use)
+void draw_full_potion(Figure& f)
 {
-    Canvas c(kTile, kTile);
-    const bool icon = use == Use::icon;
-    switch (item) {
-    case Item::sword: {
-        // diagonal, tip to the upper right
-        Figure f(c, icon ? Vec {16.5f, 16.5f} : Vec {16.5f, 17.0f}, kPi / 4, icon ? 1.28f : 0.95f);
-        sword(f);
-        break;
-    }
-    case Item::blue_potion:
-    case Item::empty_potion: {
-        Figure f(c, icon ? Vec {16, 17.5f} : Vec {16, 19}, 0, icon ? 1.25f : 0.8f);
-        draw_flask(f, item == Item::blue_potion);
-        break;
-    }
-    case Item::bloody_mess: {
-        Figure f(c, {16, 16.5f}, 0, icon ? 1.2f : 1.05f);
-        draw_bloody_mess(f, 17);
-        break;
-    }
-    }
-    c.Outline(with_alpha(kInk, icon ? 0.7f : 0.9f));
-    if (!icon)
-        c.DropShadow({1.0f, 1.5f}, 1, hex(0x000000, 0.45f));
-    return c;
+    draw_flask(f, true);
 }
+
+void draw_empty_potion(Figure& f)
+{
+    draw_flask(f, false);
+}
+
+void draw_remains(Figure& f)
+{
+    draw_bloody_mess(f, 17);
+}
+
+// The sword lies diagonally, tip to the upper right.
+const ItemPicture kItems[] = {
+    {picture_of::sword, {{16.5f, 17.0f}, kPi / 4, 0.95f}, {{16.5f, 16.5f}, kPi / 4, 1.28f},
+        draw_sword},
+    {picture_of::blue_potion, {{16, 19}, 0, 0.8f}, {{16, 17.5f}, 0, 1.25f}, draw_full_potion},
+    {picture_of::empty_potion, {{16, 19}, 0, 0.8f}, {{16, 17.5f}, 0, 1.25f}, draw_empty_potion},
+    {picture_of::bloody_mess, {{16, 16.5f}, 0, 1.05f}, {{16, 16.5f}, 0, 1.2f}, draw_remains},
+};
+
+const KindPictures registered("stock_goods", {}, kItems);
 
 } // namespace
 
-void draw_sword(Canvas& canvas, Vec centre, float angle, float size)
-{
-    Figure f(canvas, centre, angle, size);
-    sword(f);
-}
-
-Canvas item_on_floor(Item item)
-{
-    return draw(item, Use::floor);
-}
-Canvas item_icon(Item item)
-{
-    return draw(item, Use::icon);
-}
-
-} // namespace pictures
+} // namespace stock_goods

@@ -1,0 +1,80 @@
+#include "tools/pictures/KindPictures.h"
+
+#include "tools/pictures/Pictures.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numbers>
+
+namespace pictures {
+
+using namespace palette;
+
+namespace {
+
+std::vector<const KindPictures*>& registered()
+{
+    static std::vector<const KindPictures*> all;
+    return all;
+}
+
+enum class Use { floor, icon };
+
+Canvas item(const ItemPicture& item, Use use)
+{
+    Canvas c(kTile, kTile);
+    const bool icon = use == Use::icon;
+    const ItemFrame& frame = icon ? item.icon : item.floor;
+    Figure f(c, frame.centre, frame.angle, frame.size);
+    item.draw(f);
+    c.Outline(with_alpha(kInk, icon ? 0.7f : 0.9f));
+    if (!icon)
+        c.DropShadow({1.0f, 1.5f}, 1, hex(0x000000, 0.45f));
+    return c;
+}
+
+} // namespace
+
+KindPictures::KindPictures(const char* plugin, std::span<const CreaturePicture> creatures,
+    std::span<const ItemPicture> items)
+    : plugin(plugin), creatures(creatures), items(items)
+{
+    registered().push_back(this);
+}
+
+std::vector<const KindPictures*> KindPictures::All()
+{
+    // (the files register in link order; the set is the same whatever it is)
+    std::vector<const KindPictures*> all = registered();
+    std::sort(all.begin(), all.end(), [](const KindPictures* a, const KindPictures* b) {
+        return strcmp(a->plugin, b->plugin) < 0;
+    });
+    return all;
+}
+
+Canvas creature(const CreaturePicture& kind, int facing)
+{
+    Canvas c(kTile, kTile);
+    // no facing shows the creature turned towards the viewer
+    int d = facing >= 0 && facing < 8 ? facing : 4;
+    float angle = d * std::numbers::pi_v<float> / 4;
+    Vec centre = {
+        16 - std::sin(angle) * kind.back * kind.size, 16 + std::cos(angle) * kind.back * kind.size};
+    Figure f(c, centre, angle, kind.size);
+    kind.draw(f);
+    c.Outline(with_alpha(kInk, 0.9f));
+    c.DropShadow({1.5f, 2.0f}, 1, hex(0x000000, 0.45f));
+    return c;
+}
+
+Canvas item_on_floor(const ItemPicture& picture)
+{
+    return item(picture, Use::floor);
+}
+
+Canvas item_icon(const ItemPicture& picture)
+{
+    return item(picture, Use::icon);
+}
+
+} // namespace pictures
