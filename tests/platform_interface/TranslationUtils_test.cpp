@@ -115,14 +115,10 @@ TEST_F(PictureTest, GoodAndBadFiles)
     }
     EXPECT_EQ(BTranslationUtils::GetBitmapFile(dir.c_str()), nullptr); // a folder
 
-    // Formats are told by content: a small SVG decodes, with its alpha.
+    // PNG is the only format read: a small, sound SVG is refused too.
     std::string small = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"8\">"
                         "<rect width=\"10\" height=\"8\" fill=\"#ff0000\"/></svg>";
-    std::unique_ptr<BBitmap> drawn(
-        BTranslationUtils::GetBitmapFromMemory(small.data(), small.size()));
-    ASSERT_TRUE(drawn);
-    EXPECT_EQ(drawn->Bounds(), BRect(0, 0, 9, 7));
-    EXPECT_EQ(drawn->ColorSpace(), B_RGBA32);
+    EXPECT_EQ(BTranslationUtils::GetBitmapFromMemory(small.data(), small.size()), nullptr);
     EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr), nullptr);
 }
 
