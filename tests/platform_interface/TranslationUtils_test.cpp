@@ -148,3 +148,25 @@ TEST(BitmapTest, LayoutCopiesAndArchives)
     EXPECT_NE(BBitmap(BRect(0, 0, 1e9f, 1e9f), B_RGB32).InitCheck(), B_OK);
     EXPECT_EQ(BBitmap(BRect(0, 0, 1e9f, 1e9f), B_RGB32).Bits(), nullptr);
 }
+
+// Files that once spun the reader for ever, crashed it, or made it take
+// gigabytes: each is refused without a word on either output stream.
+TEST(PictureRegressionTest, HangCrashAndGiantAllocationInputsAreRefusedQuietly)
+{
+    const std::string dir = DREKMOR_SOURCE_DIR "/fuzz/regressions/picture";
+    const char* names[] = {"png_short_read_spin", "png_giant_header", "gif_bad_free",
+        "gif_giant_frame", "ppm_comment_giant", "xcf_giant"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string bytes = read_file(dir + "/" + name);
+        ASSERT_FALSE(bytes.empty());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        BBitmap* bitmap = BTranslationUtils::GetBitmapFromMemory(bytes.data(), bytes.size());
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bitmap, nullptr);
+        delete bitmap;
+        EXPECT_EQ(out + err, "");
+    }
+}

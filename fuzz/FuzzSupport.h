@@ -1,0 +1,31 @@
+// What the fuzz targets share: a file whose bytes come from memory, and a
+// game to load into (the shipped plug-ins, a main window on the headless
+// display), made once per process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class BFile;
+class CreatureInfoSet;
+class Graphics;
+class MainWindow;
+class ObjectInfoSet;
+
+namespace fuzz {
+
+// A readable BFile holding exactly these bytes (an in-memory file).
+std::unique_ptr<BFile> memory_file(const uint8_t* data, size_t size);
+
+struct Game {
+    CreatureInfoSet* creatures;
+    ObjectInfoSet* objects;
+    Graphics* graphics;
+    MainWindow* window;
+};
+
+// Made on first use; the game's own lines go to /dev/null from then on.
+Game& game();
+
+} // namespace fuzz
