@@ -3,11 +3,12 @@
 // display), made once per process.
 #pragma once
 
+#include "platform/storage/File.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-class BFile;
 class CreatureInfoSet;
 class Graphics;
 class MainWindow;
@@ -27,5 +28,14 @@ struct Game {
 
 // Made on first use; the game's own lines go to /dev/null from then on.
 Game& game();
+
+// One set record read into a fresh set, which is emptied again.
+template <class Set, class Infos> void load_set(const uint8_t* data, size_t size, Infos* infos)
+{
+    std::unique_ptr<BFile> file = memory_file(data, size);
+    Set set;
+    set.Load(file.get(), infos);
+    set.Clear();
+}
 
 } // namespace fuzz
