@@ -54,14 +54,23 @@ Game& game()
             abort();
         g->graphics = new Graphics;
         g_graphics = g->graphics;
-        g->window = new MainWindow(BRect(50, 50, 849, 649));
-        g->window->Lock();
-        g->window->Show();
-        g->window->Setup(g->graphics, g->creatures, g->objects);
-        g->window->Unlock();
+        g->window = nullptr;
         return g;
     }();
     return *made;
+}
+
+MainWindow* game_window()
+{
+    Game& g = game();
+    if (!g.window) {
+        g.window = new MainWindow(BRect(50, 50, 849, 649));
+        g.window->Lock();
+        g.window->Show();
+        g.window->Setup(g.graphics, g.creatures, g.objects);
+        g.window->Unlock();
+    }
+    return g.window;
 }
 
 } // namespace fuzz

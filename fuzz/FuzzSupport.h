@@ -27,7 +27,9 @@ struct Game {
 };
 
 // Made on first use; the game's own lines go to /dev/null from then on.
+// The main window is made only by game_window(), for the targets that need it.
 Game& game();
+MainWindow* game_window();
 
 // One set record read into a fresh set, which is emptied again.
 template <class Set, class Infos> void load_set(const uint8_t* data, size_t size, Infos* infos)

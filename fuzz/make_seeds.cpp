@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     }
     gCorpus = argv[1];
     fuzz::Game& g = fuzz::game();
+    fuzz::game_window();
     srandom(7);
     Creature* player = g.creatures->FindCreature("Warrior")->Create();
     g.window->Lock();

@@ -1,6 +1,8 @@
 // Without libFuzzer: runs a target over every file of the folders (or files)
 // named, so the seeds and the inputs that once failed are replayed by the
 // ordinary test suite.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -35,5 +37,8 @@ int main(int argc, char** argv)
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     fprintf(stderr, "%zu inputs replayed\n", inputs.size());
-    return inputs.empty() ? 1 : 0;
+    // The inputs are what is tested here: the process ends without tearing
+    // the target's game down, whose window thread may still be busy.
+    fflush(nullptr);
+    _exit(inputs.empty() ? 1 : 0);
 }

@@ -7,11 +7,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::Game& g = fuzz::game();
+    MainWindow* window = fuzz::game_window();
     std::unique_ptr<BFile> file = fuzz::memory_file(data, size);
-    if (!g.window->Lock())
+    if (!window->Lock())
         return 0;
-    g.window->Load(file.get());
-    g.window->Unlock();
+    window->Load(file.get());
+    window->Unlock();
     return 0;
 }
