@@ -13,6 +13,7 @@
 #include "platform/storage/File.h"
 
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,5 +125,7 @@ int main(int argc, char** argv)
     }
     if (!ok)
         fprintf(stderr, "some seeds could not be written\n");
-    return ok ? 0 : 1;
+    // Ends without tearing the game down: its window thread may still be busy.
+    fflush(nullptr);
+    _exit(ok ? 0 : 1);
 }
