@@ -8,6 +8,14 @@
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
 
+#include <algorithm>
+
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 void addon_folder(char* out, size_t size)
@@ -59,4 +67,67 @@ void scan_addons(
         }
         found(image, entryPoint);
     }
+}
+
+namespace {
+
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+constexpr int kSignalCount = int(sizeof(kFatalSignals) / sizeof(kFatalSignals[0]));
+
+// Made before the plug-in runs: the handler may only write(2) and _exit(2).
+char gCrashLine[4200];
+size_t gCrashLineLength = 0;
+pid_t gGuardedThread = 0;
+struct sigaction gPrevious[kSignalCount];
+// Room for the handler when the plug-in overflowed its stack.
+alignas(16) char gAltStack[64 * 1024];
+stack_t gPreviousAltStack;
+
+pid_t this_thread()
+{
+    return pid_t(syscall(SYS_gettid));
+}
+
+void on_fatal_signal(int signal)
+{
+    if (this_thread() != gGuardedThread) {
+        // Not the plug-in's doing: the handler that was there before takes it.
+        for (int i = 0; i < kSignalCount; i++)
+            if (kFatalSignals[i] == signal)
+                sigaction(signal, &gPrevious[i], nullptr);
+        return;
+    }
+    ssize_t ignored = write(STDOUT_FILENO, gCrashLine, gCrashLineLength);
+    (void)ignored;
+    _exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+AddonCrashGuard::AddonCrashGuard(const char* path)
+{
+    int n = snprintf(
+        gCrashLine, sizeof(gCrashLine), "add-on %s crashed while loading\n", path ? path : "");
+    gCrashLineLength = n < 0 ? 0 : std::min(size_t(n), sizeof(gCrashLine) - 1);
+    gGuardedThread = this_thread();
+    // Lines already printed must come out before the one the handler writes.
+    fflush(stdout);
+    stack_t alt {};
+    alt.ss_sp = gAltStack;
+    alt.ss_size = sizeof(gAltStack);
+    sigaltstack(&alt, &gPreviousAltStack);
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kSignalCount; i++)
+        sigaction(kFatalSignals[i], &action, &gPrevious[i]);
+}
+
+AddonCrashGuard::~AddonCrashGuard()
+{
+    for (int i = 0; i < kSignalCount; i++)
+        sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
+    sigaltstack(&gPreviousAltStack, nullptr);
+    gGuardedThread = 0;
 }

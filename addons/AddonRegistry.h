@@ -57,6 +57,7 @@ void load_builders(const char* folder, const char* symbol, const char* sort, con
 {
     scan_addons(folder, symbol, [&](image_id image, void* entryPoint) {
         images += reinterpret_cast<long*>(intptr_t(image));
+        AddonCrashGuard guard(image_path(image));
         auto create = reinterpret_cast<Builder* (*)()>(entryPoint);
         Builder* builder = create();
         if (!builder)

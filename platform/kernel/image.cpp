@@ -1,12 +1,20 @@
 // Add-on images over dlopen. The table maps the kit's small ids to handles;
 // ids count up from 1 and are never reused, so a stale id cannot reach a
 // library loaded later.
+//
+// dlopen maps a library as its program headers describe it and trusts them:
+// a file cut short (an interrupted copy) is mapped past its end, and the
+// first touch of the missing part ends the process with SIGBUS. So the
+// header is read first, and only an ELF shared object of this machine whose
+// headers and loadable segments lie inside the file is handed to the loader.
 #include "platform/kernel/image.h"
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -34,6 +42,68 @@ ImageTable& table()
 
 thread_local std::string tLastError;
 
+bool read_exactly(int fd, void* out, size_t size, off_t at)
+{
+    return pread(fd, out, size, at) == ssize_t(size);
+}
+
+// The machine this process runs as, from its own executable's header.
+uint16_t own_machine()
+{
+    static const uint16_t machine = [] {
+        ElfW(Ehdr) header {};
+        int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+        bool ok = fd >= 0 && read_exactly(fd, &header, sizeof(header), 0);
+        if (fd >= 0)
+            close(fd);
+        return ok ? header.e_machine : uint16_t(EM_NONE);
+    }();
+    return machine;
+}
+
+// Whether [offset, offset + length) lies inside a file of `size` bytes.
+bool inside(uint64_t offset, uint64_t length, uint64_t size)
+{
+    return offset <= size && length <= size - offset;
+}
+
+// Null when the file may be given to dlopen, else why not.
+const char* unloadable_reason(const char* path)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot open";
+    struct stat st;
+    ElfW(Ehdr) header;
+    const char* why = nullptr;
+    if (fstat(fd, &st) != 0 || !read_exactly(fd, &header, sizeof(header), 0)
+        || memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+        why = "not an ELF file";
+    else if (header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)
+        || header.e_ident[EI_DATA]
+            != (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB)
+        || header.e_machine != own_machine())
+        why = "built for another machine";
+    else if (header.e_type != ET_DYN)
+        why = "not a shared object";
+    else if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0
+        || !inside(
+            header.e_phoff, uint64_t(header.e_phnum) * sizeof(ElfW(Phdr)), uint64_t(st.st_size)))
+        why = "program headers outside the file";
+    for (uint16_t i = 0; !why && i < header.e_phnum; i++) {
+        ElfW(Phdr) segment;
+        if (!read_exactly(
+                fd, &segment, sizeof(segment), off_t(header.e_phoff + i * sizeof(segment))))
+            why = "program headers outside the file";
+        else if ((segment.p_type == PT_LOAD || segment.p_type == PT_DYNAMIC)
+            && (!inside(segment.p_offset, segment.p_filesz, uint64_t(st.st_size))
+                || segment.p_filesz > segment.p_memsz))
+            why = "a segment lies outside the file";
+    }
+    close(fd);
+    return why;
+}
+
 } // namespace
 
 image_id load_add_on(const char* path)
@@ -52,6 +122,10 @@ image_id load_add_on(const char* path)
     // A bare name would send the loader searching the library path; the
     // file meant is the one in the current folder.
     std::string file = std::strchr(path, '/') ? std::string(path) : std::string("./") + path;
+    if (const char* why = unloadable_reason(file.c_str())) {
+        tLastError = why;
+        return B_ERROR;
+    }
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();

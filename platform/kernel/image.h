@@ -18,7 +18,9 @@ enum {
 
 // The image id (> 0), or a negative status: B_ENTRY_NOT_FOUND for a missing
 // file, B_BAD_VALUE for a null path, B_ERROR for a file that is not a loadable
-// library (the loader's reason is kept for last_add_on_error()).
+// library (the loader's reason is kept for last_add_on_error()). A file that
+// is not an ELF shared object of this machine, or whose loadable segments
+// reach past its end (a copy cut short), never reaches the loader.
 image_id load_add_on(const char* path);
 // B_OK, or B_BAD_IMAGE_ID for an id that is not loaded.
 status_t unload_add_on(image_id image);

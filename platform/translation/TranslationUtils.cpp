@@ -1,364 +1,122 @@
-// Picture files to bitmaps through SDL2_image.
+// Picture files to bitmaps: PNG only, decoded here over libpng.
 //
-// The whole file is read first (pictures are small; files over 64 MiB are
-// refused), then the size its header claims is checked (PNG, JPEG, GIF, BMP,
-// QOI, WebP, PNM, PCX, TIFF, XCF, IFF, XPM, SVG), and only then is it decoded.
-// Formats whose headers are not read here are checked after decoding. SDL2_image's
-// loaders are not known to be thread-safe, so decoding is serialised.
+// PNG is the one format the game ships and its picture generator writes, so
+// nothing else is offered to a decoder: any other content is refused as if
+// the file were missing. A picture is small, so the whole file is read first
+// (over 64 MiB is refused); the size in its header is checked before any
+// pixel memory is taken, and libpng's own limits keep a lying file from
+// taking more. The reader fails on a short read instead of handing libpng
+// nothing, and warnings are counted, not printed: a file that keeps warning
+// is refused rather than left to spin.
 #include "platform/translation/TranslationUtils.h"
 
 #include "platform/interface/Bitmap.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-
+#include <png.h>
 #include <sys/stat.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <string>
+#include <new>
 #include <vector>
 
 namespace {
 
 constexpr size_t kMaxFileSize = 64u << 20;
+// Text, profiles and other side chunks are far smaller in any real picture.
+constexpr png_alloc_size_t kMaxChunkSize = 4u << 20;
+constexpr png_uint_32 kMaxCachedChunks = 64;
+constexpr int kMaxWarnings = 32;
 
-uint32 be16(const uint8* p)
-{
-    return uint32(p[0]) << 8 | p[1];
-}
-uint32 le16(const uint8* p)
-{
-    return uint32(p[1]) << 8 | p[0];
-}
+const uint8 kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
 uint32 be32(const uint8* p)
 {
     return uint32(p[0]) << 24 | uint32(p[1]) << 16 | uint32(p[2]) << 8 | p[3];
 }
-uint32 le32(const uint8* p)
-{
-    return uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
-}
-uint32 le24(const uint8* p)
-{
-    return uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
-}
 
-enum class Claim { kUnknown, kFits, kRefused };
+// What the decoder works on; it lives outside the frame that calls setjmp,
+// so nothing here is lost when libpng jumps back.
+struct Decode {
+    const uint8* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+    int warnings = 0;
+    BBitmap* bitmap = nullptr;
+    png_bytep* rows = nullptr;
+};
 
-Claim fits(uint64 w, uint64 h)
+void read_bytes(png_structp png, png_bytep out, png_size_t length)
 {
-    return (w >= 1 && h >= 1 && w <= uint64(B_MAX_PICTURE_SIDE) && h <= uint64(B_MAX_PICTURE_SIDE))
-        ? Claim::kFits
-        : Claim::kRefused;
-}
-
-Claim check_jpeg(const uint8* d, size_t n)
-{
-    size_t i = 2;
-    while (i + 4 <= n) {
-        if (d[i] != 0xFF)
-            return Claim::kRefused;
-        uint8 marker = d[i + 1];
-        if (marker == 0xFF) { // fill byte
-            i++;
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            i += 2;
-            continue;
-        }
-        uint32 length = be16(d + i + 2);
-        if (length < 2)
-            return Claim::kRefused;
-        bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-            && marker != 0xCC;
-        if (sof) {
-            if (i + 9 > n)
-                return Claim::kRefused;
-            return fits(be16(d + i + 7), be16(d + i + 5));
-        }
-        if (marker == 0xDA || marker == 0xD9) // image data before any frame header
-            return Claim::kRefused;
-        i += 2 + length;
-    }
-    return Claim::kRefused;
+    Decode* d = static_cast<Decode*>(png_get_io_ptr(png));
+    if (length > d->size - d->position)
+        png_error(png, "short read");
+    memcpy(out, d->data + d->position, length);
+    d->position += length;
 }
 
-Claim check_gif(const uint8* d, size_t n)
+[[noreturn]] void on_error(png_structp png, png_const_charp)
 {
-    if (n < 13)
-        return Claim::kRefused;
-    if (fits(le16(d + 6), le16(d + 8)) == Claim::kRefused)
-        return Claim::kRefused;
-    size_t i = 13;
-    if (d[10] & 0x80)
-        i += 3u * (1u << ((d[10] & 7) + 1));
-    // Every frame must fit too: walk the blocks up to the end.
-    bool sawFrame = false;
-    while (i < n) {
-        uint8 block = d[i];
-        if (block == 0x3B)
-            break;
-        if (block == 0x21) { // extension: label, then sub-blocks
-            i += 2;
-            while (i < n && d[i])
-                i += 1u + d[i];
-            i++;
-        } else if (block == 0x2C) {
-            if (i + 10 > n)
-                return Claim::kRefused;
-            uint32 left = le16(d + i + 1), top = le16(d + i + 3);
-            uint32 w = le16(d + i + 5), h = le16(d + i + 7);
-            if (fits(uint64(left) + w, uint64(top) + h) == Claim::kRefused)
-                return Claim::kRefused;
-            sawFrame = true;
-            uint8 flags = d[i + 9];
-            i += 10;
-            if (flags & 0x80)
-                i += 3u * (1u << ((flags & 7) + 1));
-            i++; // LZW minimum code size
-            while (i < n && d[i])
-                i += 1u + d[i];
-            i++;
-        } else {
-            break;
-        }
-    }
-    return sawFrame ? Claim::kFits : Claim::kRefused;
+    png_longjmp(png, 1);
 }
 
-Claim check_bmp(const uint8* d, size_t n)
+void on_warning(png_structp png, png_const_charp)
 {
-    if (n < 26)
-        return Claim::kRefused;
-    uint32 headerSize = le32(d + 14);
-    if (headerSize == 12)
-        return fits(le16(d + 18), le16(d + 20));
-    int32 w = int32(le32(d + 18));
-    int32 h = int32(le32(d + 22));
-    if (h == INT32_MIN)
-        return Claim::kRefused;
-    return fits(w < 0 ? 0 : uint64(w), uint64(h < 0 ? -int64(h) : h));
+    Decode* d = static_cast<Decode*>(png_get_error_ptr(png));
+    if (++d->warnings > kMaxWarnings)
+        png_error(png, "too many warnings");
 }
 
-Claim check_webp(const uint8* d, size_t n)
+// The header alone: signature, then IHDR first with a size inside the limit.
+bool header_fits(const uint8* data, size_t size)
 {
-    if (n < 30)
-        return Claim::kRefused;
-    if (memcmp(d + 12, "VP8X", 4) == 0)
-        return fits(uint64(le24(d + 24)) + 1, uint64(le24(d + 27)) + 1);
-    if (memcmp(d + 12, "VP8L", 4) == 0) {
-        if (d[20] != 0x2F)
-            return Claim::kRefused;
-        uint32 bits = le32(d + 21);
-        return fits((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
-    }
-    if (memcmp(d + 12, "VP8 ", 4) == 0)
-        return fits(le16(d + 26) & 0x3FFF, le16(d + 28) & 0x3FFF);
-    return Claim::kRefused;
-}
-
-// "P1" to "P6": magic, width, height as decimal text, with # comments.
-Claim check_pnm(const uint8* d, size_t n)
-{
-    size_t i = 2;
-    uint64 values[2] = {0, 0};
-    for (uint64& v : values) {
-        while (i < n) {
-            if (d[i] == '#') {
-                while (i < n && d[i] != '\n')
-                    i++;
-            } else if (d[i] == ' ' || d[i] == '\t' || d[i] == '\r' || d[i] == '\n') {
-                i++;
-            } else {
-                break;
-            }
-        }
-        if (i >= n || d[i] < '0' || d[i] > '9')
-            return Claim::kRefused;
-        while (i < n && d[i] >= '0' && d[i] <= '9') {
-            v = v * 10 + uint64(d[i] - '0');
-            if (v > 1u << 20)
-                return Claim::kRefused;
-            i++;
-        }
-    }
-    return fits(values[0], values[1]);
-}
-
-// TIFF: the first directory's ImageWidth (256) and ImageLength (257).
-Claim check_tiff(const uint8* d, size_t n)
-{
-    bool little = d[0] == 'I';
-    auto u16 = [&](size_t at) { return little ? le16(d + at) : be16(d + at); };
-    auto u32 = [&](size_t at) { return little ? le32(d + at) : be32(d + at); };
-    if (n < 8)
-        return Claim::kRefused;
-    size_t ifd = u32(4);
-    if (ifd + 2 > n)
-        return Claim::kRefused;
-    uint32 count = u16(ifd);
-    uint64 w = 0, h = 0;
-    for (uint32 k = 0; k < count; k++) {
-        size_t e = ifd + 2 + size_t(k) * 12;
-        if (e + 12 > n)
-            return Claim::kRefused;
-        uint32 tag = u16(e), type = u16(e + 2);
-        uint32 value = type == 3 ? u16(e + 8) : u32(e + 8);
-        if (tag == 256)
-            w = value;
-        else if (tag == 257)
-            h = value;
-    }
-    return fits(w, h);
-}
-
-// The first decimal number after `key` within the first `limit` bytes.
-bool number_after(const uint8* d, size_t n, const char* key, uint64* value)
-{
-    std::string text(reinterpret_cast<const char*>(d), n);
-    size_t at = text.find(key);
-    if (at == std::string::npos)
+    if (size < 33 || memcmp(data, kSignature, 8) != 0 || be32(data + 8) != 13
+        || memcmp(data + 12, "IHDR", 4) != 0)
         return false;
-    at += strlen(key);
-    while (at < n && (text[at] == '"' || text[at] == '\'' || text[at] == ' ' || text[at] == '='))
-        at++;
-    if (at >= n || text[at] < '0' || text[at] > '9')
+    uint32 w = be32(data + 16), h = be32(data + 20);
+    return w >= 1 && h >= 1 && w <= uint32(B_MAX_PICTURE_SIDE) && h <= uint32(B_MAX_PICTURE_SIDE);
+}
+
+// Decodes into d->bitmap; false with everything it took freed by the caller.
+// Only plain data lives in this frame across setjmp.
+bool decode(png_structp png, png_infop info, Decode* d)
+{
+    if (setjmp(png_jmpbuf(png)))
         return false;
-    uint64 v = 0;
-    while (at < n && text[at] >= '0' && text[at] <= '9' && v < (1u << 30))
-        v = v * 10 + uint64(text[at++] - '0');
-    *value = v;
+    png_set_user_limits(png, B_MAX_PICTURE_SIDE, B_MAX_PICTURE_SIDE);
+    png_set_chunk_malloc_max(png, kMaxChunkSize);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_set_read_fn(png, d, read_bytes);
+    png_read_info(png, info);
+
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    bool alpha = (colour & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS);
+
+    // Every kind of PNG to bytes blue, green, red, alpha.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (!(colour & PNG_COLOR_MASK_ALPHA))
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4)
+        png_error(png, "unexpected row layout");
+
+    d->bitmap = new (std::nothrow)
+        BBitmap(BRect(0, 0, float(w - 1), float(h - 1)), alpha ? B_RGBA32 : B_RGB32);
+    d->rows = new (std::nothrow) png_bytep[h];
+    if (!d->bitmap || !d->bitmap->IsValid() || !d->rows)
+        png_error(png, "out of memory");
+    uint8* bits = static_cast<uint8*>(d->bitmap->Bits());
+    for (png_uint_32 y = 0; y < h; y++)
+        d->rows[y] = bits + size_t(y) * size_t(d->bitmap->BytesPerRow());
+    png_read_image(png, d->rows);
     return true;
-}
-
-// SVG: the width, height and view box of the <svg> element.
-Claim check_svg(const uint8* d, size_t n)
-{
-    std::string head(reinterpret_cast<const char*>(d), std::min<size_t>(n, 8192));
-    size_t start = head.find("<svg");
-    if (start == std::string::npos)
-        return Claim::kUnknown;
-    size_t end = head.find('>', start);
-    std::string tag
-        = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const uint8* t = reinterpret_cast<const uint8*>(tag.data());
-    for (const char* key : {" width", " height"}) {
-        uint64 v = 0;
-        if (number_after(t, tag.size(), key, &v) && v > uint64(B_MAX_PICTURE_SIDE))
-            return Claim::kRefused;
-    }
-    size_t box = tag.find("viewBox");
-    if (box != std::string::npos) {
-        // x y width height: the last two must fit.
-        size_t q = tag.find_first_of("\"'", box);
-        if (q != std::string::npos) {
-            double values[4] = {0, 0, 0, 0};
-            if (sscanf(tag.c_str() + q + 1, "%lf%*[ ,]%lf%*[ ,]%lf%*[ ,]%lf", &values[0],
-                    &values[1], &values[2], &values[3])
-                    == 4
-                && (values[2] > B_MAX_PICTURE_SIDE || values[3] > B_MAX_PICTURE_SIDE))
-                return Claim::kRefused;
-        }
-    }
-    return Claim::kFits;
-}
-
-// XPM: the first string holds "width height colours chars".
-Claim check_xpm(const uint8* d, size_t n)
-{
-    std::string head(reinterpret_cast<const char*>(d), std::min<size_t>(n, 4096));
-    size_t q = head.find('"');
-    if (q == std::string::npos)
-        return Claim::kRefused;
-    unsigned long w = 0, h = 0;
-    if (sscanf(head.c_str() + q + 1, "%lu %lu", &w, &h) != 2)
-        return Claim::kRefused;
-    return fits(w, h);
-}
-
-Claim check_claimed_size(const uint8* d, size_t n)
-{
-    static const uint8 kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (n >= 8 && memcmp(d, kPng, 8) == 0) {
-        if (n < 24 || memcmp(d + 12, "IHDR", 4) != 0)
-            return Claim::kRefused;
-        return fits(be32(d + 16), be32(d + 20));
-    }
-    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF)
-        return check_jpeg(d, n);
-    if (n >= 6 && (memcmp(d, "GIF87a", 6) == 0 || memcmp(d, "GIF89a", 6) == 0))
-        return check_gif(d, n);
-    if (n >= 2 && d[0] == 'B' && d[1] == 'M')
-        return check_bmp(d, n);
-    if (n >= 4 && memcmp(d, "qoif", 4) == 0)
-        return n >= 14 ? fits(be32(d + 4), be32(d + 8)) : Claim::kRefused;
-    if (n >= 12 && memcmp(d, "RIFF", 4) == 0 && memcmp(d + 8, "WEBP", 4) == 0)
-        return check_webp(d, n);
-    if (n >= 3 && d[0] == 'P' && d[1] >= '1' && d[1] <= '6'
-        && (d[2] == ' ' || d[2] == '\n' || d[2] == '\r' || d[2] == '\t'))
-        return check_pnm(d, n);
-    if (n >= 4 && (memcmp(d, "II*\0", 4) == 0 || memcmp(d, "MM\0*", 4) == 0))
-        return check_tiff(d, n);
-    if (n >= 9 && memcmp(d, "gimp xcf ", 9) == 0)
-        return n >= 22 ? fits(be32(d + 14), be32(d + 18)) : Claim::kRefused;
-    if (n >= 12 && memcmp(d, "FORM", 4) == 0
-        && (memcmp(d + 8, "ILBM", 4) == 0 || memcmp(d + 8, "PBM ", 4) == 0))
-        return (n >= 24 && memcmp(d + 12, "BMHD", 4) == 0) ? fits(be16(d + 20), be16(d + 22))
-                                                           : Claim::kRefused;
-    if (n >= 9 && memcmp(d, "/* XPM */", 9) == 0)
-        return check_xpm(d, n);
-    if (n >= 4 && (d[0] == '<' || (d[0] == 0xEF && d[1] == 0xBB)))
-        return check_svg(d, n);
-    if (n >= 128 && d[0] == 0x0A && d[2] == 0x01) { // PCX
-        uint32 w = le16(d + 8) - le16(d + 4) + 1;
-        uint32 h = le16(d + 10) - le16(d + 6) + 1;
-        return fits(w, h);
-    }
-    return Claim::kUnknown;
-}
-
-std::mutex& decode_lock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-BBitmap* bitmap_from_surface(SDL_Surface* surface)
-{
-    if (surface->w < 1 || surface->h < 1 || surface->w > B_MAX_PICTURE_SIDE
-        || surface->h > B_MAX_PICTURE_SIDE)
-        return nullptr;
-    bool alpha = SDL_ISPIXELFORMAT_ALPHA(surface->format->format) || SDL_HasColorKey(surface);
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb)
-        return nullptr;
-    BBitmap* bitmap = new (std::nothrow)
-        BBitmap(BRect(0, 0, float(argb->w - 1), float(argb->h - 1)), alpha ? B_RGBA32 : B_RGB32);
-    if (!bitmap || !bitmap->IsValid()) {
-        delete bitmap;
-        SDL_FreeSurface(argb);
-        return nullptr;
-    }
-    SDL_LockSurface(argb);
-    uint8* dst = static_cast<uint8*>(bitmap->Bits());
-    // ARGB8888 in memory on a little-endian machine is blue, green, red, alpha.
-    for (int y = 0; y < argb->h; y++) {
-        const uint32* src = reinterpret_cast<const uint32*>(
-            static_cast<const uint8*>(argb->pixels) + y * argb->pitch);
-        uint32* row = reinterpret_cast<uint32*>(dst + size_t(y) * size_t(bitmap->BytesPerRow()));
-        if (alpha) {
-            memcpy(row, src, size_t(argb->w) * 4);
-        } else {
-            for (int x = 0; x < argb->w; x++)
-                row[x] = src[x] | 0xFF000000u;
-        }
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    return bitmap;
 }
 
 } // namespace
@@ -368,18 +126,25 @@ BBitmap* BTranslationUtils::GetBitmapFromMemory(const void* data, size_t length)
     if (!data || length == 0 || length > kMaxFileSize)
         return nullptr;
     const uint8* bytes = static_cast<const uint8*>(data);
-    if (check_claimed_size(bytes, length) == Claim::kRefused)
+    if (!header_fits(bytes, length))
         return nullptr;
-    std::lock_guard<std::mutex> lock(decode_lock());
-    SDL_RWops* rw = SDL_RWFromConstMem(data, int(length));
-    if (!rw)
+    Decode d;
+    d.data = bytes;
+    d.size = length;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d, on_error, on_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
         return nullptr;
-    SDL_Surface* surface = IMG_Load_RW(rw, 1);
-    if (!surface)
+    }
+    bool ok = decode(png, info, &d);
+    png_destroy_read_struct(&png, &info, nullptr);
+    delete[] d.rows;
+    if (!ok) {
+        delete d.bitmap;
         return nullptr;
-    BBitmap* bitmap = bitmap_from_surface(surface);
-    SDL_FreeSurface(surface);
-    return bitmap;
+    }
+    return d.bitmap;
 }
 
 BBitmap* BTranslationUtils::GetBitmapFile(const char* path, BTranslatorRoster*)

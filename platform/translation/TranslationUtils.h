@@ -1,10 +1,10 @@
 // Decoding picture files into bitmaps.
 //
 // The format is recognised by the file's content (the game's pictures have no
-// extension): anything SDL2_image reads. A file that is missing, empty,
-// truncated, not a picture, or claims a size over 4096 x 4096 gives null; the
-// size in a known header is checked before anything is decoded, so a lying
-// header never causes a giant allocation.
+// extension), and PNG is the only one read. A file that is missing, empty,
+// truncated, of any other format, or claims a size over 4096 x 4096 gives
+// null; the size in the header is checked before anything is decoded, so a
+// lying header never causes a giant allocation.
 #pragma once
 
 #include "platform/support/SupportDefs.h"

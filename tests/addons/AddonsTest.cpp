@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -245,6 +246,58 @@ TEST(AddonsTest, BaseDescriptorsAndBuilders)
     EXPECT_EQ(builder.infos, fake_object_info);
     EXPECT_EQ(builder.NumObjects(), 0);
     EXPECT_EQ(builder.AddonVersion(), 0x101u);
+}
+
+// A copy cut short used to end the process with SIGBUS inside dlopen; a file
+// of another machine or kind must not reach the loader either.
+TEST(AddonsTest, DamagedAndForeignLibrariesAreSkippedLikeNonLibraries)
+{
+    std::ifstream in(kBuild + "/add-ons/libstock_goods.so", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 50000u);
+    std::string foreign = whole;
+    foreign[18] = char(uint8(foreign[18]) == EM_AARCH64 ? EM_X86_64 : EM_AARCH64); // e_machine
+    std::string executable = whole;
+    executable[16] = char(ET_EXEC); // e_type
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"5000 bytes", whole.substr(0, 5000)},
+        {"10 percent", whole.substr(0, whole.size() / 10)},
+        {"the header alone", whole.substr(0, 64)},
+        {"another machine", foreign},
+        {"not a shared object", executable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddonFolder folder("damaged", {});
+        folder.Write("libstock_goods.so", c.content);
+        ObjectInfoSet objects;
+        EXPECT_EQ(LoadObjects(objects, folder.path), "Loading objects\nLoading objects done\n");
+        EXPECT_EQ(objects.NumObjects(), 0);
+        EXPECT_EQ(objects.images.NumItems(), 0);
+        EXPECT_LT(load_add_on((folder.path + "/libstock_goods.so").c_str()), 0);
+    }
+}
+
+// A plug-in that dies while it loads is named, and the program fails.
+TEST(AddonsTest, APlugInThatCrashesWhileLoadingIsNamed)
+{
+    for (const char* plugin : {"crash_segv", "crash_abort"}) {
+        SCOPED_TRACE(plugin);
+        AddonFolder folder(plugin, {plugin});
+        const std::string line
+            = std::string("\nadd-on [^\n]*/lib") + plugin + "\\.so crashed while loading\n$";
+        EXPECT_EXIT(
+            {
+                // The line goes to standard output; the death test reads the error stream.
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                CreatureInfoSet creatures;
+                creatures.LoadAddons(folder.path.c_str());
+            },
+            testing::ExitedWithCode(EXIT_FAILURE), line);
+    }
 }
 
 } // namespace

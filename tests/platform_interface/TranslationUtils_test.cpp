@@ -115,14 +115,10 @@ TEST_F(PictureTest, GoodAndBadFiles)
     }
     EXPECT_EQ(BTranslationUtils::GetBitmapFile(dir.c_str()), nullptr); // a folder
 
-    // Formats are told by content: a small SVG decodes, with its alpha.
+    // PNG is the only format read: a small, sound SVG is refused too.
     std::string small = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"8\">"
                         "<rect width=\"10\" height=\"8\" fill=\"#ff0000\"/></svg>";
-    std::unique_ptr<BBitmap> drawn(
-        BTranslationUtils::GetBitmapFromMemory(small.data(), small.size()));
-    ASSERT_TRUE(drawn);
-    EXPECT_EQ(drawn->Bounds(), BRect(0, 0, 9, 7));
-    EXPECT_EQ(drawn->ColorSpace(), B_RGBA32);
+    EXPECT_EQ(BTranslationUtils::GetBitmapFromMemory(small.data(), small.size()), nullptr);
     EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr), nullptr);
 }
 
@@ -151,4 +147,26 @@ TEST(BitmapTest, LayoutCopiesAndArchives)
     EXPECT_NE(BBitmap(BRect(0, 0, -1, -1), B_RGB32).InitCheck(), B_OK);
     EXPECT_NE(BBitmap(BRect(0, 0, 1e9f, 1e9f), B_RGB32).InitCheck(), B_OK);
     EXPECT_EQ(BBitmap(BRect(0, 0, 1e9f, 1e9f), B_RGB32).Bits(), nullptr);
+}
+
+// Files that once spun the reader for ever, crashed it, or made it take
+// gigabytes: each is refused without a word on either output stream.
+TEST(PictureRegressionTest, HangCrashAndGiantAllocationInputsAreRefusedQuietly)
+{
+    const std::string dir = DREKMOR_SOURCE_DIR "/fuzz/regressions/picture";
+    const char* names[] = {"png_short_read_spin", "png_giant_header", "gif_bad_free",
+        "gif_giant_frame", "ppm_comment_giant", "xcf_giant"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string bytes = read_file(dir + "/" + name);
+        ASSERT_FALSE(bytes.empty());
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        BBitmap* bitmap = BTranslationUtils::GetBitmapFromMemory(bytes.data(), bytes.size());
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bitmap, nullptr);
+        delete bitmap;
+        EXPECT_EQ(out + err, "");
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,35 +18,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 24-bit BMP of w x h pixels, all of one colour. BMP is trivial to write and
-// every decoder recognises it by its "BM" magic.
-std::vector<char> bmp_bytes(int32 w, int32 h, uint8 r = 200, uint8 g = 100, uint8 b = 50)
+// An RGB PNG of w x h pixels, all of one colour, its image data in stored
+// (uncompressed) deflate blocks, so no compressor is needed to write it.
+std::vector<char> png_bytes(int32 w, int32 h, uint8 r = 200, uint8 g = 100, uint8 b = 50)
 {
-    int32 row = (w * 3 + 3) & ~3;
-    uint32 pixels = uint32(row * h);
-    std::vector<char> out(54 + pixels, 0);
-    auto put32 = [&](size_t at, uint32 v) {
-        for (int i = 0; i < 4; i++)
-            out[at + i] = char((v >> (8 * i)) & 0xff);
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, 54 + pixels);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32(w));
-    put32(22, uint32(h));
-    out[26] = 1;
-    out[28] = 24;
-    put32(34, pixels);
-    for (int32 y = 0; y < h; y++)
-        for (int32 x = 0; x < w; x++) {
-            size_t p = 54 + size_t(y * row + x * 3);
-            out[p] = char(b);
-            out[p + 1] = char(g);
-            out[p + 2] = char(r);
+    auto crc = [](const std::string& bytes) {
+        uint32 c = 0xFFFFFFFFu;
+        for (unsigned char byte : bytes) {
+            c ^= byte;
+            for (int k = 0; k < 8; k++)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
         }
-    return out;
+        return ~c;
+    };
+    auto be32 = [](uint32 v) {
+        return std::string {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const char* type, const std::string& data) {
+        std::string body = std::string(type) + data;
+        return be32(uint32(data.size())) + body + be32(crc(body));
+    };
+    std::string raw;
+    for (int32 y = 0; y < h; y++) {
+        raw += '\0'; // no filter
+        for (int32 x = 0; x < w; x++)
+            raw += std::string {char(r), char(g), char(b)};
+    }
+    std::string zlib = "\x78\x01";
+    for (size_t at = 0; at < raw.size() || at == 0; at += 65535) {
+        size_t n = std::min<size_t>(65535, raw.size() - at);
+        bool last = at + n >= raw.size();
+        zlib += char(last ? 1 : 0);
+        zlib += std::string {char(n & 0xFF), char(n >> 8), char(~n & 0xFF), char((~n >> 8) & 0xFF)};
+        zlib += raw.substr(at, n);
+    }
+    uint32 a = 1, c = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        c = (c + a) % 65521;
+    }
+    zlib += be32(c << 16 | a);
+    std::string ihdr = be32(uint32(w)) + be32(uint32(h)) + std::string("\x08\x02\0\0\0", 5);
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr)
+        + chunk("IDAT", zlib) + chunk("IEND", "");
+    return std::vector<char>(png.begin(), png.end());
 }
 
 void write_file(const fs::path& path, const std::vector<char>& bytes)
@@ -83,7 +99,7 @@ protected:
     }
     void picture(const std::string& name, int32 w = 4, int32 h = 4)
     {
-        write_file(dir / name, bmp_bytes(w, h));
+        write_file(dir / name, png_bytes(w, h));
     }
 
     Graphics graphics;
@@ -193,12 +209,12 @@ TEST_F(GraphicsTest, UnloadAllEmptiesKeepsCapacityAndReloads)
 // them may crash the decoder or make it allocate what the header claims.
 TEST_F(GraphicsTest, BadFilesAreMisses)
 {
-    std::vector<char> truncated = bmp_bytes(32, 32);
+    std::vector<char> truncated = png_bytes(32, 32);
     truncated.resize(60);
-    std::vector<char> huge = bmp_bytes(2, 2);
-    for (int i = 0; i < 4; i++) {
-        huge[18 + i] = char((100000u >> (8 * i)) & 0xff);
-        huge[22 + i] = char((100000u >> (8 * i)) & 0xff);
+    std::vector<char> huge = png_bytes(2, 2);
+    for (int i = 0; i < 4; i++) { // IHDR width and height, big-endian
+        huge[16 + i] = char((100000u >> (8 * (3 - i))) & 0xff);
+        huge[20 + i] = char((100000u >> (8 * (3 - i))) & 0xff);
     }
     struct Case {
         const char* name;

@@ -1,0 +1,43 @@
+// What the fuzz targets share: a file whose bytes come from memory, and a
+// game to load into (the shipped plug-ins, a main window on the headless
+// display), made once per process.
+#pragma once
+
+#include "platform/storage/File.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class CreatureInfoSet;
+class Graphics;
+class MainWindow;
+class ObjectInfoSet;
+
+namespace fuzz {
+
+// A readable BFile holding exactly these bytes (an in-memory file).
+std::unique_ptr<BFile> memory_file(const uint8_t* data, size_t size);
+
+struct Game {
+    CreatureInfoSet* creatures;
+    ObjectInfoSet* objects;
+    Graphics* graphics;
+    MainWindow* window;
+};
+
+// Made on first use; the game's own lines go to /dev/null from then on.
+// The main window is made only by game_window(), for the targets that need it.
+Game& game();
+MainWindow* game_window();
+
+// One set record read into a fresh set, which is emptied again.
+template <class Set, class Infos> void load_set(const uint8_t* data, size_t size, Infos* infos)
+{
+    std::unique_ptr<BFile> file = memory_file(data, size);
+    Set set;
+    set.Load(file.get(), infos);
+    set.Clear();
+}
+
+} // namespace fuzz

@@ -1,0 +1,17 @@
+// The whole save-file loader: header, both sets and every level, then the
+// checks that tie them together, into the main window as the 'rgLO' answer does.
+#include "fuzz/FuzzSupport.h"
+
+#include "game/MainWindow.h"
+#include "platform/storage/File.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    MainWindow* window = fuzz::game_window();
+    std::unique_ptr<BFile> file = fuzz::memory_file(data, size);
+    if (!window->Lock())
+        return 0;
+    window->Load(file.get());
+    window->Unlock();
+    return 0;
+}
