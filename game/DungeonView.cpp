@@ -12,6 +12,7 @@
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
 #include "game/GameMessage.h"
+#include "game/KeyBindings.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Window.h"
@@ -97,8 +98,8 @@ void DungeonView::AttachedToWindow()
 {
     MakeFocus(true);
     BWindow* window = Window();
-    if (window != nullptr && !window->HasShortcut('r', B_SHIFT_KEY))
-        window->AddShortcut('r', B_SHIFT_KEY, new BMessage(MSG_RELOAD_GRAPHICS), this);
+    if (window != nullptr)
+        add_key_shortcuts(window, key_view, this);
 }
 
 int DungeonView::Width()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/misc.h"
+#include "game/KeyBindings.h" // key_bindings, which the view reads
 #include "platform/interface/View.h"
 
 class MapView;
@@ -43,9 +44,7 @@ public:
 
 private:
     void HandleKey(BMessage* message);
+    // A command of the key tables, run at once.
+    void RunKey(uint32 command, int32 argument);
     void HandleDrop(BMessage* message);
 };
-
-// The 16 raw key codes the player's actions are bound to, in their fixed order.
-extern int32 key_bindings[16];
-void load_key_bindings();

@@ -3,12 +3,6 @@
 // A step is a full turn: the player moves, attacks or opens a door, the view
 // follows, the monsters act, and sight is swept again. Turning in place,
 // scrolling, zooming, the stairs and drops take no turn.
-//
-// Besides the 16 bound keys (the keypad, Page Up/Down, the cursor keys and
-// F2, which keep their places and physical keys), laptops without a keypad
-// get the vi keys h j k l y u b n (Shift turns in place), '.' to wait and F1
-// for a list of the keys. They are matched by the character typed, so they
-// follow the keyboard layout.
 #include "game/DungeonView.h"
 
 #include "creatures/Creature.h"
@@ -22,10 +16,6 @@
 #include "platform/interface/Window.h"
 #include "ui/Graphics.h"
 #include "ui/IconView.h"
-
-#include <cctype>
-
-int32 key_bindings[16];
 
 namespace {
 // Posted to the view itself when the player is gone after the monsters' turn.
@@ -42,77 +32,6 @@ void player_died(BWindow* window)
     be_app_messenger.SendMessage(B_QUIT_REQUESTED);
 }
 } // namespace
-
-void load_key_bindings()
-{
-    static const int32 defaults[16] = {
-        RAW_KEY_KP_8, RAW_KEY_KP_9, RAW_KEY_KP_6, RAW_KEY_KP_3, // up .. down_right
-        RAW_KEY_KP_2, RAW_KEY_KP_1, RAW_KEY_KP_4, RAW_KEY_KP_7, // down .. up_left
-        RAW_KEY_KP_5, // wait
-        RAW_KEY_PAGE_UP, RAW_KEY_PAGE_DOWN, // zoom
-        RAW_KEY_LEFT, RAW_KEY_RIGHT, RAW_KEY_UP, RAW_KEY_DOWN, // scroll
-        RAW_KEY_F2, // stairs
-    };
-    for (int i = 0; i < 16; i++)
-        key_bindings[i] = defaults[i];
-}
-
-const char* key_help_text()
-{
-    return "Keypad 1-9, or h j k l y u b n: step or attack\n"
-           "Step into a closed door to open it\n"
-           "Keypad 5 or '.': wait a turn\n"
-           "Shift + a step key: turn in place\n"
-           "F2: use the stairs\n"
-           "Cursor keys: scroll the view\n"
-           "Page Up / Page Down: zoom the map\n"
-           "Ctrl+M: show or hide the map\n"
-           "Ctrl+S: save the game\n"
-           "Ctrl+O: load a game\n"
-           "Ctrl+Shift+R: reload the pictures\n"
-           "Ctrl+Q: quit\n"
-           "Drag items between slots to pick up, drop,\n"
-           "wear or take off; right-click one to use it\n"
-           "F1: this list";
-}
-
-direction extra_key_direction(const char* bytes)
-{
-    if (bytes == nullptr || bytes[0] == '\0' || bytes[1] != '\0')
-        return direction(-1);
-    switch (std::tolower((unsigned char)bytes[0])) {
-    case 'k':
-        return up;
-    case 'u':
-        return up_right;
-    case 'l':
-        return right;
-    case 'n':
-        return down_right;
-    case 'j':
-        return down;
-    case 'b':
-        return down_left;
-    case 'h':
-        return left;
-    case 'y':
-        return up_left;
-    case '.':
-        return none;
-    default:
-        return direction(-1);
-    }
-}
-
-bool is_extra_key(BMessage* message)
-{
-    int32 key = 0;
-    if (message->FindInt32("key", &key) == B_OK && key == RAW_KEY_F1)
-        return true;
-    const char* bytes = nullptr;
-    message->FindString("bytes", &bytes);
-    return extra_key_direction(bytes) != direction(-1);
-}
 
 void DungeonView::MessageReceived(BMessage* message)
 {
@@ -159,59 +78,40 @@ void DungeonView::HandleKey(BMessage* message)
         return;
 
     bool bound = false;
-    for (int i = 0; i <= 8; i++) {
-        if (key == key_bindings[i]) {
-            PlayerMove(direction(i));
+    for (const bound_key& b : bound_keys()) {
+        if (key == key_bindings[b.position]) {
+            RunKey(b.command, b.argument);
             bound = true;
         }
     }
-    if (key == key_bindings[13]) {
-        Scroll(direction::up);
-        bound = true;
-    }
-    if (key == key_bindings[12]) {
-        Scroll(direction::right);
-        bound = true;
-    }
-    if (key == key_bindings[14]) {
-        Scroll(direction::down);
-        bound = true;
-    }
-    if (key == key_bindings[11]) {
-        Scroll(direction::left);
-        bound = true;
-    }
-    if (key == key_bindings[9]) {
-        Zoom(+1);
-        bound = true;
-    }
-    if (key == key_bindings[10]) {
-        Zoom(-1);
-        bound = true;
-    }
-    if (key == key_bindings[15]) {
-        ClimbStairs();
-        bound = true;
-    }
     if (bound)
         return;
+    if (const key_command* extra = find_extra_key(message))
+        RunKey(extra->message, extra->argument);
+}
 
-    // Command-key combinations belong to the window's shortcuts.
-    int32 mods = 0;
-    message->FindInt32("modifiers", &mods);
-    if (mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY))
-        return;
-    if (key == RAW_KEY_F1) {
+void DungeonView::RunKey(uint32 command, int32 argument)
+{
+    switch (command) {
+    case MSG_KEY_STEP:
+        PlayerMove(direction(argument));
+        break;
+    case MSG_KEY_SCROLL:
+        Scroll(direction(argument));
+        break;
+    case MSG_KEY_ZOOM:
+        Zoom(argument);
+        break;
+    case MSG_KEY_STAIRS:
+        ClimbStairs();
+        break;
+    case MSG_KEY_LIST: {
         BAlert* alert = new BAlert(
             "Keys", key_help_text(), "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
         alert->Go();
-        return;
+        break;
     }
-    const char* bytes = nullptr;
-    message->FindString("bytes", &bytes);
-    direction d = extra_key_direction(bytes);
-    if (d != direction(-1))
-        PlayerMove(d);
+    }
 }
 
 void DungeonView::PlayerMove(direction dir)

@@ -162,19 +162,13 @@ void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
     bool key = message->what == B_KEY_DOWN || message->what == B_UNMAPPED_KEY_DOWN;
     if (key && dungeon_view != nullptr) {
         int32 code = 0;
-        if (message->FindInt32("key", &code) == B_OK) {
-            for (int i = 0; i < 16; i++) {
-                if (code == key_bindings[i]) {
-                    dungeon_view->MessageReceived(message);
-                    return;
-                }
-            }
+        if (message->FindInt32("key", &code) == B_OK && is_bound_key(code)) {
+            dungeon_view->MessageReceived(message);
+            return;
         }
         // The extra keys go the same way, unless a command key makes them a
         // shortcut.
-        int32 mods = 0;
-        message->FindInt32("modifiers", &mods);
-        if (!(mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) && is_extra_key(message)) {
+        if (is_extra_key(message)) {
             dungeon_view->MessageReceived(message);
             return;
         }

@@ -8,6 +8,7 @@
 
 #include "game/DungeonView.h"
 #include "game/GameMessage.h"
+#include "game/KeyBindings.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
 #include "platform/interface/Bitmap.h"
@@ -39,7 +40,7 @@ MainWindow::MainWindow(BRect frame)
     // The creature set and the object set are built with the window's fields.
     load_key_bindings();
 
-    AddShortcut('m', 0, new BMessage(MSG_TOGGLE_MAP));
+    add_key_shortcuts(this, key_window, this);
 
     BBitmap* layout = BTranslationUtils::GetBitmap("gfx/murkel layout");
     BView* background = new BView(Bounds(), "", B_FOLLOW_NONE, B_WILL_DRAW);
@@ -79,11 +80,6 @@ MainWindow::MainWindow(BRect frame)
         B_OPEN_PANEL, &self, nullptr, 0, false, &openMessage, nullptr, false, true);
 
     Run();
-
-    Lock();
-    AddShortcut('s', 0, new BMessage(MSG_OPEN_SAVE_PANEL));
-    AddShortcut('o', 0, new BMessage(MSG_OPEN_LOAD_PANEL));
-    Unlock();
 }
 
 void MainWindow::ToggleMap()

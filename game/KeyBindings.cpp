@@ -1,0 +1,182 @@
+// The key tables and what reads them.
+//
+// Besides the 16 bound keys (the keypad, Page Up/Down, the cursor keys and
+// F2, which keep their places and physical keys), laptops without a keypad
+// get the vi keys h j k l y u b n (Shift turns in place), '.' to wait and F1
+// for a list of the keys. They are matched by the character typed, so they
+// follow the keyboard layout.
+#include "game/KeyBindings.h"
+
+#include "game/GameMessage.h"
+#include "platform/app/Message.h"
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/interface/Window.h"
+
+#include <cctype>
+#include <string>
+
+int32 key_bindings[key_binding_count];
+
+namespace {
+
+constexpr bound_key kBoundKeys[] = {
+    {key_step_up, RAW_KEY_KP_8, MSG_KEY_STEP, up},
+    {key_step_up_right, RAW_KEY_KP_9, MSG_KEY_STEP, up_right},
+    {key_step_right, RAW_KEY_KP_6, MSG_KEY_STEP, right},
+    {key_step_down_right, RAW_KEY_KP_3, MSG_KEY_STEP, down_right},
+    {key_step_down, RAW_KEY_KP_2, MSG_KEY_STEP, down},
+    {key_step_down_left, RAW_KEY_KP_1, MSG_KEY_STEP, down_left},
+    {key_step_left, RAW_KEY_KP_4, MSG_KEY_STEP, left},
+    {key_step_up_left, RAW_KEY_KP_7, MSG_KEY_STEP, up_left},
+    {key_wait, RAW_KEY_KP_5, MSG_KEY_STEP, none},
+    {key_scroll_up, RAW_KEY_UP, MSG_KEY_SCROLL, up},
+    {key_scroll_right, RAW_KEY_RIGHT, MSG_KEY_SCROLL, right},
+    {key_scroll_down, RAW_KEY_DOWN, MSG_KEY_SCROLL, down},
+    {key_scroll_left, RAW_KEY_LEFT, MSG_KEY_SCROLL, left},
+    {key_zoom_in, RAW_KEY_PAGE_UP, MSG_KEY_ZOOM, +1},
+    {key_zoom_out, RAW_KEY_PAGE_DOWN, MSG_KEY_ZOOM, -1},
+    {key_climb_stairs, RAW_KEY_F2, MSG_KEY_STAIRS, 0},
+};
+
+constexpr bool every_place_once()
+{
+    for (int position = 0; position < key_binding_count; position++) {
+        int found = 0;
+        for (const bound_key& b : kBoundKeys)
+            found += b.position == position;
+        if (found != 1)
+            return false;
+    }
+    return true;
+}
+
+const key_command kKeyCommands[] = {
+    {key_note, 0, 0, 0, 0, "Keypad 1-9, or h j k l y u b n", "step or attack"},
+    {key_view, 'k', 0, MSG_KEY_STEP, up, nullptr, nullptr},
+    {key_view, 'u', 0, MSG_KEY_STEP, up_right, nullptr, nullptr},
+    {key_view, 'l', 0, MSG_KEY_STEP, right, nullptr, nullptr},
+    {key_view, 'n', 0, MSG_KEY_STEP, down_right, nullptr, nullptr},
+    {key_view, 'j', 0, MSG_KEY_STEP, down, nullptr, nullptr},
+    {key_view, 'b', 0, MSG_KEY_STEP, down_left, nullptr, nullptr},
+    {key_view, 'h', 0, MSG_KEY_STEP, left, nullptr, nullptr},
+    {key_view, 'y', 0, MSG_KEY_STEP, up_left, nullptr, nullptr},
+    {key_note, 0, 0, 0, 0, nullptr, "Step into a closed door to open it"},
+    {key_view, '.', 0, MSG_KEY_STEP, none, "Keypad 5 or '.'", "wait a turn"},
+    {key_note, 0, 0, 0, 0, "Shift + a step key", "turn in place"},
+    {key_note, 0, 0, 0, 0, "F2", "use the stairs"},
+    {key_note, 0, 0, 0, 0, "Cursor keys", "scroll the view"},
+    {key_note, 0, 0, 0, 0, "Page Up / Page Down", "zoom the map"},
+    {key_window, 'm', B_COMMAND_KEY, MSG_TOGGLE_MAP, 0, "Ctrl+M", "show or hide the map"},
+    {key_window, 's', B_COMMAND_KEY, MSG_OPEN_SAVE_PANEL, 0, "Ctrl+S", "save the game"},
+    {key_window, 'o', B_COMMAND_KEY, MSG_OPEN_LOAD_PANEL, 0, "Ctrl+O", "load a game"},
+    {key_view, 'r', B_COMMAND_KEY | B_SHIFT_KEY, MSG_RELOAD_GRAPHICS, 0, "Ctrl+Shift+R",
+        "reload the pictures"},
+    {key_kit, 'q', B_COMMAND_KEY, B_QUIT_REQUESTED, 0, "Ctrl+Q", "quit"},
+    {key_note, 0, 0, 0, 0, nullptr,
+        "Drag items between slots to pick up, drop,\nwear or take off; right-click one to use it"},
+    {key_view, raw_key(RAW_KEY_F1), 0, MSG_KEY_LIST, 0, "F1", "this list"},
+};
+
+} // namespace
+
+static_assert(every_place_once(), "kBoundKeys holds each place of key_bindings once");
+
+std::span<const bound_key> bound_keys()
+{
+    return kBoundKeys;
+}
+
+void load_key_bindings()
+{
+    for (const bound_key& b : kBoundKeys)
+        key_bindings[b.position] = b.code;
+}
+
+bool is_bound_key(int32 code)
+{
+    for (int32 bound : key_bindings) {
+        if (code == bound)
+            return true;
+    }
+    return false;
+}
+
+std::span<const key_command> key_commands()
+{
+    return kKeyCommands;
+}
+
+namespace {
+
+// The row of an extra key, typed as bytes or pressed as a raw key.
+const key_command* extra_key(int32 raw, const char* bytes)
+{
+    uint32 typed = 0;
+    if (bytes != nullptr && bytes[0] != '\0' && bytes[1] == '\0')
+        typed = uint32(std::tolower((unsigned char)bytes[0]));
+    for (const key_command& c : kKeyCommands) {
+        if (c.route != key_view || (c.modifiers & B_COMMAND_KEY) || c.key == 0)
+            continue;
+        if (c.key == typed || c.key == raw_key(raw))
+            return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const key_command* find_extra_key(BMessage* message)
+{
+    // Command-key combinations belong to the window's shortcuts.
+    int32 mods = 0;
+    message->FindInt32("modifiers", &mods);
+    if (mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY))
+        return nullptr;
+    int32 raw = -1;
+    message->FindInt32("key", &raw);
+    const char* bytes = nullptr;
+    message->FindString("bytes", &bytes);
+    return extra_key(raw, bytes);
+}
+
+bool is_extra_key(BMessage* message)
+{
+    return find_extra_key(message) != nullptr;
+}
+
+direction extra_key_direction(const char* bytes)
+{
+    const key_command* c = extra_key(-1, bytes);
+    if (c == nullptr || c->message != MSG_KEY_STEP)
+        return direction(-1);
+    return direction(c->argument);
+}
+
+void add_key_shortcuts(BWindow* window, key_route route, BHandler* target)
+{
+    for (const key_command& c : kKeyCommands) {
+        if (c.route != route || !(c.modifiers & B_COMMAND_KEY))
+            continue;
+        uint32 extra = c.modifiers & ~uint32(B_COMMAND_KEY);
+        if (!window->HasShortcut(c.key, extra))
+            window->AddShortcut(c.key, extra, new BMessage(c.message), target);
+    }
+}
+
+const char* key_help_text()
+{
+    static const std::string text = [] {
+        std::string lines;
+        for (const key_command& c : kKeyCommands) {
+            if (c.help == nullptr)
+                continue;
+            if (!lines.empty())
+                lines += '\n';
+            if (c.keys != nullptr)
+                lines.append(c.keys).append(": ");
+            lines += c.help;
+        }
+        return lines;
+    }();
+    return text.c_str();
+}

@@ -1,0 +1,107 @@
+// The key tables: what the F1 list and the README make of them, and rows
+// that would never be reached.
+#include "game/KeyBindings.h"
+
+#include "platform/interface/InterfaceDefs.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The rows of the README's table under the header "| key | action |".
+std::vector<std::string> readme_key_rows()
+{
+    std::ifstream readme(std::string(DREKMOR_SOURCE_DIR) + "/README.md");
+    std::vector<std::string> rows;
+    std::string line;
+    bool inTable = false;
+    while (std::getline(readme, line)) {
+        if (!inTable) {
+            inTable = line == "| key | action |";
+            if (inTable)
+                std::getline(readme, line); // the |---|---| line
+            continue;
+        }
+        if (line.empty() || line[0] != '|')
+            break;
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(KeyTables, TheReadmeTableIsTheKeyList)
+{
+    std::vector<std::string> expected;
+    for (const key_command& c : key_commands())
+        if (c.keys != nullptr && c.help != nullptr)
+            expected.push_back(std::string("| ") + c.keys + " | " + c.help + " |");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(readme_key_rows(), expected) << "README.md's key table differs from the key list";
+}
+
+TEST(KeyTables, TheF1ListKeepsItsText)
+{
+    EXPECT_STREQ(key_help_text(),
+        "Keypad 1-9, or h j k l y u b n: step or attack\n"
+        "Step into a closed door to open it\n"
+        "Keypad 5 or '.': wait a turn\n"
+        "Shift + a step key: turn in place\n"
+        "F2: use the stairs\n"
+        "Cursor keys: scroll the view\n"
+        "Page Up / Page Down: zoom the map\n"
+        "Ctrl+M: show or hide the map\n"
+        "Ctrl+S: save the game\n"
+        "Ctrl+O: load a game\n"
+        "Ctrl+Shift+R: reload the pictures\n"
+        "Ctrl+Q: quit\n"
+        "Drag items between slots to pick up, drop,\n"
+        "wear or take off; right-click one to use it\n"
+        "F1: this list");
+}
+
+TEST(KeyTables, BoundPlacesAreTestedInTheirFixedOrder)
+{
+    // Steps 0 to 8, then scroll up, right, down, left, zoom in, out, stairs.
+    const int32 order[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 12, 14, 11, 9, 10, 15};
+    ASSERT_EQ(bound_keys().size(), std::size(order));
+    for (size_t i = 0; i < std::size(order); i++) {
+        const bound_key& b = bound_keys()[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b.position, order[i]);
+        if (b.position <= key_wait) {
+            EXPECT_EQ(b.command, MSG_KEY_STEP);
+            EXPECT_EQ(b.argument, b.position);
+        }
+    }
+}
+
+TEST(KeyTables, EveryKeyRowCanBeReachedAndAnswersAlone)
+{
+    std::set<std::pair<uint32, uint32>> seen;
+    for (const key_command& c : key_commands()) {
+        SCOPED_TRACE(c.keys ? c.keys : c.help ? c.help : "(unlisted)");
+        if (c.route == key_note) {
+            EXPECT_EQ(c.key, 0u);
+            EXPECT_NE(c.help, nullptr);
+            continue;
+        }
+        ASSERT_NE(c.key, 0u);
+        // Typed characters are matched in lower case.
+        if (c.key < 0x100)
+            EXPECT_EQ(c.key, uint32(std::tolower(int(c.key))));
+        if (!(c.modifiers & B_COMMAND_KEY)) {
+            EXPECT_EQ(c.route, key_view) << "an extra key goes to the dungeon view";
+            EXPECT_EQ(c.modifiers, 0u);
+        }
+        EXPECT_TRUE(seen.insert({c.key, c.modifiers}).second) << "two rows for one key";
+    }
+}
