@@ -11,9 +11,9 @@
 // follow the keyboard layout.
 #include "game/DungeonView.h"
 
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "game/KeyBindings.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
