@@ -1,7 +1,7 @@
-// A small world for the creature tests: the shipped plug-ins loaded from the
-// build tree, the two game-wide sets, one open level made by hand (every
-// square lit, so no line is held back), and a looper that collects the
-// message-log lines game_message sends.
+// A small world for the creature and dungeon tests: the shipped plug-ins
+// loaded from the build tree, the two game-wide sets, one open level made by
+// hand (every square lit, so no line is held back), and a looper that collects
+// the message-log lines game_message sends.
 #pragma once
 
 #include "addons/CreatureAddon.h"
