@@ -56,14 +56,9 @@ protected:
 };
 
 // Keeps a copy of every message it does not know, in order.
-class RecordingWindow : public BWindow {
+template <class Base> class Recording : public Base {
 public:
-    explicit RecordingWindow(BRect frame = BRect(0, 0, 349, 349))
-        : BWindow(frame, "controls", B_TITLED_WINDOW, B_NOT_RESIZABLE)
-    {
-        fBack = new BView(Bounds(), "back", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-        AddChild(fBack);
-    }
+    using Base::Base;
 
     void MessageReceived(BMessage* message) override
     {
@@ -89,31 +84,29 @@ public:
         fReceived.clear();
     }
 
-    BView* Back() const { return fBack; }
-
 private:
-    BView* fBack;
     std::mutex fLock;
     std::vector<BMessage> fReceived;
 };
 
-class RecordingLooper : public BLooper {
+class RecordingWindow : public Recording<BWindow> {
 public:
-    RecordingLooper() : BLooper("recorder") {}
-    void MessageReceived(BMessage* message) override
+    explicit RecordingWindow(BRect frame = BRect(0, 0, 349, 349))
+        : Recording(frame, "controls", B_TITLED_WINDOW, B_NOT_RESIZABLE)
     {
-        std::lock_guard<std::mutex> hold(fLock);
-        fReceived.push_back(*message);
-    }
-    std::vector<BMessage> Received()
-    {
-        std::lock_guard<std::mutex> hold(fLock);
-        return fReceived;
+        fBack = new BView(Bounds(), "back", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+        AddChild(fBack);
     }
 
+    BView* Back() const { return fBack; }
+
 private:
-    std::mutex fLock;
-    std::vector<BMessage> fReceived;
+    BView* fBack;
+};
+
+class RecordingLooper : public Recording<BLooper> {
+public:
+    RecordingLooper() : Recording("recorder") {}
 };
 
 // The controls' tests: recording windows of their own size, and recorders.
