@@ -4,9 +4,9 @@
 // plug-ins from the build tree.
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "game/MainWindow.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"

@@ -1,8 +1,8 @@
 #include "creatures/Creature.h"
 
+#include "core/GameMessage.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "platform/storage/File.h"
 
 #include <algorithm>

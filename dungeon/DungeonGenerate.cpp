@@ -9,10 +9,10 @@
 #include <cstring>
 #include <new>
 
+#include "core/GameMessage.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/FIFO.h"
 #include "dungeon/Room.h"
-#include "game/GameMessage.h"
 
 namespace {
 

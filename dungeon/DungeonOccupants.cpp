@@ -9,9 +9,9 @@
 
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
-#include "game/GameMessage.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The settings file: one typed attribute per value.
 #include "game/DkSettings.h"
 
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 #include "platform/storage/File.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Node.h"

@@ -8,10 +8,10 @@
 // draw; a picture it cannot supply is skipped and the other layers still show.
 #include "game/DungeonView.h"
 
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "game/KeyBindings.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"

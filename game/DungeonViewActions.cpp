@@ -5,9 +5,9 @@
 // scrolling, zooming, the stairs and drops take no turn.
 #include "game/DungeonView.h"
 
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "game/KeyBindings.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"

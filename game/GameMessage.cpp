@@ -1,5 +1,5 @@
 // Lines for the message log and picture effects, filtered by what is in sight.
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 
 #include "dungeon/Dungeon.h"
 #include "platform/app/Message.h"

@@ -7,7 +7,7 @@
 // follow the keyboard layout.
 #include "game/KeyBindings.h"
 
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 #include "platform/app/Message.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/Window.h"

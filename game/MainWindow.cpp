@@ -5,10 +5,10 @@
 // level number i + 1, all generated before play starts.
 #include "game/MainWindow.h"
 
+#include "core/GameMessage.h"
 #include "dungeon/Dungeon.h"
 #include "game/DkSettings.h"
 #include "game/DungeonView.h"
-#include "game/GameMessage.h"
 #include "game/KeyBindings.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Application.h"

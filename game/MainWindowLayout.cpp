@@ -6,8 +6,8 @@
 // lost, and the map view exists before the dungeon view that keeps it in step.
 #include "game/MainWindow.h"
 
+#include "core/GameMessage.h"
 #include "game/DungeonView.h"
-#include "game/GameMessage.h"
 #include "game/KeyBindings.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"

@@ -15,9 +15,9 @@
 
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "core/GameMessage.h"
 #include "dungeon/Dungeon.h"
 #include "game/DungeonView.h"
-#include "game/GameMessage.h"
 #include "game/MainWindow.h"
 #include "platform/app/Message.h"
 #include "platform/storage/Directory.h"

@@ -3,8 +3,8 @@
 
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
-#include "game/GameMessage.h"
 #include "game/MainWindow.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Application.h"

@@ -1,9 +1,9 @@
 #include "stock_beasts/Beasts.h"
 
+#include "core/GameMessage.h"
 #include "core/misc.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "stock_goods/Goods.h"
 
+#include "core/GameMessage.h"
 #include "core/misc.h"
 #include "creatures/Creature.h"
-#include "game/GameMessage.h"
 #include "platform/storage/File.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "ui/GroundView.h"
 
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/translation/TranslationUtils.h"

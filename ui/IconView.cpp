@@ -1,9 +1,9 @@
 #include "ui/IconView.h"
 
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Window.h"

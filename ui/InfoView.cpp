@@ -1,6 +1,6 @@
 #include "ui/InfoView.h"
 
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 #include "platform/app/Message.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "ui/PlayerView.h"
 
+#include "core/GameMessage.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Window.h"

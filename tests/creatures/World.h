@@ -1,15 +1,15 @@
-// A small world for the creature tests: the shipped plug-ins loaded from the
-// build tree, the two game-wide sets, one open level made by hand (every
-// square lit, so no line is held back), and a looper that collects the
-// message-log lines game_message sends.
+// A small world for the creature and dungeon tests: the shipped plug-ins
+// loaded from the build tree, the two game-wide sets, one open level made by
+// hand (every square lit, so no line is held back), and a looper that collects
+// the message-log lines game_message sends.
 #pragma once
 
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "platform/app/Looper.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"

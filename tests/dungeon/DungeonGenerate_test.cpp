@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/GameMessage.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/FIFO.h"
 #include "dungeon/Room.h"
-#include "game/GameMessage.h"
 #include "platform/app/Looper.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"

@@ -33,39 +33,16 @@ read -r door_x door_y < <(awk '$1 == "door" { print $2, $3 }' "$work/plan")
 "$drekmor" --seed "$seed" > "$work/out" 2>&1 &
 game_pid=$!
 
-# Waits for a window by its exact title and prints its id.
-window() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    kill -0 "$game_pid" 2>/dev/null || fail "the program ended while waiting for '$1'"
-    sleep 0.1
-  done
-  fail "no window '$1'"
-}
-# Window-relative click.
-click_in() {
-  local id=$1 x=$2 y=$3 wx wy
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  wx=$X wy=$Y
-  xdotool mousemove $((wx + x)) $((wy + y)) click 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/dialogs.sh"
+# The game's window by its title; the run fails without it.
+game_window() { window "$1" "$game_pid" || fail "no window '$1'"; }
 focus() { timeout 3 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
 
-dialog=$(window "Setup Drekmor")
+dialog=$(game_window "Setup Drekmor")
 sleep 0.5
-# The class menu: press on the field, release on its one item.
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-xdotool mousemove $((X + 150)) $((Y + 120)) mousedown 1
-sleep 0.3
-xdotool mousemove $((X + 140)) $((Y + 147))
-sleep 0.3
-xdotool mouseup 1
-sleep 0.3
-click_in "$dialog" 55 25   # Generate
+new_game_in "$dialog"
 
-game=$(window "Drekmor")
+game=$(game_window "Drekmor")
 focus "$game"
 sleep 0.5
 
@@ -81,7 +58,7 @@ while read -r what arg; do
     eval "$(xdotool getwindowgeometry --shell "$game")"
     game_x=$X game_y=$Y
     xdotool key ctrl+s
-    panel=$(window "Save")
+    panel=$(game_window "Save")
     focus "$panel"
     xdotool type --delay 30 "e2e.save"
     xdotool key Return
@@ -92,7 +69,7 @@ while read -r what arg; do
     ;;
   load)
     xdotool key ctrl+o
-    panel=$(window "Open")
+    panel=$(game_window "Open")
     focus "$panel"
     xdotool type "e"
     xdotool key Return
@@ -103,7 +80,7 @@ while read -r what arg; do
   exit)
     sleep 0.5
     xdotool key F2
-    alert=$(window "Exit dungeon")
+    alert=$(game_window "Exit dungeon")
     focus "$alert"
     xdotool key Return
     ;;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/GameMessage.h"
 #include "dungeon/Dungeon.h"
-#include "game/GameMessage.h"
 #include "platform/app/Looper.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"

@@ -20,28 +20,11 @@ grep -q '^Loading creatures done' "$log" || fail "plug-ins were not loaded in ti
 # Pictures are read when the first level is drawn: with xdotool at hand on a
 # display, choose the class, press Generate and wait for the game window.
 if [ -n "${DISPLAY:-}" ] && command -v xdotool > /dev/null; then
-    window() {
-        local id
-        for _ in $(seq 100); do
-            id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-            [ -n "$id" ] && { echo "$id"; return 0; }
-            kill -0 "$pid" 2>/dev/null || return 1
-            sleep 0.1
-        done
-        return 1
-    }
-    dialog=$(window "Setup Drekmor") || fail "no new-game dialog"
+    source "$(dirname "${BASH_SOURCE[0]}")/../e2e/dialogs.sh"
+    dialog=$(window "Setup Drekmor" "$pid") || fail "no new-game dialog"
     sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    # The class menu: press on the field, release on its one item.
-    xdotool mousemove $((X + 150)) $((Y + 120)) mousedown 1
-    sleep 0.3
-    xdotool mousemove $((X + 140)) $((Y + 147))
-    sleep 0.3
-    xdotool mouseup 1
-    sleep 0.3
-    xdotool mousemove $((X + 55)) $((Y + 25)) click 1
-    window "Drekmor" > /dev/null || fail "no game window after Generate"
+    new_game_in "$dialog"
+    window "Drekmor" "$pid" > /dev/null || fail "no game window after Generate"
     for _ in $(seq 50); do
         grep -q '^loaded bitmap: add-ons/gfx/warrior/' "$log" && break
         sleep 0.1

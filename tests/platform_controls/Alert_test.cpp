@@ -1,7 +1,7 @@
 // The modal alert: Go blocks its caller until a button is pressed, answers
 // that button's index, and the alert is gone afterwards; it works from a
 // plain thread and from a window's own thread.
-#include "ControlsFixture.h"
+#include "tests/platform_interface/KitFixture.h"
 
 #include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
@@ -140,7 +140,7 @@ TEST_F(AlertTest, GoFromAWindowThreadBlocksOnlyThatWindow)
     snooze(50000);
     EXPECT_FALSE(w->done.load());
     EXPECT_EQ(w->Count('late'), 0); // queued behind the alert
-    EXPECT_TRUE(near_rgb(headless::pixel(w, 5, 5), rgb_color {30, 120, 60, 255}, 0));
+    EXPECT_TRUE(same_rgb(headless::pixel(w, 5, 5), rgb_color {30, 120, 60, 255}, 0));
 
     headless::key(alert, RAW_KEY_ENTER, "\n");
     ASSERT_TRUE(headless::wait_idle());

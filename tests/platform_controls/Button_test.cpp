@@ -1,7 +1,7 @@
 // Buttons: a click that ends inside sends the message once, Enter presses the
 // window's default button wherever the focus is, and the default button wears
 // the stronger accent frame.
-#include "ControlsFixture.h"
+#include "tests/platform_interface/KitFixture.h"
 
 #include "platform/interface/Button.h"
 #include "platform/interface/Control.h"
@@ -75,14 +75,14 @@ TEST_F(ButtonTest, DefaultButtonHasTheAccentFrame)
 {
     // The left edge, half-way down: accent for the default button, the plain
     // border for the other.
-    EXPECT_TRUE(near_rgb(headless::pixel(w, 10, 25), kit::look::kAccent, 0));
-    EXPECT_TRUE(near_rgb(headless::pixel(w, 11, 25), kit::look::kAccent, 0));
-    EXPECT_TRUE(near_rgb(headless::pixel(w, 10, 215), kit::look::kBorder, 0));
+    EXPECT_TRUE(same_rgb(headless::pixel(w, 10, 25), kit::look::kAccent, 0));
+    EXPECT_TRUE(same_rgb(headless::pixel(w, 11, 25), kit::look::kAccent, 0));
+    EXPECT_TRUE(same_rgb(headless::pixel(w, 10, 215), kit::look::kBorder, 0));
 
     Locked(w, [&] { other->MakeDefault(true); });
     EXPECT_FALSE(generate->IsDefault());
-    EXPECT_TRUE(near_rgb(headless::pixel(w, 10, 25), kit::look::kBorder, 0));
-    EXPECT_TRUE(near_rgb(headless::pixel(w, 10, 215), kit::look::kAccent, 0));
+    EXPECT_TRUE(same_rgb(headless::pixel(w, 10, 25), kit::look::kBorder, 0));
+    EXPECT_TRUE(same_rgb(headless::pixel(w, 10, 215), kit::look::kAccent, 0));
     Key(w, RAW_KEY_ENTER, "\n");
     EXPECT_EQ(w->Count('othr'), 1);
     EXPECT_EQ(w->Count(0), 0);

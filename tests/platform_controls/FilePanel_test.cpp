@@ -1,6 +1,6 @@
 // The file panels: what they answer (save: "directory" and "name"; open:
 // "refs"), when they refuse, folders entered, and hiding when done.
-#include "ControlsFixture.h"
+#include "tests/platform_interface/KitFixture.h"
 
 #include "platform/storage/Entry.h"
 #include "platform/storage/FilePanel.h"

@@ -1,6 +1,6 @@
 // Menus: marking in radio mode, the field's label from the marked item, and
 // choosing with the keyboard and the mouse through the pop-up list.
-#include "ControlsFixture.h"
+#include "tests/platform_interface/KitFixture.h"
 
 #include "platform/interface/Button.h"
 #include "platform/interface/Control.h"
@@ -167,7 +167,7 @@ TEST_F(MenuFieldTest, ClickOpensListAndClickOnItemChooses)
         || headless::save_png(w, getenv("DREKMOR_MENU_PNG")) == B_OK);
     BPoint inside(list.right - 3, list.bottom - 3);
     EXPECT_TRUE(
-        near_rgb(headless::pixel(w, int32(inside.x), int32(inside.y)), kit::look::kField, 0));
+        same_rgb(headless::pixel(w, int32(inside.x), int32(inside.y)), kit::look::kField, 0));
 
     headless::click(w, Center(menu, seventh));
     ASSERT_TRUE(headless::wait_idle());
@@ -177,7 +177,7 @@ TEST_F(MenuFieldTest, ClickOpensListAndClickOnItemChooses)
     EXPECT_STREQ(field->ChoiceLabel(), "7");
     EXPECT_TRUE(menu->ItemAt(6)->IsMarked());
     // Closed again, the window shows what it showed there before.
-    EXPECT_TRUE(near_rgb(headless::pixel(w, int32(below.x), int32(below.y)), before, 0));
+    EXPECT_TRUE(same_rgb(headless::pixel(w, int32(below.x), int32(below.y)), before, 0));
 }
 
 TEST_F(MenuFieldTest, ClickOutsideClosesWithoutChoosing)

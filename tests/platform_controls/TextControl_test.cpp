@@ -1,6 +1,6 @@
 // The text field: UTF-8 editing at the caret, whole characters removed, and
 // length limits cut on a character boundary.
-#include "ControlsFixture.h"
+#include "tests/platform_interface/KitFixture.h"
 
 #include "platform/interface/Button.h"
 #include "platform/interface/TextControl.h"

@@ -13,10 +13,10 @@
 // walk would cost the player too much are skipped; the chosen seed comes first
 // as "seed N". Exit status 1 when no seed of the range works.
 #include "addons/CreatureAddon.h"
+#include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
 #include "game/DungeonView.h"
-#include "game/GameMessage.h"
 #include "game/MainWindow.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"

@@ -49,23 +49,7 @@ stop_x() {
     xpid=""
 }
 
-# Waits for a shown window by its exact title and prints its id.
-window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-click_in() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xdotool mousemove $((X + $2)) $((Y + $3)) click 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/dialogs.sh"
 
 # Waits up to 5 s for the program to end and sets `status`.
 wait_end() {
@@ -99,18 +83,11 @@ expect_lost_line() {
 start_game() {
     "$drekmor" --seed 7 >"$work/out" 2>"$work/err" &
     pid=$!
-    local dialog X Y WIDTH HEIGHT SCREEN WINDOW
-    dialog=$(window "Setup Drekmor") || fail "$1: no setup window"
+    local dialog
+    dialog=$(window "Setup Drekmor" "$pid") || fail "$1: no setup window"
     sleep 0.3
-    eval "$(xdotool getwindowgeometry --shell "$dialog")"
-    xdotool mousemove $((X + 150)) $((Y + 120)) mousedown 1
-    sleep 0.3
-    xdotool mousemove $((X + 140)) $((Y + 147))
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.2
-    click_in "$dialog" 55 25
-    game=$(window "Drekmor") || fail "$1: no game window"
+    new_game_in "$dialog"
+    game=$(window "Drekmor" "$pid") || fail "$1: no game window"
     sleep 0.3
 }
 
@@ -118,7 +95,7 @@ start_game() {
 start_x
 "$demo" >"$work/out" 2>"$work/err" &
 pid=$!
-window "Kit test" >/dev/null || fail "kit demo: no window"
+window "Kit test" "$pid" >/dev/null || fail "kit demo: no window"
 sleep 0.3
 stop_x
 wait_end "kit demo, display lost"
@@ -143,7 +120,7 @@ wait_end "game, SIGTERM"
 
 start_game "alert, SIGINT"
 xdotool key F1
-window "Keys" >/dev/null || fail "alert, SIGINT: no alert"
+window "Keys" "$pid" >/dev/null || fail "alert, SIGINT: no alert"
 sleep 0.3
 kill -INT "$pid"
 wait_end "alert, SIGINT"

@@ -34,13 +34,8 @@ pixel() {
 "$app" >"$out" 2>&1 &
 pid=$!
 
-win=""
-for _ in $(seq 1 100); do
-    win=$(xdotool search --onlyvisible --name '^Kit test$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-[ -n "$win" ] || fail "the window did not appear"
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/dialogs.sh"
+win=$(window "Kit test" "$pid") || fail "the window did not appear"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$win")"
 

@@ -2,7 +2,7 @@
 // the defaults of missing fields.
 #include "ViewFixture.h"
 
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 #include "platform/app/Message.h"
 #include "ui/InfoView.h"
 

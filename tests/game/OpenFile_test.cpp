@@ -2,7 +2,7 @@
 // or says why it cannot and stays as if no file had been given.
 #include "GameFixture.h"
 
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Message.h"
 #include "platform/storage/Entry.h"

@@ -2,8 +2,8 @@
 // clamps of Scroll and ScrollTo, centring on the player, and the zoom steps.
 #include "ViewFixture.h"
 
+#include "core/GameMessage.h"
 #include "game/DungeonView.h"
-#include "game/GameMessage.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Window.h"
 #include "ui/MapView.h"

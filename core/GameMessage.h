@@ -4,6 +4,8 @@
 // request about a square of the current level that is out of sight and queue
 // everything else to the main window through game_messenger. Both may be
 // called from any thread; a send through an empty messenger loses the line.
+// Declared here so every layer may speak; the sending, which needs the current
+// level and the main window, is in game/GameMessage.cpp.
 #pragma once
 
 #include "core/misc.h"

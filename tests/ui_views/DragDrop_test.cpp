@@ -6,8 +6,8 @@
 // source through the window's queue.
 #include "ViewFixture.h"
 
+#include "core/GameMessage.h"
 #include "game/DungeonView.h"
-#include "game/GameMessage.h"
 #include "platform/app/Message.h"
 #include "platform/display/Headless.h"
 #include "platform/interface/Window.h"

@@ -2,7 +2,7 @@
 // answer: the game window is gone by the time the alert returns.
 #include "GameFixture.h"
 
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 #include "game/MainWindow.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Message.h"

@@ -1,7 +1,7 @@
 // The sorted list under the cache: lower-bound search, linear insertion,
 // growth from 4 by doubling, and no ownership of its entries.
-#include "ui/SortedList.h"
 #include "ui/BitmapHolder.h"
+#include "ui/SortedList.h"
 
 #include <gtest/gtest.h>
 

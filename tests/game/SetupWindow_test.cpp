@@ -1,7 +1,7 @@
 // The new-game dialog: its controls, its alerts, and the game it starts.
 #include "GameFixture.h"
 
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Button.h"

@@ -3,7 +3,7 @@
 // must fit the same limit.
 #include "GameFixture.h"
 
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Message.h"
 #include "platform/storage/Entry.h"

@@ -3,7 +3,7 @@
 // failed save that keeps the old file.
 #include "GameFixture.h"
 
-#include "game/GameMessage.h"
+#include "core/GameMessage.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Message.h"
 #include "platform/storage/Entry.h"

@@ -1,4 +1,4 @@
-#include "World.h"
+#include "tests/creatures/World.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "core/GameMessage.h"
 #include "game/DungeonView.h"
-#include "game/GameMessage.h"
 #include "game/MainWindow.h"
 #include "platform/app/Messenger.h"
 #include "platform/display/Headless.h"
