@@ -93,9 +93,15 @@ public:
     void Generate(Creature* player, int level, int width, int height);
     bool CreateRoom(Room room, FIFO<Room>& queue);
 
-    // The level record: 0, or -1 (mark, info), -4001 (version), -4002 (short data).
+    // The level record: record_ok, or record_bad_head (mark, info),
+    // record_wrong_version, record_bad_data (short data). Load takes any
+    // record it can hold and mends damaged tiles.
     int Save(BFile* file);
     int Load(BFile* file);
+    // The reading of a saved game: refuses besides, with record_bad_data and
+    // no tiles left, a record of another level number or without tiles, and a
+    // damaged tile or one naming a creature the level's set does not hold.
+    int LoadStrict(BFile* file, int32 number);
 
     void DoLOS(Pos origin, float radius, uint32 flags, direction facing);
     bool CastRay(Pos from, Pos to, uint32 flags);
