@@ -17,6 +17,8 @@
 #include "platform/support/Locker.h"
 #include "platform/support/SupportDefs.h"
 
+#include <span>
+
 class BFile;
 class BView;
 class Creature;
@@ -100,8 +102,9 @@ public:
     int Load(BFile* file);
     // The reading of a saved game: refuses besides, with record_bad_data and
     // no tiles left, a record of another level number or without tiles, and a
-    // damaged tile or one naming a creature the level's set does not hold.
-    int LoadStrict(BFile* file, int32 number);
+    // damaged tile or one naming a creature not among `creatureIds` (in
+    // ascending order).
+    int LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds);
 
     void DoLOS(Pos origin, float radius, uint32 flags, direction facing);
     bool CastRay(Pos from, Pos to, uint32 flags);

@@ -10,10 +10,10 @@
 // creatures that exist) and refuses it otherwise, so a damaged file is never
 // quietly mended into a different game.
 #include "core/RecordStatus.h"
-#include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
 #include "platform/storage/File.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -27,19 +27,19 @@ constexpr int32 kMaxSide = 4096;
 // What a strict reading needs to know of the game the record belongs to.
 struct strict_rules {
     int32 number;
-    const CreatureSet* creatures;
+    std::span<const uint32> creature_ids;
 };
 
 // A tile as the game writes it: a terminated picture, 0 to 9 items, nobody or
 // a creature that exists.
-bool tile_sound(const Tile& tile, const CreatureSet* creatures)
+bool tile_sound(const Tile& tile, std::span<const uint32> creatureIds)
 {
     if (memchr(tile.picture, 0, sizeof(tile.picture)) == nullptr)
         return false;
     if (tile.num_items < 0 || tile.num_items > 9)
         return false;
     return tile.creature == 0
-        || (creatures != nullptr && creatures->Find(tile.creature) != nullptr);
+        || std::binary_search(creatureIds.begin(), creatureIds.end(), tile.creature);
 }
 
 void mend_tile(Tile& tile)
@@ -117,7 +117,7 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
         if (arrived != bytes)
             return refuse(level);
         for (size_t i = 0; i < count; i++) {
-            if (!tile_sound(level.tiles[i], strict->creatures)) {
+            if (!tile_sound(level.tiles[i], strict->creature_ids)) {
                 printf("damaged tile %ld\n", long(i));
                 return refuse(level);
             }
@@ -162,8 +162,8 @@ int Dungeon::Load(BFile* file)
     return read_record(*this, file, nullptr);
 }
 
-int Dungeon::LoadStrict(BFile* file, int32 number)
+int Dungeon::LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds)
 {
-    strict_rules rules {number, creatures};
+    strict_rules rules {number, creatureIds};
     return read_record(*this, file, &rules);
 }

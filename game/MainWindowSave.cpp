@@ -26,11 +26,13 @@
 #include "platform/storage/NodeInfo.h"
 #include "ui/PlayerView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,7 @@ public:
 
     const void* Data() const { return fData.Buffer(); }
     size_t Size() const { return fData.BufferLength(); }
+    void SetBlockSize(size_t blockSize) { fData.SetBlockSize(blockSize); }
 
     // Takes a whole stream of at most `limit` bytes in and starts at its
     // beginning; false on a read error, or when it is longer or does not fit
@@ -71,6 +74,8 @@ public:
         // A size the file tells is believed only to refuse it early.
         if (file->GetSize(&size) == B_OK && size > 0 && (uint64)size > limit)
             return false;
+        // One byte more than the size, so a file that grew is still read to its end.
+        SetBlockSize((size_t)std::max<off_t>(size, 0) + 1);
         std::unique_ptr<uint8[]> chunk(new (std::nothrow) uint8[kChunk]);
         if (chunk == nullptr)
             return false;
@@ -145,6 +150,8 @@ bool write_records(Game& game, BFile* file)
     fflush(stdout);
 
     MemoryFile spool;
+    // A 128 x 128 level is 1.2 MB; the sets are small beside the levels.
+    spool.SetBlockSize(sizeof(save_header) + (size_t)game.level_count() * 1179672 + (4 << 20));
     bool ok = true;
 
     log_line("Initiating save, writing header");
@@ -176,11 +183,15 @@ bool read_records(Game& game, MemoryFile& input, int32 count)
         return false;
     printf("numlev %ld currlev: %ld\n", (long)count, (long)game.current_level);
     fflush(stdout);
+    std::vector<uint32> creatureIds;
+    for (int32 i = 0; i < game.creatures.NumCreatures(); i++)
+        creatureIds.push_back(game.creatures.CreatureAt(i)->id);
+    std::sort(creatureIds.begin(), creatureIds.end());
     for (int32 i = 0; i < count; i++) {
         char line[64];
         snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
         log_line(line);
-        if (game.levels[i].LoadStrict(&input, i + 1) != record_ok)
+        if (game.levels[i].LoadStrict(&input, i + 1, creatureIds) != record_ok)
             return false;
     }
     if (!sets_sound(game.creatures, game.objects))

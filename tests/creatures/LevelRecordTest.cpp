@@ -2,6 +2,7 @@
 
 #include "core/RecordStatus.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -34,6 +35,16 @@ protected:
         scratch.Rewind();
         int32 header[6] = {int32(mark), major, minor, width, height, 3};
         scratch.file.Write(header, sizeof(header));
+    }
+
+    // The ids of the creatures that exist, as a saved game's reading takes them.
+    std::vector<uint32> CreatureIds()
+    {
+        std::vector<uint32> ids;
+        for (int32 i = 0; i < creatures->NumCreatures(); i++)
+            ids.push_back(creatures->CreatureAt(i)->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
     }
 
     ScratchFile scratch {"level"};
@@ -186,7 +197,7 @@ TEST_F(LevelRecordTest, StrictReadingTakesWhatTheGameWrites)
     loaded.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
     scratch.Rewind();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(loaded.LoadStrict(&scratch.file, 3), record_ok);
+    EXPECT_EQ(loaded.LoadStrict(&scratch.file, 3, CreatureIds()), record_ok);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
         "loading dungeon\ncomparing 1.0 to 1.0\nload dungeon ok\n");
     ASSERT_EQ(loaded.Width(), 6);
@@ -256,7 +267,7 @@ TEST_F(LevelRecordTest, StrictReadingRefusesWhatTheGameNeverWrites)
         loaded.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
         scratch.Rewind();
         testing::internal::CaptureStdout();
-        EXPECT_EQ(loaded.LoadStrict(&scratch.file, c.number), record_bad_data);
+        EXPECT_EQ(loaded.LoadStrict(&scratch.file, c.number, CreatureIds()), record_bad_data);
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed.find("load dungeon ok"), std::string::npos) << printed;
         EXPECT_EQ(loaded.tiles, nullptr);
@@ -268,7 +279,7 @@ TEST_F(LevelRecordTest, StrictReadingRefusesWhatTheGameNeverWrites)
     loaded.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
     scratch.Rewind();
     testing::internal::CaptureStdout();
-    EXPECT_EQ(loaded.LoadStrict(&scratch.file, 3), record_ok);
+    EXPECT_EQ(loaded.LoadStrict(&scratch.file, 3, CreatureIds()), record_ok);
     testing::internal::GetCapturedStdout();
 }
 

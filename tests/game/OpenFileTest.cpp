@@ -126,16 +126,16 @@ TEST_F(OpenFileTest, ASavedGameOpensOnItsLevelWithThePlayerWhereItStood)
     ASSERT_TRUE(headless::wait_idle(30000000));
     EXPECT_EQ(find_alert(), nullptr);
 
-    MainWindow* game = dialog->main_window;
+    MainWindow* main_window = dialog->main_window;
     EXPECT_TRUE(dialog->IsHidden());
-    EXPECT_FALSE(game->IsHidden());
-    EXPECT_EQ(game->game->graphics, dialog->graphics);
-    EXPECT_EQ(game->game->creature_infos, dialog->creature_infos);
-    EXPECT_EQ(game->game->object_infos, dialog->object_infos);
-    ASSERT_EQ(game->game->level_count(), 2);
-    EXPECT_EQ(game->game->current_level, 1);
-    EXPECT_EQ(current_dungeon, &game->game->levels[1]);
-    Creature* player = game->game->creatures.Find(1);
+    EXPECT_FALSE(main_window->IsHidden());
+    EXPECT_EQ(main_window->game->graphics, dialog->graphics);
+    EXPECT_EQ(main_window->game->creature_infos, dialog->creature_infos);
+    EXPECT_EQ(main_window->game->object_infos, dialog->object_infos);
+    ASSERT_EQ(main_window->game->level_count(), 2);
+    EXPECT_EQ(main_window->game->current_level, 1);
+    EXPECT_EQ(current_dungeon, &main_window->game->levels[1]);
+    Creature* player = main_window->game->creatures.Find(1);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->pos, saved_at);
     EXPECT_EQ(current_dungeon->TileAt(player->pos)->creature, 1u);
@@ -144,8 +144,8 @@ TEST_F(OpenFileTest, ASavedGameOpensOnItsLevelWithThePlayerWhereItStood)
     // The game runs: a Generate arriving late builds nothing over it.
     dialog->PostMessage(MSG_GENERATE);
     ASSERT_TRUE(headless::wait_idle());
-    EXPECT_EQ(game->game->level_count(), 2);
-    EXPECT_EQ(current_dungeon, &game->game->levels[1]);
+    EXPECT_EQ(main_window->game->level_count(), 2);
+    EXPECT_EQ(current_dungeon, &main_window->game->levels[1]);
 }
 
 TEST_F(OpenFileTest, AFileThatIsNoSaveShowsTheAlertThenTheDialog)

@@ -173,12 +173,12 @@ TEST_F(SetupWindowTest, ASecondGenerateBuildsNoSecondGame)
     dialog->PostMessage(MSG_GENERATE);
     dialog->PostMessage(MSG_GENERATE);
     ASSERT_TRUE(headless::wait_idle(30000000));
-    MainWindow* game = dialog->main_window;
+    MainWindow* main_window = dialog->main_window;
     int players = 0;
-    for (int32 i = 0; i < game->game->creatures.NumCreatures(); i++)
-        players += game->game->creatures.CreatureAt(i)->id == 1;
+    for (int32 i = 0; i < main_window->game->creatures.NumCreatures(); i++)
+        players += main_window->game->creatures.CreatureAt(i)->id == 1;
     EXPECT_EQ(players, 1);
-    EXPECT_EQ(current_dungeon, &game->game->levels[0]);
+    EXPECT_EQ(current_dungeon, &main_window->game->levels[0]);
 }
 
 TEST_F(SetupWindowTest, AClassNobodyOffersEndsTheProgram)
