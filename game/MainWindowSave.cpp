@@ -173,7 +173,7 @@ bool write_records(Game& game, BFile* file)
 }
 
 // The records after the header, each read and checked, into a fresh game.
-bool read_records(Game& game, MemoryFile& input, int32 count)
+bool read_records(Game& game, MemoryFile& input)
 {
     log_line("Loading creatures..");
     if (game.creatures.Load(&input, game.creature_infos) != B_OK)
@@ -181,13 +181,13 @@ bool read_records(Game& game, MemoryFile& input, int32 count)
     log_line("Loading objects..");
     if (game.objects.Load(&input, game.object_infos) != B_OK)
         return false;
-    printf("numlev %ld currlev: %ld\n", (long)count, (long)game.current_level);
+    printf("numlev %ld currlev: %ld\n", (long)game.level_count(), (long)game.current_level);
     fflush(stdout);
     std::vector<uint32> creatureIds;
     for (int32 i = 0; i < game.creatures.NumCreatures(); i++)
         creatureIds.push_back(game.creatures.CreatureAt(i)->id);
     std::sort(creatureIds.begin(), creatureIds.end());
-    for (int32 i = 0; i < count; i++) {
+    for (int32 i = 0; i < game.level_count(); i++) {
         char line[64];
         snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
         log_line(line);
@@ -240,7 +240,7 @@ std::unique_ptr<Game> read_game(
     auto game = std::make_unique<Game>(graphics, creatureInfos, objectInfos);
     game->AddLevels(header.level_count);
     game->current_level = header.current_level;
-    if (!read_records(*game, input, header.level_count))
+    if (!read_records(*game, input))
         game.reset();
     current_dungeon = running;
     if (game == nullptr)
