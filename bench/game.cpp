@@ -2,6 +2,7 @@
 // start-up until the new-game dialog is on screen, and "Generate" until the
 // first of 19 levels is drawn. All on the headless display with the shipped
 // plug-ins from the build tree.
+#include "game/Game.h"
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
 #include "core/GameMessage.h"
@@ -105,7 +106,7 @@ void BM_LoadGame19(benchmark::State& state)
         g.window->Load(&file);
         g.window->Unlock();
         state.PauseTiming();
-        if (g.window->level_count != 19)
+        if (g.window->game->level_count() != 19)
             state.SkipWithError("the game did not load");
         headless::wait_idle();
         state.ResumeTiming();
@@ -152,7 +153,7 @@ void BM_GenerateToFirstLevel19(benchmark::State& state)
         headless::wait_idle(60000000);
 
         state.PauseTiming();
-        if (current_dungeon == nullptr || dialog->main_window->level_count != 19)
+        if (current_dungeon == nullptr || dialog->main_window->game->level_count() != 19)
             state.SkipWithError("no game was generated");
         if (dialog->Lock())
             dialog->Quit();

@@ -52,32 +52,32 @@ void IdSet::Remove(uint32 id)
 status_t IdSet::Save(BFile* file) const
 {
     if (!file || file->Write(&count, 4) != 4)
-        return -4002;
+        return record_bad_data;
     if (count > 0) {
         ssize_t bytes = ssize_t(sizeof(uint32)) * count;
         if (file->Write(ids, size_t(bytes)) != bytes)
-            return -4002;
+            return record_bad_data;
     }
-    return 0;
+    return record_ok;
 }
 
 status_t IdSet::Load(BFile* file)
 {
     int32 stored = 0;
     if (!file || file->Read(&stored, 4) != 4)
-        return -4002;
+        return record_bad_data;
     // A damaged record can claim any count: accept only what the rest of the
     // stream can still hold, before allocating anything.
     if (stored < 0)
-        return -4002;
+        return record_bad_data;
     off_t here = file->Position();
     off_t size = 0;
     if (here >= 0 && file->GetSize(&size) == B_OK && off_t(stored) * 4 > size - here)
-        return -4002;
+        return record_bad_data;
 
     uint32* fresh = new (std::nothrow) uint32[size_t(stored) + 4]();
     if (!fresh)
-        return -4002;
+        return record_bad_data;
     ssize_t bytes = ssize_t(sizeof(uint32)) * stored;
     ssize_t got = stored > 0 ? file->Read(fresh, size_t(bytes)) : 0;
     delete[] ids;
@@ -87,7 +87,7 @@ status_t IdSet::Load(BFile* file)
     if (got != bytes) {
         // What arrived is kept, the rest reads as nothing.
         count = got > 0 ? int32(got / 4) : 0;
-        return -4002;
+        return record_bad_data;
     }
-    return 0;
+    return record_ok;
 }

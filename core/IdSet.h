@@ -3,6 +3,7 @@
 // Record: int32 count, then count uint32 ids, little-endian.
 #pragma once
 
+#include "core/RecordStatus.h"
 #include "platform/support/SupportDefs.h"
 
 class BFile;
@@ -19,7 +20,8 @@ public:
     void Add(uint32 id);
     void Remove(uint32 id);
 
-    // 0 on success, -4002 on a short write or read (or a count the record cannot hold).
+    // record_ok, or record_bad_data on a short write or read (or a count the record
+    // cannot hold).
     status_t Save(BFile* file) const;
     status_t Load(BFile* file);
 

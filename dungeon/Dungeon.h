@@ -17,6 +17,8 @@
 #include "platform/support/Locker.h"
 #include "platform/support/SupportDefs.h"
 
+#include <span>
+
 class BFile;
 class BView;
 class Creature;
@@ -93,9 +95,16 @@ public:
     void Generate(Creature* player, int level, int width, int height);
     bool CreateRoom(Room room, FIFO<Room>& queue);
 
-    // The level record: 0, or -1 (mark, info), -4001 (version), -4002 (short data).
+    // The level record: record_ok, or record_bad_head (mark, info),
+    // record_wrong_version, record_bad_data (short data). Load takes any
+    // record it can hold and mends damaged tiles.
     int Save(BFile* file);
     int Load(BFile* file);
+    // The reading of a saved game: refuses besides, with record_bad_data and
+    // no tiles left, a record of another level number or without tiles, and a
+    // damaged tile or one naming a creature not among `creatureIds` (in
+    // ascending order).
+    int LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds);
 
     void DoLOS(Pos origin, float radius, uint32 flags, direction facing);
     bool CastRay(Pos from, Pos to, uint32 flags);

@@ -1,13 +1,19 @@
 // The level's record in a saved game: a begin mark, the info block and the
 // whole tile array, written as held in memory.
 //
-// The reader trusts nothing it reads: the size it is told is checked against
-// the bytes the file still holds before anything is allocated, and every tile
-// read is made safe to use (its picture terminated, its item count in range).
+// There is one reading, in two strengths. Both trust nothing they read: the
+// size a record claims is checked against the bytes the file still holds
+// before anything is allocated. Load takes any record it can hold and makes
+// every tile safe to use (its picture terminated, its item count in range).
+// LoadStrict is the saved game's reading: it holds the record to what the game
+// itself writes (the level it has to be, a grid to walk, tiles as they were,
+// creatures that exist) and refuses it otherwise, so a damaged file is never
+// quietly mended into a different game.
+#include "core/RecordStatus.h"
 #include "dungeon/Dungeon.h"
-
 #include "platform/storage/File.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,50 +24,64 @@ constexpr uint32 kBeginMark = 'DUNG';
 // array's byte count cannot overflow.
 constexpr int32 kMaxSide = 4096;
 
-} // namespace
+// What a strict reading needs to know of the game the record belongs to.
+struct strict_rules {
+    int32 number;
+    std::span<const uint32> creature_ids;
+};
 
-int Dungeon::Save(BFile* file)
+// A tile as the game writes it: a terminated picture, 0 to 9 items, nobody or
+// a creature that exists.
+bool tile_sound(const Tile& tile, std::span<const uint32> creatureIds)
 {
-    if (!file)
-        return -4002;
-    uint32 mark = kBeginMark;
-    if (file->Write(&mark, sizeof(mark)) != ssize_t(sizeof(mark)))
-        return -4002;
-    DungeonInfo stored = info;
-    // A level without tiles is stored as an empty one so the records after it stay in step.
-    if (!tiles) {
-        stored.width = 0;
-        stored.height = 0;
-    }
-    if (file->Write(&stored, sizeof(stored)) != ssize_t(sizeof(stored)))
-        return -4002;
-    size_t bytes = size_t(stored.width) * size_t(stored.height) * sizeof(Tile);
-    if (bytes > 0 && file->Write(tiles, bytes) != ssize_t(bytes))
-        return -4002;
-    return 0;
+    if (memchr(tile.picture, 0, sizeof(tile.picture)) == nullptr)
+        return false;
+    if (tile.num_items < 0 || tile.num_items > 9)
+        return false;
+    return tile.creature == 0
+        || std::binary_search(creatureIds.begin(), creatureIds.end(), tile.creature);
 }
 
-int Dungeon::Load(BFile* file)
+void mend_tile(Tile& tile)
+{
+    tile.picture[sizeof(tile.picture) - 1] = '\0';
+    if (tile.num_items < 0)
+        tile.num_items = 0;
+    else if (tile.num_items > 9)
+        tile.num_items = 9;
+}
+
+// A refused record leaves a grid nobody can walk.
+int refuse(Dungeon& level)
+{
+    delete[] level.tiles;
+    level.tiles = nullptr;
+    level.info.width = level.info.height = 0;
+    return record_bad_data;
+}
+
+int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
 {
     printf("loading dungeon\n");
     // Levels are loaded fresh; tiles of an earlier size must not outlive the
     // info block this read overwrites.
-    delete[] tiles;
-    tiles = nullptr;
+    delete[] level.tiles;
+    level.tiles = nullptr;
     if (!file)
-        return -1;
+        return record_bad_head;
     uint32 mark = 0;
     if (file->Read(&mark, sizeof(mark)) != ssize_t(sizeof(mark)))
-        return -1;
+        return record_bad_head;
     if (mark != kBeginMark) {
         printf("file corrupted, begin_mark not found\n");
-        return -1;
+        return record_bad_head;
     }
+    Dungeon::DungeonInfo& info = level.info;
     if (file->Read(&info, sizeof(info)) != ssize_t(sizeof(info)))
-        return -1;
+        return record_bad_head;
     if (info.version != Version(1, 0)) {
         printf("invalid version\n");
-        return -4001;
+        return record_wrong_version;
     }
 
     // The tile array has to match the size the record claims, and the file
@@ -69,8 +89,7 @@ int Dungeon::Load(BFile* file)
     if (info.width < 0 || info.height < 0 || info.width > kMaxSide || info.height > kMaxSide
         || (info.width == 0) != (info.height == 0)) {
         printf("invalid level size %ld x %ld\n", long(info.width), long(info.height));
-        info.width = info.height = 0;
-        return -4002;
+        return refuse(level);
     }
     size_t count = size_t(info.width) * size_t(info.height);
     size_t bytes = count * sizeof(Tile);
@@ -79,30 +98,72 @@ int Dungeon::Load(BFile* file)
     if (file->GetSize(&size) == B_OK && here >= 0 && size >= here && off_t(bytes) > size - here) {
         printf(
             "level record cut short: %ld tiles, %ld bytes left\n", long(count), long(size - here));
-        // Nobody may walk a grid of that size: there are no tiles behind it.
-        info.width = info.height = 0;
-        return -4002;
+        return refuse(level);
+    }
+    if (strict != nullptr && (count == 0 || info.level != strict->number)) {
+        printf("level %ld of %ld x %ld where level %ld belongs\n", long(info.level),
+            long(info.width), long(info.height), long(strict->number));
+        return refuse(level);
     }
 
     if (count == 0) {
         printf("load dungeon ok\n");
-        return 0;
+        return record_ok;
     }
-    tiles = new Tile[count];
-    ssize_t got = file->Read(tiles, bytes);
+    level.tiles = new Tile[count];
+    ssize_t got = file->Read(level.tiles, bytes);
     size_t arrived = got > 0 ? size_t(got) : 0;
-    // Only the bytes that arrived were overwritten; the rest keep a new tile's values.
-    size_t touched = (arrived + sizeof(Tile) - 1) / sizeof(Tile);
-    for (size_t i = 0; i < touched && i < count; i++) {
-        Tile& tile = tiles[i];
-        tile.picture[sizeof(tile.picture) - 1] = '\0';
-        if (tile.num_items < 0)
-            tile.num_items = 0;
-        else if (tile.num_items > 9)
-            tile.num_items = 9;
+    if (strict != nullptr) {
+        if (arrived != bytes)
+            return refuse(level);
+        for (size_t i = 0; i < count; i++) {
+            if (!tile_sound(level.tiles[i], strict->creature_ids)) {
+                printf("damaged tile %ld\n", long(i));
+                return refuse(level);
+            }
+        }
+    } else {
+        // Only the bytes that arrived were overwritten; the rest keep a new tile's values.
+        size_t touched = (arrived + sizeof(Tile) - 1) / sizeof(Tile);
+        for (size_t i = 0; i < touched && i < count; i++)
+            mend_tile(level.tiles[i]);
+        if (arrived != bytes)
+            return record_bad_data;
     }
-    if (arrived != bytes)
-        return -4002;
     printf("load dungeon ok\n");
-    return 0;
+    return record_ok;
+}
+
+} // namespace
+
+int Dungeon::Save(BFile* file)
+{
+    if (!file)
+        return record_bad_data;
+    uint32 mark = kBeginMark;
+    if (file->Write(&mark, sizeof(mark)) != ssize_t(sizeof(mark)))
+        return record_bad_data;
+    DungeonInfo stored = info;
+    // A level without tiles is stored as an empty one so the records after it stay in step.
+    if (!tiles) {
+        stored.width = 0;
+        stored.height = 0;
+    }
+    if (file->Write(&stored, sizeof(stored)) != ssize_t(sizeof(stored)))
+        return record_bad_data;
+    size_t bytes = size_t(stored.width) * size_t(stored.height) * sizeof(Tile);
+    if (bytes > 0 && file->Write(tiles, bytes) != ssize_t(bytes))
+        return record_bad_data;
+    return record_ok;
+}
+
+int Dungeon::Load(BFile* file)
+{
+    return read_record(*this, file, nullptr);
+}
+
+int Dungeon::LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds)
+{
+    strict_rules rules {number, creatureIds};
+    return read_record(*this, file, &rules);
 }

@@ -6,6 +6,7 @@
 #include "addons/CreatureAddon.h"
 #include "dungeon/Dungeon.h"
 #include "game/DkSettings.h"
+#include "game/Game.h"
 #include "game/MainWindow.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Message.h"
@@ -63,19 +64,21 @@ int main(int argc, char** argv)
     Creature* player = g.creatures->FindCreature("Warrior")->Create();
     g.window->Lock();
     g.window->Generate(player, 2, 24);
-    bool ok = write_game(g.window, std::unique_ptr<BFile>(create("save_file", "two_levels")).get());
-    for (int32 i = 0; i < g.window->level_count; i++) {
+    bool ok = write_game(
+        *g.window->game, std::unique_ptr<BFile>(create("save_file", "two_levels")).get());
+    for (int32 i = 0; i < g.window->game->level_count(); i++) {
         std::string name = "level" + std::to_string(i + 1);
         ok = ok
-            && g.window->levels[i].Save(
+            && g.window->game->levels[i].Save(
                    std::unique_ptr<BFile>(create("level_record", name.c_str())).get())
                 == 0;
     }
     ok = ok
-        && g.window->creatures.Save(std::unique_ptr<BFile>(create("creature_set", "set")).get())
+        && g.window->game->creatures.Save(
+               std::unique_ptr<BFile>(create("creature_set", "set")).get())
             == B_OK;
     ok = ok
-        && g.window->objects.Save(std::unique_ptr<BFile>(create("object_set", "set")).get())
+        && g.window->game->objects.Save(std::unique_ptr<BFile>(create("object_set", "set")).get())
             == B_OK;
     g.window->Unlock();
 

@@ -1,14 +1,15 @@
 // The game controller: a new game, the current level, message routing.
 //
-// current_dungeon is written here only, with the window locked; everybody
-// else reads it without a lock. The levels are one array, index i holding
-// level number i + 1, all generated before play starts.
+// current_dungeon is written here and by the loader only, with the window
+// locked; everybody else reads it without a lock. The levels are the game's,
+// index i holding level number i + 1, all generated before play starts.
 #include "game/MainWindow.h"
 
 #include "core/GameMessage.h"
 #include "dungeon/Dungeon.h"
 #include "game/DkSettings.h"
 #include "game/DungeonView.h"
+#include "game/Game.h"
 #include "game/KeyBindings.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Application.h"
@@ -75,24 +76,25 @@ void clear_square(Dungeon* level, Pos where)
 
 void MainWindow::Setup(Graphics* g, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos)
 {
-    graphics = g;
-    creature_infos = creatureInfos;
-    object_infos = objectInfos;
+    game->graphics = g;
+    game->creature_infos = creatureInfos;
+    game->object_infos = objectInfos;
+}
+
+bool MainWindow::HasGame() const
+{
+    return game->level_count() > 0;
 }
 
 void MainWindow::Generate(Creature* player, int count, int size)
 {
     player->id = 1;
-    creatures.Add(player, false);
+    game->creatures.Add(player, false);
 
-    level_count = count;
-    current_level = 0;
-    levels = new Dungeon[count];
-    for (int i = 0; i < count; i++) {
-        levels[i].Setup(graphics, creature_infos, object_infos, &creatures, &objects);
-        levels[i].Generate(player, i + 1, size, size);
-    }
-    SetCurrentDungeon(&levels[0], false);
+    game->AddLevels(count);
+    for (int i = 0; i < count; i++)
+        game->levels[i].Generate(player, i + 1, size, size);
+    SetCurrentDungeon(&game->levels[0], false);
     if (player_view != nullptr)
         player_view->Update();
 }
@@ -100,7 +102,7 @@ void MainWindow::Generate(Creature* player, int count, int size)
 void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
 {
     Lock();
-    Creature* player = creatures.Find(1);
+    Creature* player = game->creatures.Find(1);
     if (player != nullptr && current_dungeon != nullptr) {
         Tile* left = current_dungeon->TileAt(player->pos);
         if (left != nullptr && left->creature == 1)
@@ -145,12 +147,12 @@ void MainWindow::SetCurrentDungeon(int index)
         be_app_messenger.SendMessage(B_QUIT_REQUESTED);
         return;
     }
-    if (index >= level_count) {
+    if (index >= game->level_count()) {
         show_alert("Change level", "The stairs are blocked..");
         return;
     }
-    SetCurrentDungeon(&levels[index], index > current_level);
-    current_level = index;
+    SetCurrentDungeon(&game->levels[index], index > game->current_level);
+    game->current_level = index;
     // The panels still show the square left behind, and the view may not have
     // scrolled: refresh everything for the arrival square.
     PostMessage(MSG_UPDATE);
@@ -187,12 +189,12 @@ void MainWindow::MessageReceived(BMessage* message)
         ToggleMap();
         break;
     case MSG_LEVEL_UP:
-        if (levels != nullptr)
-            SetCurrentDungeon(current_level - 1);
+        if (HasGame())
+            SetCurrentDungeon(game->current_level - 1);
         break;
     case MSG_LEVEL_DOWN:
-        if (levels != nullptr)
-            SetCurrentDungeon(current_level + 1);
+        if (HasGame())
+            SetCurrentDungeon(game->current_level + 1);
         break;
     case MSG_REDRAW:
         if (dungeon_view != nullptr)
@@ -216,7 +218,7 @@ void MainWindow::MessageReceived(BMessage* message)
         break;
     case MSG_OPEN_SAVE_PANEL:
         // Nothing to save before a game exists.
-        if (save_panel != nullptr && levels != nullptr)
+        if (save_panel != nullptr && HasGame())
             save_panel->Show();
         break;
     case MSG_OPEN_LOAD_PANEL:
@@ -252,14 +254,10 @@ MainWindow::~MainWindow()
     BRect frame = Frame();
     settings.SetBRect("mainwindow_rect", &frame);
 
-    if (current_dungeon != nullptr && current_dungeon >= levels
-        && current_dungeon < levels + level_count)
-        current_dungeon = nullptr;
-    delete[] levels;
-    levels = nullptr;
     delete save_panel;
     delete open_panel;
     save_panel = nullptr;
     open_panel = nullptr;
-    // The members go next: the object set, then the creature set.
+    // The game goes next: its levels (none stays current), the object set,
+    // then the creature set.
 }

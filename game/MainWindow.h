@@ -1,24 +1,26 @@
 // The game's window and its controller.
 //
-// It owns the whole game state: the levels, the creature set and the object
-// set. Its thread is the game loop: one message, one action at a time. Level
-// generation runs in the new-game dialog's thread while that thread holds this
-// window's lock.
+// It owns the whole game state, one Game: the levels, the creature set and
+// the object set. Its thread is the game loop: one message, one action at a
+// time. Level generation runs in the new-game dialog's thread while that
+// thread holds this window's lock.
 //
 // Construction and layout: MainWindowLayout.cpp. The controller (new game,
 // changing levels, message routing): MainWindow.cpp. Saving and loading:
 // MainWindowSave.cpp.
 #pragma once
 
-#include "creatures/Creature.h"
-#include "creatures/Object.h"
 #include "platform/interface/Window.h"
+
+#include <memory>
 
 class BFile;
 class BFilePanel;
+class Creature;
 class CreatureInfoSet;
 class Dungeon;
 class DungeonView;
+class Game;
 class GroundView;
 class Graphics;
 class InfoView;
@@ -47,19 +49,16 @@ public:
     // Shows or hides the map; the message log takes its place.
     void ToggleMap();
 
+    // True once a game has been generated or loaded.
+    bool HasGame() const;
+
     BFilePanel* save_panel;
     BFilePanel* open_panel;
-    Dungeon* levels;
     DungeonView* dungeon_view;
     PlayerView* player_view;
     InfoView* info_view;
     MapView* map_view;
     GroundView* ground_view;
-    int32 level_count;
-    int32 current_level;
-    Graphics* graphics;
-    CreatureInfoSet* creature_infos;
-    ObjectInfoSet* object_infos;
-    CreatureSet creatures;
-    ObjectSet objects;
+    // Never null: before the first game it has no levels.
+    std::unique_ptr<Game> game;
 };

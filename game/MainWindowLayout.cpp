@@ -8,6 +8,7 @@
 
 #include "core/GameMessage.h"
 #include "game/DungeonView.h"
+#include "game/Game.h"
 #include "game/KeyBindings.h"
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
@@ -32,12 +33,10 @@ constexpr BRect kDungeonFrame(18, 17, 501, 405);
 MainWindow::MainWindow(BRect frame)
     : BWindow(frame, "Drekmor", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK,
         B_CURRENT_WORKSPACE),
-      save_panel(nullptr), open_panel(nullptr), levels(nullptr), dungeon_view(nullptr),
-      player_view(nullptr), info_view(nullptr), map_view(nullptr), ground_view(nullptr),
-      level_count(0), current_level(0), graphics(nullptr), creature_infos(nullptr),
-      object_infos(nullptr)
+      save_panel(nullptr), open_panel(nullptr), dungeon_view(nullptr), player_view(nullptr),
+      info_view(nullptr), map_view(nullptr), ground_view(nullptr),
+      game(std::make_unique<Game>(nullptr, nullptr, nullptr))
 {
-    // The creature set and the object set are built with the window's fields.
     load_key_bindings();
 
     add_key_shortcuts(this, key_window, this);

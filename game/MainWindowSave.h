@@ -9,11 +9,21 @@
 
 #include "platform/support/SupportDefs.h"
 
+#include <memory>
+
 class BFile;
 class BMessage;
+class CreatureInfoSet;
+class Game;
+class Graphics;
 class MainWindow;
+class ObjectInfoSet;
 
 inline constexpr const char* kSaveFileType = "application/x-vnd.q_varlo.Drekmor.save";
+// The start of the header's magic area, which the file type is known by; the
+// rest of the 32 bytes is zero.
+inline constexpr char kSaveMagic[16]
+    = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a', 'v', 'e', '.', '0', '2'};
 inline constexpr int32 kMaxLevels = 19;
 
 struct save_header {
@@ -30,7 +40,13 @@ bool check_save_header(const save_header& header);
 
 // Writes the whole game; true when every byte reached the file. Sends the
 // progress lines, and "Save complete" or the failure line at the end.
-bool write_game(MainWindow* window, BFile* file);
+bool write_game(Game& game, BFile* file);
+// Reads a whole game, its levels set up with the cache and the registries;
+// null, after the failure line, unless the file and every record are sound.
+// Sends the progress lines but not the last one. The running game is left
+// as it was.
+std::unique_ptr<Game> read_game(
+    BFile* file, Graphics* graphics, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos);
 
 // 'rgSV': into a file beside the target, flushed, then renamed over it.
 void save_game_as(MainWindow* window, BMessage* message);

@@ -129,7 +129,7 @@ void SetupWindow::MessageReceived(BMessage* message)
 void SetupWindow::StartGame()
 {
     // A second press (Enter held, a double click) must not build a second game.
-    if (main_window->level_count > 0)
+    if (main_window->HasGame())
         return;
     if (player_class.Length() == 0) {
         BAlert* alert = new BAlert("", "You have to choose a class!", "OK", nullptr, nullptr,
@@ -174,7 +174,7 @@ void SetupWindow::StartGame()
 void SetupWindow::OpenGame(const char* path)
 {
     // A game is running already: it is never replaced from here.
-    if (main_window->level_count > 0)
+    if (main_window->HasGame())
         return;
 
     BEntry entry(path, true);
@@ -192,7 +192,7 @@ void SetupWindow::OpenGame(const char* path)
         }
     }
     // The loader changes nothing unless the whole file was sound.
-    if (main_window->level_count > 0)
+    if (main_window->HasGame())
         return;
 
     const char* slash = strrchr(path, '/');

@@ -46,9 +46,7 @@ public:
         BMimeType type(kSaveFileType);
         type.SetShortDescription("Drekmor save file");
         type.SetLongDescription("A saved Drekmor game session");
-        static const char magic[16]
-            = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a', 'v', 'e', '.', '0', '2'};
-        type.AddMagic(magic, sizeof(magic), 0);
+        type.AddMagic(kSaveMagic, sizeof(kSaveMagic), 0);
         if (!type.IsInstalled())
             type.Install();
 

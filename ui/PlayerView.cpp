@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 BRect invent_rect(75, 0, 164, 14);
 BRect info_rect(165, 0, 244, 14);
@@ -271,6 +272,45 @@ void PlayerView::Update()
     intelligence_view->SetStat(player->intelligence);
     strength_view->SetStat(player->strength);
     Invalidate();
+}
+
+void PlayerView::Refill()
+{
+    // The slots are filled only by drops, so after a load they would still
+    // show the old game's items, by ids that now name other objects.
+    for (IconView* slot : inventory_page->equipment)
+        slot->SetObject(object_pack());
+    for (IconView* slot : inventory_page->inventory)
+        slot->SetObject(object_pack());
+    Creature* player = the_player();
+    if (player == nullptr)
+        return;
+
+    auto worn = [&](uint32 id) {
+        for (int i = 0; player->equipment.ID(i) != 0; i++)
+            if (player->equipment.ID(i) == id)
+                return true;
+        return false;
+    };
+    size_t carried = 0;
+    for (int i = 0; player->inventory.ID(i) != 0; i++) {
+        Object* object = current_dungeon->FindObject(player->inventory.ID(i));
+        if (object == nullptr)
+            continue;
+        object_pack pack;
+        pack.id = object->id;
+        pack.bitmap = inventory_picture(object);
+        IconView* home = nullptr;
+        if (worn(object->id)) {
+            for (IconView* slot : inventory_page->equipment)
+                if (home == nullptr && slot->pack.id == 0 && (slot->mask & object->slots))
+                    home = slot;
+        }
+        if (home == nullptr && carried < std::size(inventory_page->inventory))
+            home = inventory_page->inventory[carried++];
+        if (home != nullptr)
+            home->SetObject(pack);
+    }
 }
 
 void PlayerView::Redraw()

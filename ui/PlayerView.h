@@ -74,6 +74,10 @@ public:
 
     // Refreshes the stat boxes from the player.
     void Update();
+    // Deals the current player's items out to the slots again, as after a
+    // load: worn items to the first free slot that fits them, carried ones to
+    // the pack in order.
+    void Refill();
     void Redraw();
 
     // The page attached now; the other one stays detached.

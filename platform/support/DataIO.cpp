@@ -1,6 +1,7 @@
 #include "platform/support/DataIO.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -93,14 +94,23 @@ ssize_t BMallocIO::WriteAt(off_t position, const void* buffer, size_t size)
     size_t end = static_cast<size_t>(position) + size;
     if (end < size)
         return B_BAD_VALUE;
+    if (!Grow(end))
+        return B_NO_MEMORY;
+    std::memcpy(fData.data() + position, buffer, size);
+    return static_cast<ssize_t>(size);
+}
+
+bool BMallocIO::Grow(size_t end)
+{
     try {
+        if (end > fData.capacity() && fBlockSize > 1 && end <= SIZE_MAX - fBlockSize)
+            fData.reserve((end + fBlockSize - 1) / fBlockSize * fBlockSize);
         if (end > fData.size())
             fData.resize(end);
     } catch (...) {
-        return B_NO_MEMORY;
+        return false;
     }
-    std::memcpy(fData.data() + position, buffer, size);
-    return static_cast<ssize_t>(size);
+    return true;
 }
 
 off_t BMallocIO::Seek(off_t position, uint32 mode)
@@ -115,12 +125,11 @@ status_t BMallocIO::SetSize(off_t size)
 {
     if (size < 0)
         return B_BAD_VALUE;
-    try {
+    if (static_cast<size_t>(size) < fData.size()) {
         fData.resize(static_cast<size_t>(size));
-    } catch (...) {
-        return B_NO_MEMORY;
+        return B_OK;
     }
-    return B_OK;
+    return Grow(static_cast<size_t>(size)) ? B_OK : B_NO_MEMORY;
 }
 
 status_t BMallocIO::GetSize(off_t* size) const

@@ -53,9 +53,17 @@ public:
 
     const void* Buffer() const { return fData.data(); }
     size_t BufferLength() const { return fData.size(); }
+    // The buffer grows in whole blocks of this many bytes: a writer that
+    // knows about how much it will write sets it once, so the buffer is
+    // allocated once instead of being moved as it doubles.
+    void SetBlockSize(size_t blockSize) { fBlockSize = blockSize > 0 ? blockSize : 1; }
 
 private:
+    // Room for `end` bytes in all; false when memory is short.
+    bool Grow(size_t end);
+
     std::vector<uint8> fData;
+    size_t fBlockSize = 1;
     off_t fPosition = 0;
 };
 

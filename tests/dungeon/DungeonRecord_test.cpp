@@ -1,5 +1,10 @@
 #include "tests/creatures/World.h"
 
+#include "core/RecordStatus.h"
+
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 class LevelRecordTest : public World {
@@ -30,6 +35,16 @@ protected:
         scratch.Rewind();
         int32 header[6] = {int32(mark), major, minor, width, height, 3};
         scratch.file.Write(header, sizeof(header));
+    }
+
+    // The ids of the creatures that exist, as a saved game's reading takes them.
+    std::vector<uint32> CreatureIds()
+    {
+        std::vector<uint32> ids;
+        for (int32 i = 0; i < creatures->NumCreatures(); i++)
+            ids.push_back(creatures->CreatureAt(i)->id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
     }
 
     ScratchFile scratch {"level"};
@@ -164,6 +179,108 @@ TEST_F(LevelRecordTest, ALevelWithoutTilesKeepsTheStreamInStep)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(first.tiles, nullptr);
     EXPECT_EQ(second.Width(), 4);
+}
+
+// The saved game's reading takes a record as the game writes it, whole, and
+// leaves the stream at the record's end.
+TEST_F(LevelRecordTest, StrictReadingTakesWhatTheGameWrites)
+{
+    carve_open_level(level, 6, 5, 3);
+    Creature* orc = Place("orc_basic", 2, 3);
+    level.TileAt(Pos(4, 1, 3))->AddItem(7);
+    level.TileAt(Pos(4, 1, 3))->flags |= tile_seen;
+    ASSERT_EQ(level.Save(&scratch.file), record_ok);
+    uint32 tail = 0xfeedface;
+    scratch.file.Write(&tail, sizeof(tail));
+
+    Dungeon loaded;
+    loaded.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
+    scratch.Rewind();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loaded.LoadStrict(&scratch.file, 3, CreatureIds()), record_ok);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        "loading dungeon\ncomparing 1.0 to 1.0\nload dungeon ok\n");
+    ASSERT_EQ(loaded.Width(), 6);
+    ASSERT_EQ(loaded.Height(), 5);
+    EXPECT_EQ(loaded.Level(), 3);
+    EXPECT_EQ(memcmp(loaded.tiles, level.tiles, 6 * 5 * sizeof(Tile)), 0);
+    EXPECT_EQ(loaded.TileAt(orc->pos)->creature, orc->id);
+    uint32 next = 0;
+    EXPECT_EQ(scratch.file.Read(&next, sizeof(next)), ssize_t(sizeof(next)));
+    EXPECT_EQ(next, tail);
+}
+
+// Whatever the game never writes is refused whole, not mended: no tiles, a
+// grid nobody walks, and no "load dungeon ok".
+TEST_F(LevelRecordTest, StrictReadingRefusesWhatTheGameNeverWrites)
+{
+    carve_open_level(level, 4, 4, 3);
+    Creature* orc = Place("orc_basic", 1, 1);
+    const off_t orcTile = 24 + 72 * 5;
+    const off_t fullSize = 24 + 72 * 16;
+    auto saved = [&] {
+        scratch.Cut(0);
+        scratch.Rewind();
+        ASSERT_EQ(level.Save(&scratch.file), record_ok);
+    };
+    auto patch = [&](off_t at, const void* bytes, size_t size) {
+        saved();
+        scratch.file.WriteAt(at, bytes, size);
+    };
+    char noEnd[24];
+    memset(noEnd, 'x', sizeof(noEnd));
+    const int8 ten = 10, negative = -1;
+    const uint32 stranger = orc->id + 1000;
+    const int32 huge = 0x7fffffff;
+
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        int32 number;
+    } cases[] = {
+        {"another level's number", saved, 2},
+        {"a picture without its end", [&] { patch(orcTile, noEnd, sizeof(noEnd)); }, 3},
+        {"ten items", [&] { patch(orcTile + 68, &ten, 1); }, 3},
+        {"a negative item count", [&] { patch(orcTile + 68, &negative, 1); }, 3},
+        {"a creature that does not exist", [&] { patch(orcTile + 28, &stranger, 4); }, 3},
+        {"a width beyond the file", [&] { patch(12, &huge, 4); }, 3},
+        {"the tile array cut short",
+            [&] {
+                saved();
+                scratch.Cut(fullSize - 1);
+            },
+            3},
+        {"a level without tiles",
+            [&] {
+                Dungeon empty;
+                empty.info.level = 3;
+                scratch.Cut(0);
+                scratch.Rewind();
+                ASSERT_EQ(empty.Save(&scratch.file), record_ok);
+            },
+            3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        Dungeon loaded;
+        loaded.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
+        scratch.Rewind();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(loaded.LoadStrict(&scratch.file, c.number, CreatureIds()), record_bad_data);
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("load dungeon ok"), std::string::npos) << printed;
+        EXPECT_EQ(loaded.tiles, nullptr);
+        EXPECT_EQ(int64(loaded.Width()) * loaded.Height(), 0);
+    }
+    // The record as it was still loads.
+    saved();
+    Dungeon loaded;
+    loaded.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
+    scratch.Rewind();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(loaded.LoadStrict(&scratch.file, 3, CreatureIds()), record_ok);
+    testing::internal::GetCapturedStdout();
 }
 
 } // namespace

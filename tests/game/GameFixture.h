@@ -14,6 +14,7 @@
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
 #include "game/DungeonView.h"
+#include "game/Game.h"
 #include "game/MainWindow.h"
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
@@ -140,7 +141,7 @@ protected:
     }
 
     Dungeon* Level() { return current_dungeon; }
-    Creature* Player() { return window->creatures.Find(1); }
+    Creature* Player() { return window->game->creatures.Find(1); }
 
     void Key(int32 raw, uint32 mods = 0, const char* bytes = nullptr)
     {
@@ -196,8 +197,8 @@ protected:
     {
         window->Lock();
         Dungeon* level = Level();
-        for (int32 i = 0; i < window->creatures.NumCreatures(); i++) {
-            Creature* c = window->creatures.CreatureAt(i);
+        for (int32 i = 0; i < window->game->creatures.NumCreatures(); i++) {
+            Creature* c = window->game->creatures.CreatureAt(i);
             if (c->id != 1 && c->pos.level == level->Level()) {
                 if (Tile* t = level->TileAt(c->pos))
                     t->creature = 0;
@@ -212,8 +213,8 @@ protected:
     {
         std::vector<std::pair<uint32, Pos>> all;
         window->Lock();
-        for (int32 i = 0; i < window->creatures.NumCreatures(); i++) {
-            Creature* c = window->creatures.CreatureAt(i);
+        for (int32 i = 0; i < window->game->creatures.NumCreatures(); i++) {
+            Creature* c = window->game->creatures.CreatureAt(i);
             if (c->id != 1 && c->pos.level == Level()->Level())
                 all.push_back({c->id, c->pos});
         }
@@ -231,7 +232,7 @@ protected:
 private:
     void MoveAway(uint32 id)
     {
-        Creature* c = window->creatures.Find(id);
+        Creature* c = window->game->creatures.Find(id);
         if (Tile* t = Level()->TileAt(c->pos))
             t->creature = 0;
         c->pos = Pos(-1, -1, 0);

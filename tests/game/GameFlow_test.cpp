@@ -69,7 +69,7 @@ TEST_F(GameTest, OneLevelGameEndsUpwardAndIsBlockedDownward)
         EXPECT_EQ(button, "Ok");
     }
     headless::wait_idle();
-    EXPECT_EQ(window->current_level, 0);
+    EXPECT_EQ(window->game->current_level, 0);
     EXPECT_EQ(Player()->pos, down.back());
     EXPECT_FALSE(QuitPosted());
 
@@ -93,7 +93,7 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
     PutPlayer(down.back());
 
     // A monster waiting on the arrival square is moved aside, not shared.
-    Dungeon* second = &window->levels[1];
+    Dungeon* second = &window->game->levels[1];
     Pos arrival;
     for (int y = 0; y < second->Height(); y++)
         for (int x = 0; x < second->Width(); x++)
@@ -101,15 +101,15 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
                 arrival = Pos(x, y, 2);
     Creature* waiting = nullptr;
     window->Lock();
-    for (int32 i = 0; i < window->creatures.NumCreatures() && waiting == nullptr; i++) {
-        Creature* c = window->creatures.CreatureAt(i);
+    for (int32 i = 0; i < window->game->creatures.NumCreatures() && waiting == nullptr; i++) {
+        Creature* c = window->game->creatures.CreatureAt(i);
         if (c->id != 1 && c->pos.level == 2)
             waiting = c;
     }
     ASSERT_NE(waiting, nullptr);
     second->TileAt(waiting->pos)->creature = 0;
     if (second->TileAt(arrival)->creature != 0)
-        window->creatures.Find(second->TileAt(arrival)->creature)->pos = Pos(-1, -1, 0);
+        window->game->creatures.Find(second->TileAt(arrival)->creature)->pos = Pos(-1, -1, 0);
     waiting->pos = arrival;
     second->TileAt(arrival)->creature = waiting->id;
     // A second down-stairs earlier in scan order: the last one found is taken.
@@ -124,7 +124,7 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
 
     Key(RAW_KEY_F2);
     headless::wait_idle();
-    ASSERT_EQ(window->current_level, 1);
+    ASSERT_EQ(window->game->current_level, 1);
     EXPECT_EQ(Level(), second);
     EXPECT_EQ(Player()->pos, arrival);
     EXPECT_EQ(second->TileAt(arrival)->creature, 1u);
@@ -149,7 +149,7 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
     PutPlayer(up.back());
     Key(RAW_KEY_F2);
     headless::wait_idle();
-    EXPECT_EQ(window->current_level, 0);
+    EXPECT_EQ(window->game->current_level, 0);
     EXPECT_EQ(Level(), first);
     Tile* home = first->TileAt(Player()->pos);
     EXPECT_TRUE(home->flags & tile_stairs_up);
@@ -407,7 +407,7 @@ TEST_F(GameTest, DyingShowsTheAlertAndQuits)
     NewGame(1);
     window->Lock();
     Killer* killer = new Killer;
-    window->creatures.Add(killer, true);
+    window->game->creatures.Add(killer, true);
     killer->pos = Pos(-1, -1, Level()->Level());
     window->Unlock();
 

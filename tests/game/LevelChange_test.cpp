@@ -26,7 +26,7 @@ TEST_F(GameTest, TheGroundPanelShowsTheArrivalSquareAfterTheStairs)
 
     Key(RAW_KEY_F2);
     headless::wait_idle();
-    ASSERT_EQ(window->current_level, 1);
+    ASSERT_EQ(window->game->current_level, 1);
     window->Lock();
     Tile* arrival = Level()->TileAt(Player()->pos);
     for (int k = 0; k < 9; k++)
@@ -40,7 +40,7 @@ TEST_F(GameTest, TheKillingBlowIsInTheLogWhenTheDeathAlertShows)
     NewGame(1);
     window->Lock();
     Killer* slayer = new Killer;
-    window->creatures.Add(slayer, true);
+    window->game->creatures.Add(slayer, true);
     slayer->pos = Pos(-1, -1, Level()->Level());
     window->Unlock();
 

@@ -45,7 +45,7 @@ protected:
         ASSERT_FALSE(down.empty());
         PutPlayer(down.back());
         Key(RAW_KEY_F2);
-        ASSERT_EQ(window->current_level, 1);
+        ASSERT_EQ(window->game->current_level, 1);
         EmptyLevel();
         std::vector<Pos> floor = Squares(tile_room);
         ASSERT_GT(floor.size(), 3u);
@@ -96,10 +96,10 @@ protected:
         ASSERT_TRUE(headless::wait_idle());
         EXPECT_FALSE(dialog->IsHidden());
         EXPECT_TRUE(dialog->main_window->IsHidden());
-        EXPECT_EQ(dialog->main_window->level_count, 0);
-        EXPECT_EQ(dialog->main_window->levels, nullptr);
+        EXPECT_EQ(dialog->main_window->game->level_count(), 0);
+        EXPECT_TRUE(dialog->main_window->game->levels.empty());
         EXPECT_EQ(current_dungeon, nullptr);
-        EXPECT_EQ(dialog->main_window->creatures.NumCreatures(), 0);
+        EXPECT_EQ(dialog->main_window->game->creatures.NumCreatures(), 0);
 
         BMessage choice(MSG_PLAYER_CLASS);
         choice.AddString("class", "Warrior");
@@ -108,8 +108,8 @@ protected:
         ASSERT_TRUE(headless::wait_idle(30000000));
         EXPECT_TRUE(dialog->IsHidden());
         EXPECT_FALSE(dialog->main_window->IsHidden());
-        EXPECT_EQ(dialog->main_window->level_count, 1);
-        EXPECT_EQ(current_dungeon, &dialog->main_window->levels[0]);
+        EXPECT_EQ(dialog->main_window->game->level_count(), 1);
+        EXPECT_EQ(current_dungeon, &dialog->main_window->game->levels[0]);
     }
 
     std::string Path(const char* name) { return folder + "/" + name; }
@@ -126,16 +126,16 @@ TEST_F(OpenFileTest, ASavedGameOpensOnItsLevelWithThePlayerWhereItStood)
     ASSERT_TRUE(headless::wait_idle(30000000));
     EXPECT_EQ(find_alert(), nullptr);
 
-    MainWindow* game = dialog->main_window;
+    MainWindow* main_window = dialog->main_window;
     EXPECT_TRUE(dialog->IsHidden());
-    EXPECT_FALSE(game->IsHidden());
-    EXPECT_EQ(game->graphics, dialog->graphics);
-    EXPECT_EQ(game->creature_infos, dialog->creature_infos);
-    EXPECT_EQ(game->object_infos, dialog->object_infos);
-    ASSERT_EQ(game->level_count, 2);
-    EXPECT_EQ(game->current_level, 1);
-    EXPECT_EQ(current_dungeon, &game->levels[1]);
-    Creature* player = game->creatures.Find(1);
+    EXPECT_FALSE(main_window->IsHidden());
+    EXPECT_EQ(main_window->game->graphics, dialog->graphics);
+    EXPECT_EQ(main_window->game->creature_infos, dialog->creature_infos);
+    EXPECT_EQ(main_window->game->object_infos, dialog->object_infos);
+    ASSERT_EQ(main_window->game->level_count(), 2);
+    EXPECT_EQ(main_window->game->current_level, 1);
+    EXPECT_EQ(current_dungeon, &main_window->game->levels[1]);
+    Creature* player = main_window->game->creatures.Find(1);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->pos, saved_at);
     EXPECT_EQ(current_dungeon->TileAt(player->pos)->creature, 1u);
@@ -144,8 +144,8 @@ TEST_F(OpenFileTest, ASavedGameOpensOnItsLevelWithThePlayerWhereItStood)
     // The game runs: a Generate arriving late builds nothing over it.
     dialog->PostMessage(MSG_GENERATE);
     ASSERT_TRUE(headless::wait_idle());
-    EXPECT_EQ(game->level_count, 2);
-    EXPECT_EQ(current_dungeon, &game->levels[1]);
+    EXPECT_EQ(main_window->game->level_count(), 2);
+    EXPECT_EQ(current_dungeon, &main_window->game->levels[1]);
 }
 
 TEST_F(OpenFileTest, AFileThatIsNoSaveShowsTheAlertThenTheDialog)

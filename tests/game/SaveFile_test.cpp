@@ -99,9 +99,9 @@ protected:
         BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
         window->Lock();
         testing::internal::CaptureStdout();
-        window->creatures.Save(&file);
+        window->game->creatures.Save(&file);
         *creatures = file.Position();
-        window->objects.Save(&file);
+        window->game->objects.Save(&file);
         *objects = file.Position() - *creatures;
         testing::internal::GetCapturedStdout();
         window->Unlock();
@@ -114,7 +114,7 @@ TEST_F(SaveFileTest, TheFileStartsWithItsHeaderAndCarriesItsType)
 {
     NewGame(3);
     Descend();
-    ASSERT_EQ(window->current_level, 1);
+    ASSERT_EQ(window->game->current_level, 1);
     Save("game");
 
     std::vector<uint8> bytes = read_bytes(Path("game"));
@@ -192,20 +192,20 @@ TEST_F(SaveFileTest, SaveLoadSaveGivesTheSameBytes)
     Turns(3);
     Save("first");
     Pos saved = Player()->pos;
-    int32 creatures = window->creatures.NumCreatures();
+    int32 creatures = window->game->creatures.NumCreatures();
 
     // Play on, then go back to the saved moment.
     Turns(4);
     Key(RAW_KEY_KP_6);
     Load(Path("first"));
     EXPECT_EQ(Log(1).at(0), "Load complete");
-    EXPECT_EQ(window->current_level, 1);
-    EXPECT_EQ(Level(), &window->levels[1]);
+    EXPECT_EQ(window->game->current_level, 1);
+    EXPECT_EQ(Level(), &window->game->levels[1]);
     EXPECT_EQ(Player()->pos, saved);
     EXPECT_EQ(Level()->TileAt(saved)->creature, 1u);
-    EXPECT_EQ(window->creatures.NumCreatures(), creatures);
-    EXPECT_EQ(Level()->creatures, &window->creatures);
-    EXPECT_EQ(Level()->objects, &window->objects);
+    EXPECT_EQ(window->game->creatures.NumCreatures(), creatures);
+    EXPECT_EQ(Level()->creatures, &window->game->creatures);
+    EXPECT_EQ(Level()->objects, &window->game->objects);
 
     // Saving again to the same name replaces the file with the same bytes.
     std::vector<uint8> first = read_bytes(Path("first"));

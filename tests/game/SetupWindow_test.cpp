@@ -52,7 +52,7 @@ protected:
         dialog->name_field->SetText(name);
         dialog->Unlock();
     }
-    Creature* Player() { return dialog->main_window->creatures.Find(1); }
+    Creature* Player() { return dialog->main_window->game->creatures.Find(1); }
 
     Shared* shared = nullptr;
     SetupWindow* dialog = nullptr;
@@ -125,10 +125,10 @@ TEST_F(SetupWindowTest, GenerateWithoutAClassAsksForOne)
     ASSERT_TRUE(headless::wait_idle(30000000));
     EXPECT_TRUE(dialog->IsHidden());
     EXPECT_FALSE(dialog->main_window->IsHidden());
-    EXPECT_EQ(dialog->main_window->level_count, 1) << "the level menu was left alone";
+    EXPECT_EQ(dialog->main_window->game->level_count(), 1) << "the level menu was left alone";
     ASSERT_NE(Player(), nullptr);
     EXPECT_STREQ(Player()->name, "Player");
-    EXPECT_EQ(current_dungeon, &dialog->main_window->levels[0]);
+    EXPECT_EQ(current_dungeon, &dialog->main_window->game->levels[0]);
 }
 
 TEST_F(SetupWindowTest, NamesAndLevelCountsReachTheGame)
@@ -140,7 +140,7 @@ TEST_F(SetupWindowTest, NamesAndLevelCountsReachTheGame)
     SetName(name.c_str());
     dialog->PostMessage(MSG_GENERATE);
     ASSERT_TRUE(headless::wait_idle(30000000));
-    EXPECT_EQ(dialog->main_window->level_count, 4);
+    EXPECT_EQ(dialog->main_window->game->level_count(), 4);
     ASSERT_NE(Player(), nullptr);
     EXPECT_EQ(std::string(Player()->name), name.substr(0, 63));
 }
@@ -173,12 +173,12 @@ TEST_F(SetupWindowTest, ASecondGenerateBuildsNoSecondGame)
     dialog->PostMessage(MSG_GENERATE);
     dialog->PostMessage(MSG_GENERATE);
     ASSERT_TRUE(headless::wait_idle(30000000));
-    MainWindow* game = dialog->main_window;
+    MainWindow* main_window = dialog->main_window;
     int players = 0;
-    for (int32 i = 0; i < game->creatures.NumCreatures(); i++)
-        players += game->creatures.CreatureAt(i)->id == 1;
+    for (int32 i = 0; i < main_window->game->creatures.NumCreatures(); i++)
+        players += main_window->game->creatures.CreatureAt(i)->id == 1;
     EXPECT_EQ(players, 1);
-    EXPECT_EQ(current_dungeon, &game->levels[0]);
+    EXPECT_EQ(current_dungeon, &main_window->game->levels[0]);
 }
 
 TEST_F(SetupWindowTest, AClassNobodyOffersEndsTheProgram)

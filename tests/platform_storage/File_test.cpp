@@ -143,6 +143,21 @@ TEST(MemoryIOTest, FixedBufferWritesShortAndMallocIOGrows)
     off_t size = 0;
     EXPECT_EQ(grow.GetSize(&size), B_OK);
     EXPECT_EQ(size, 11);
+
+    // Within the block the buffer is allocated once and never moves.
+    BMallocIO blocks;
+    blocks.SetBlockSize(1000);
+    EXPECT_EQ(blocks.Write("a", 1), 1);
+    const void* first = blocks.Buffer();
+    for (int i = 1; i < 1000; i++)
+        ASSERT_EQ(blocks.Write("b", 1), 1);
+    EXPECT_EQ(blocks.Buffer(), first);
+    EXPECT_EQ(blocks.BufferLength(), 1000u);
+    EXPECT_EQ(blocks.SetSize(4), B_OK);
+    EXPECT_EQ(blocks.BufferLength(), 4u);
+    blocks.Seek(0, SEEK_SET);
+    EXPECT_EQ(blocks.Read(out, sizeof out), 4);
+    EXPECT_EQ(std::memcmp(out, "abbb", 4), 0);
 }
 
 } // namespace

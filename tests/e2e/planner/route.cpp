@@ -17,6 +17,7 @@
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
 #include "game/DungeonView.h"
+#include "game/Game.h"
 #include "game/MainWindow.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
@@ -43,7 +44,7 @@ struct Walk {
 
 Creature* player(MainWindow* w)
 {
-    return w->creatures.Find(1);
+    return w->game->creatures.Find(1);
 }
 
 // The first step from the player toward a square that satisfies `goal`,
