@@ -11,19 +11,18 @@
 #include "platform/storage/Directory.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
+#include "platform/storage/PathUtil.h"
 #include "platform/storage/StorageDefs.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <pwd.h>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace kit::look;
 
 namespace {
@@ -33,36 +32,27 @@ enum : uint32 { kConfirm = 'fpOK', kCancel = 'fpCN', kParent = 'fpUP' };
 constexpr float kPanelWidth = 480;
 constexpr float kPanelHeight = 360;
 
+// Whether `path` is a folder, or a link to one.
+bool is_folder_path(const std::string& path)
+{
+    BEntry entry(path.c_str(), true);
+    return entry.IsDirectory();
+}
+
 std::string home_folder()
 {
-    if (const char* home = getenv("HOME"); home && *home && fs::is_directory(home))
+    if (const char* home = getenv("HOME"); home && *home && is_folder_path(home))
         return home;
-    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && fs::is_directory(pw->pw_dir))
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && is_folder_path(pw->pw_dir))
         return pw->pw_dir;
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    return ec ? std::string("/") : cwd.string();
+    std::string cwd = kit::absolute_path(".");
+    return cwd.empty() ? std::string("/") : cwd;
 }
 
 std::string tidy(const std::string& path)
 {
-    std::string out = fs::path(path).lexically_normal().string();
-    while (out.size() > 1 && out.back() == '/')
-        out.pop_back();
+    std::string out = kit::absolute_path(path.c_str());
     return out.empty() ? std::string("/") : out;
-}
-
-std::string parent_of(const std::string& folder)
-{
-    if (folder == "/")
-        return folder;
-    std::string parent = fs::path(folder).parent_path().string();
-    return parent.empty() ? std::string("/") : parent;
-}
-
-std::string join(const std::string& folder, const std::string& leaf)
-{
-    return folder == "/" ? "/" + leaf : folder + "/" + leaf;
 }
 
 bool is_folder(const kit::ListItem& item)
@@ -75,19 +65,16 @@ bool is_folder(const kit::ListItem& item)
 bool list_folder(const std::string& folder, std::vector<kit::ListItem>* out)
 {
     out->clear();
-    std::error_code ec;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    if (ec)
+    BDirectory dir(folder.c_str());
+    if (dir.InitCheck() != B_OK)
         return false;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.')
+    BEntry entry;
+    while (dir.GetNextEntry(&entry) == B_OK) {
+        char name[B_FILE_NAME_LENGTH];
+        if (entry.GetName(name) != B_OK || name[0] == '.')
             continue;
-        std::error_code kind;
-        bool folderEntry = it->is_directory(kind);
-        out->push_back({name, folderEntry && !kind ? kit::LIST_FOLDER_ICON : kit::LIST_FILE_ICON});
+        out->push_back(
+            {name, is_folder_path(entry.Path()) ? kit::LIST_FOLDER_ICON : kit::LIST_FILE_ICON});
     }
     std::sort(out->begin(), out->end(), [](const kit::ListItem& a, const kit::ListItem& b) {
         if (is_folder(a) != is_folder(b))
@@ -230,7 +217,7 @@ void EntryList::ItemClicked(int32 index, bool twice)
 void EntryList::KeyDown(const char* bytes, int32 numBytes)
 {
     if (numBytes > 0 && uint8(bytes[0]) == B_BACKSPACE) {
-        fOwner->EnterFolder(parent_of(fOwner->fFolder));
+        fOwner->EnterFolder(kit::parent_of(fOwner->fFolder));
         return;
     }
     ListView::KeyDown(bytes, numBytes);
@@ -301,8 +288,7 @@ void FilePanelWindow::Reload()
 void FilePanelWindow::EnterFolder(const std::string& folder)
 {
     std::string target = tidy(folder);
-    std::error_code ec;
-    if (!fs::is_directory(target, ec))
+    if (!is_folder_path(target))
         return;
     fFolder = target;
     Reload();
@@ -314,7 +300,7 @@ void FilePanelWindow::EntryChosen(int32 index, bool twice)
     if (!e || !twice)
         return;
     if (is_folder(*e))
-        EnterFolder(join(fFolder, e->label));
+        EnterFolder(kit::join_path(fFolder, e->label.c_str()));
     else if (fMode == B_OPEN_PANEL)
         Confirm();
 }
@@ -334,7 +320,7 @@ void FilePanelWindow::Confirm()
     if (fMode == B_OPEN_PANEL) {
         if (!selected)
             return;
-        std::string path = join(fFolder, selected->label);
+        std::string path = kit::join_path(fFolder, selected->label.c_str());
         if (is_folder(*selected)) {
             EnterFolder(path);
             return;
@@ -351,7 +337,7 @@ void FilePanelWindow::Confirm()
         std::string name = fName->Text();
         if (name.empty()) {
             if (selected && is_folder(*selected))
-                EnterFolder(join(fFolder, selected->label));
+                EnterFolder(kit::join_path(fFolder, selected->label.c_str()));
             else
                 fNote->SetText("Type a name to save under.");
             return;
@@ -360,10 +346,9 @@ void FilePanelWindow::Confirm()
             fNote->SetText("A name cannot contain \"/\" or be \".\" or \"..\".");
             return;
         }
-        std::error_code ec;
-        if (fs::is_directory(join(fFolder, name), ec)) {
+        if (is_folder_path(kit::join_path(fFolder, name.c_str()))) {
             fName->SetText("");
-            EnterFolder(join(fFolder, name));
+            EnterFolder(kit::join_path(fFolder, name.c_str()));
             return;
         }
         entry_ref folder;
@@ -424,7 +409,7 @@ void FilePanelWindow::MessageReceived(BMessage* message)
         Cancel();
         break;
     case kParent:
-        EnterFolder(parent_of(fFolder));
+        EnterFolder(kit::parent_of(fFolder));
         break;
     default:
         BWindow::MessageReceived(message);
@@ -567,7 +552,7 @@ void BFilePanel::SetPanelDirectory(const entry_ref* directory)
     if (!directory || !directory->directory)
         return;
     std::string path = directory->name && *directory->name
-        ? join(directory->directory, directory->name)
+        ? kit::join_path(directory->directory, directory->name)
         : std::string(directory->directory);
     SetPanelDirectory(path.c_str());
 }
@@ -591,10 +576,9 @@ void BFilePanel::SetPanelDirectory(const char* directory)
     PanelLock lock(fWindow);
     if (!lock)
         return;
-    std::error_code ec;
-    fs::path path = fs::absolute(directory, ec);
-    if (!ec)
-        fWindow->EnterFolder(path.string());
+    std::string path = kit::absolute_path(directory);
+    if (!path.empty())
+        fWindow->EnterFolder(path);
 }
 
 status_t BFilePanel::GetPanelDirectory(entry_ref* directory) const
