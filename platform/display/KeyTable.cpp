@@ -171,4 +171,24 @@ bool is_modifier_key(int32 rawKey)
     }
 }
 
+bool is_keypad_key(int32 raw)
+{
+    switch (raw) {
+    case RAW_KEY_KP_0:
+    case RAW_KEY_KP_1:
+    case RAW_KEY_KP_2:
+    case RAW_KEY_KP_3:
+    case RAW_KEY_KP_4:
+    case RAW_KEY_KP_5:
+    case RAW_KEY_KP_6:
+    case RAW_KEY_KP_7:
+    case RAW_KEY_KP_8:
+    case RAW_KEY_KP_9:
+    case RAW_KEY_KP_PERIOD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace kit

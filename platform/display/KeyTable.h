@@ -1,4 +1,5 @@
-// Kit-internal: what the keys of the raw key table type by themselves.
+// Kit-internal: what the keys of the raw key table type by themselves, and
+// which raw key SDL's names stand for (KeyTableSdl.cpp).
 #pragma once
 
 #include "platform/support/SupportDefs.h"
@@ -14,8 +15,12 @@ const char* raw_key_bytes(int32 rawKey, bool shift);
 const char* keypad_navigation_bytes(int32 rawKey);
 // Whether the key is one of the modifier or lock keys.
 bool is_modifier_key(int32 rawKey);
+// Whether the key is a keypad key that doubles as a cursor key.
+bool is_keypad_key(int32 rawKey);
 // The raw code of the physical key SDL names by this scancode; keys the table
 // does not name get 0x80 + the scancode, a code of our own.
 int32 raw_key_for_scancode(int32 scancode);
+// The kit's modifier bits (B_SHIFT_KEY, ...) for SDL's key modifier state.
+uint32 modifiers_for_keymod(uint32 keymod);
 
 } // namespace kit

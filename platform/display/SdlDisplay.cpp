@@ -1,22 +1,7 @@
-// The SDL2 back end: real windows, keyboard, mouse, drag and drop.
-//
-// Every SDL call happens here, on the main thread, inside Pump. Window
-// threads only change their DisplayWindow records and Wake() this thread,
-// which then creates, shows, hides, moves and retitles the SDL windows to
-// match and uploads the frames published since the last turn.
-//
-// Keys. A key press is posted as '_KYD' with the raw code of its physical key
-// (the scancode, so the keypad keeps its codes whatever Num Lock says) and the
-// text it typed. SDL reports the text as a separate event right after the
-// press, so a press that may type text waits until the end of the batch of
-// events for its text; presses with Ctrl (the command key) type none, and get
-// the character of their key instead, as shortcuts want.
-//
-// Scaling. A window is shown at a whole multiple of its size when the screen
-// is large enough (800 × 600 at 2× on a 4K screen), with the renderer's logical
-// size set, so mouse coordinates arrive in window pixels.
-#include "platform/display/Display.h"
+#include "platform/display/SdlDisplay.h"
+
 #include "platform/display/KeyTable.h"
+#include "platform/display/X11Guard.h"
 
 #include "platform/app/Application.h"
 #include "platform/interface/Bitmap.h"
@@ -25,208 +10,14 @@
 
 #include <SDL2/SDL.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 #include <set>
 
 namespace kit {
 
 namespace {
-
-int32 raw_key_for(SDL_Scancode code)
-{
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12)
-        return RAW_KEY_F1 + (code - SDL_SCANCODE_F1);
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_0)
-        return RAW_KEY_1 + (code - SDL_SCANCODE_1);
-    static const char* kRows[3] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const int32 kStarts[3] = {RAW_KEY_Q, RAW_KEY_A, RAW_KEY_Z};
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) {
-        char letter = char('a' + (code - SDL_SCANCODE_A));
-        for (int row = 0; row < 3; row++) {
-            for (int i = 0; kRows[row][i]; i++) {
-                if (kRows[row][i] == letter)
-                    return kStarts[row] + i;
-            }
-        }
-    }
-    switch (code) {
-    case SDL_SCANCODE_ESCAPE:
-        return RAW_KEY_ESCAPE;
-    case SDL_SCANCODE_PRINTSCREEN:
-        return RAW_KEY_PRINT_SCREEN;
-    case SDL_SCANCODE_SCROLLLOCK:
-        return RAW_KEY_SCROLL_LOCK;
-    case SDL_SCANCODE_PAUSE:
-        return RAW_KEY_PAUSE;
-    case SDL_SCANCODE_GRAVE:
-        return RAW_KEY_GRAVE;
-    case SDL_SCANCODE_MINUS:
-        return RAW_KEY_MINUS;
-    case SDL_SCANCODE_EQUALS:
-        return RAW_KEY_EQUALS;
-    case SDL_SCANCODE_BACKSPACE:
-        return RAW_KEY_BACKSPACE;
-    case SDL_SCANCODE_INSERT:
-        return RAW_KEY_INSERT;
-    case SDL_SCANCODE_HOME:
-        return RAW_KEY_HOME;
-    case SDL_SCANCODE_PAGEUP:
-        return RAW_KEY_PAGE_UP;
-    case SDL_SCANCODE_NUMLOCKCLEAR:
-        return RAW_KEY_NUM_LOCK;
-    case SDL_SCANCODE_KP_DIVIDE:
-        return RAW_KEY_KP_DIVIDE;
-    case SDL_SCANCODE_KP_MULTIPLY:
-        return RAW_KEY_KP_MULTIPLY;
-    case SDL_SCANCODE_KP_MINUS:
-        return RAW_KEY_KP_MINUS;
-    case SDL_SCANCODE_TAB:
-        return RAW_KEY_TAB;
-    case SDL_SCANCODE_LEFTBRACKET:
-        return RAW_KEY_LEFT_BRACKET;
-    case SDL_SCANCODE_RIGHTBRACKET:
-        return RAW_KEY_RIGHT_BRACKET;
-    case SDL_SCANCODE_BACKSLASH:
-        return RAW_KEY_BACKSLASH;
-    case SDL_SCANCODE_DELETE:
-        return RAW_KEY_DELETE;
-    case SDL_SCANCODE_END:
-        return RAW_KEY_END;
-    case SDL_SCANCODE_PAGEDOWN:
-        return RAW_KEY_PAGE_DOWN;
-    case SDL_SCANCODE_KP_7:
-        return RAW_KEY_KP_7;
-    case SDL_SCANCODE_KP_8:
-        return RAW_KEY_KP_8;
-    case SDL_SCANCODE_KP_9:
-        return RAW_KEY_KP_9;
-    case SDL_SCANCODE_KP_PLUS:
-        return RAW_KEY_KP_PLUS;
-    case SDL_SCANCODE_CAPSLOCK:
-        return RAW_KEY_CAPS_LOCK;
-    case SDL_SCANCODE_SEMICOLON:
-        return RAW_KEY_SEMICOLON;
-    case SDL_SCANCODE_APOSTROPHE:
-        return RAW_KEY_APOSTROPHE;
-    case SDL_SCANCODE_RETURN:
-        return RAW_KEY_ENTER;
-    case SDL_SCANCODE_KP_4:
-        return RAW_KEY_KP_4;
-    case SDL_SCANCODE_KP_5:
-        return RAW_KEY_KP_5;
-    case SDL_SCANCODE_KP_6:
-        return RAW_KEY_KP_6;
-    case SDL_SCANCODE_LSHIFT:
-        return RAW_KEY_LEFT_SHIFT;
-    case SDL_SCANCODE_COMMA:
-        return RAW_KEY_COMMA;
-    case SDL_SCANCODE_PERIOD:
-        return RAW_KEY_PERIOD;
-    case SDL_SCANCODE_SLASH:
-        return RAW_KEY_SLASH;
-    case SDL_SCANCODE_RSHIFT:
-        return RAW_KEY_RIGHT_SHIFT;
-    case SDL_SCANCODE_UP:
-        return RAW_KEY_UP;
-    case SDL_SCANCODE_KP_1:
-        return RAW_KEY_KP_1;
-    case SDL_SCANCODE_KP_2:
-        return RAW_KEY_KP_2;
-    case SDL_SCANCODE_KP_3:
-        return RAW_KEY_KP_3;
-    case SDL_SCANCODE_KP_ENTER:
-        return RAW_KEY_KP_ENTER;
-    case SDL_SCANCODE_LCTRL:
-        return RAW_KEY_LEFT_CONTROL;
-    case SDL_SCANCODE_LALT:
-        return RAW_KEY_LEFT_ALT;
-    case SDL_SCANCODE_SPACE:
-        return RAW_KEY_SPACE;
-    case SDL_SCANCODE_RALT:
-        return RAW_KEY_RIGHT_ALT;
-    case SDL_SCANCODE_RCTRL:
-        return RAW_KEY_RIGHT_CONTROL;
-    case SDL_SCANCODE_LEFT:
-        return RAW_KEY_LEFT;
-    case SDL_SCANCODE_DOWN:
-        return RAW_KEY_DOWN;
-    case SDL_SCANCODE_RIGHT:
-        return RAW_KEY_RIGHT;
-    case SDL_SCANCODE_KP_0:
-        return RAW_KEY_KP_0;
-    case SDL_SCANCODE_KP_PERIOD:
-        return RAW_KEY_KP_PERIOD;
-    case SDL_SCANCODE_LGUI:
-        return RAW_KEY_LEFT_SUPER;
-    case SDL_SCANCODE_RGUI:
-        return RAW_KEY_RIGHT_SUPER;
-    case SDL_SCANCODE_APPLICATION:
-        return RAW_KEY_MENU;
-    case SDL_SCANCODE_NONUSBACKSLASH:
-        return RAW_KEY_NON_US_BACKSLASH;
-    default:
-        return 0x80 + int32(code); // a code of our own, past the table
-    }
-}
-
-bool is_keypad(int32 raw)
-{
-    switch (raw) {
-    case RAW_KEY_KP_0:
-    case RAW_KEY_KP_1:
-    case RAW_KEY_KP_2:
-    case RAW_KEY_KP_3:
-    case RAW_KEY_KP_4:
-    case RAW_KEY_KP_5:
-    case RAW_KEY_KP_6:
-    case RAW_KEY_KP_7:
-    case RAW_KEY_KP_8:
-    case RAW_KEY_KP_9:
-    case RAW_KEY_KP_PERIOD:
-        return true;
-    default:
-        return false;
-    }
-}
-
-uint32 modifiers_of(Uint16 mod)
-{
-    uint32 m = 0;
-    if (mod & KMOD_SHIFT)
-        m |= B_SHIFT_KEY;
-    if (mod & KMOD_LSHIFT)
-        m |= B_LEFT_SHIFT_KEY;
-    if (mod & KMOD_RSHIFT)
-        m |= B_RIGHT_SHIFT_KEY;
-    if (mod & KMOD_CTRL)
-        m |= B_COMMAND_KEY;
-    if (mod & KMOD_LCTRL)
-        m |= B_LEFT_COMMAND_KEY;
-    if (mod & KMOD_RCTRL)
-        m |= B_RIGHT_COMMAND_KEY;
-    if (mod & KMOD_ALT)
-        m |= B_OPTION_KEY;
-    if (mod & KMOD_LALT)
-        m |= B_LEFT_OPTION_KEY;
-    if (mod & KMOD_RALT)
-        m |= B_RIGHT_OPTION_KEY;
-    if (mod & KMOD_GUI)
-        m |= B_CONTROL_KEY;
-    if (mod & KMOD_CAPS)
-        m |= B_CAPS_LOCK;
-    if (mod & KMOD_NUM)
-        m |= B_NUM_LOCK;
-    return m;
-}
 
 uint32 buttons_of(Uint32 state)
 {
@@ -268,729 +59,594 @@ void show_texture(SDL_Renderer* renderer, SDL_Texture* texture)
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
 }
 
-// One SDL window with its renderer and the texture holding the frame.
-struct Native {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    SDL_Texture* dragTexture = nullptr;
-    int32 dragSerial = -1;
-    int32 width = 0;
-    int32 height = 0;
-    int32 scale = 1;
-    bool shown = false;
-    bool needsPresent = false;
-    BRect frame;
-    std::string title;
+} // namespace
 
-    void Destroy()
-    {
-        if (dragTexture)
-            SDL_DestroyTexture(dragTexture);
-        if (texture)
-            SDL_DestroyTexture(texture);
-        if (renderer)
-            SDL_DestroyRenderer(renderer);
-        if (window)
-            SDL_DestroyWindow(window);
-        *this = Native();
-    }
-};
-
-struct PendingKey {
-    bool active = false;
-    int32 windowId = -1;
-    int32 raw = 0;
-    uint32 mods = 0;
-    bool repeat = false;
-    SDL_Keycode symbol = 0;
-};
-
-// The display going away. Xlib's own answer is exit() from whichever thread
-// noticed, which runs the static destructors while the window threads still
-// draw and post. There is nothing left to show anything on, so the program
-// says why and ends at once; saving renames a finished file into place, so
-// nothing on disk is half-written.
-using XDisplayHandle = void*;
-using XIOHandler = int (*)(XDisplayHandle);
-using XSetIOErrorHandlerFn = XIOHandler (*)(XIOHandler);
-using XDisplayStringFn = char* (*)(XDisplayHandle);
-
-XDisplayStringFn gDisplayString = nullptr;
-
-[[noreturn]] void exit_on_lost_display(const char* name, int error)
+bool SdlDisplay::Open(std::string* reason)
 {
-    // Xlib on xcb leaves EAGAIN behind when the far end hung up.
-    bool closed = error == 0 || error == EPIPE || error == ECONNRESET || error == EAGAIN;
-    const char* why = closed ? "the display server closed the connection" : strerror(error);
-    char line[512];
-    int n = snprintf(line, sizeof(line), "lost the connection to the display %s: %s\n",
-        name && *name ? name : "(unnamed)", why);
-    // Lines already printed reach their pipe, unless another thread is
-    // halfway through one.
-    if (ftrylockfile(stdout) == 0) {
-        fflush_unlocked(stdout);
-        funlockfile(stdout);
-    }
-    if (n > 0) {
-        ssize_t ignored = write(STDERR_FILENO, line, std::min<size_t>(size_t(n), sizeof(line) - 1));
-        (void)ignored;
-    }
-    _exit(1);
-}
-
-int x_connection_lost(XDisplayHandle display)
-{
-    int error = errno;
-    exit_on_lost_display(
-        gDisplayString && display ? gDisplayString(display) : getenv("DISPLAY"), error);
-}
-
-// SDL loads Xlib itself when it uses X11; the handler goes into that same
-// copy, and nothing is loaded that SDL did not load.
-void catch_lost_x_connection()
-{
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || strcmp(driver, "x11") != 0)
-        return;
-    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!x11)
-        return;
-    auto set = reinterpret_cast<XSetIOErrorHandlerFn>(dlsym(x11, "XSetIOErrorHandler"));
-    gDisplayString = reinterpret_cast<XDisplayStringFn>(dlsym(x11, "XDisplayString"));
-    if (set)
-        set(x_connection_lost);
-    // The handle stays open: the handler lives as long as Xlib does.
-}
-
-class SdlDisplay : public Display {
-public:
-    bool Open(std::string* reason)
-    {
-        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        // Only real desktops: SDL would otherwise fall back to its off-screen
-        // driver, and the windows would silently go nowhere.
-        if (!getenv("SDL_VIDEODRIVER"))
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            if (reason) {
-                *reason = SDL_GetError();
-                if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
-                    *reason += " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-            }
-            return false;
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Only real desktops: SDL would otherwise fall back to its off-screen
+    // driver, and the windows would silently go nowhere.
+    if (!getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (reason) {
+            *reason = SDL_GetError();
+            if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+                *reason += " (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         }
-        if (SDL_GetNumVideoDisplays() < 1) {
-            if (reason)
-                *reason = "no screen found";
-            SDL_Quit();
-            return false;
-        }
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-            std::lock_guard<std::mutex> lock(fRegistryLock);
-            fScreen = BRect(float(usable.x), float(usable.y), float(usable.x + usable.w - 1),
-                float(usable.y + usable.h - 1));
-        }
-        catch_lost_x_connection();
-        fWakeEvent = SDL_RegisterEvents(1);
-        SDL_StartTextInput();
-        fOpen = true;
-        return true;
+        return false;
     }
-
-    ~SdlDisplay() override
-    {
-        if (!fOpen)
-            return;
-        for (auto& [id, n] : fNatives)
-            n.Destroy();
+    if (SDL_GetNumVideoDisplays() < 1) {
+        if (reason)
+            *reason = "no screen found";
         SDL_Quit();
+        return false;
     }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        std::lock_guard<std::mutex> lock(fRegistryLock);
+        fScreen = BRect(float(usable.x), float(usable.y), float(usable.x + usable.w - 1),
+            float(usable.y + usable.h - 1));
+    }
+    catch_lost_x_connection();
+    fWakeEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput();
+    fOpen = true;
+    return true;
+}
 
-    bool IsHeadless() const override { return false; }
+SdlDisplay::~SdlDisplay()
+{
+    if (!fOpen)
+        return;
+    for (auto& [id, n] : fNatives)
+        n.Destroy();
+    SDL_Quit();
+}
 
-    void Wake() override
+void SdlDisplay::Wake()
+{
+    if (!fOpen || fWakeEvent == Uint32(-1))
+        return;
+    if (!fWakePending.exchange(true)) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = fWakeEvent;
+        SDL_PushEvent(&e);
+    }
+}
+
+void SdlDisplay::Activate(DisplayWindow* window)
+{
     {
-        if (!fOpen || fWakeEvent == Uint32(-1))
-            return;
-        if (!fWakePending.exchange(true)) {
-            SDL_Event e;
-            SDL_zero(e);
-            e.type = fWakeEvent;
-            SDL_PushEvent(&e);
-        }
+        std::lock_guard<std::mutex> lock(window->Lock());
+        window->activate = true;
+        window->stateChanged = true;
     }
+    Wake();
+}
 
-    void Activate(DisplayWindow* window) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(window->Lock());
-            window->activate = true;
-            window->stateChanged = true;
-        }
-        Wake();
-    }
-
-    void StartDrag(std::unique_ptr<DragState> drag) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(fDragLock);
-            fDrag = std::move(drag);
-            fDragSerial++;
-        }
-        Wake();
-    }
-
-    void Pump(bigtime_t timeout) override
-    {
-        Sync();
-        SDL_Event event;
-        int ms = int(std::clamp<bigtime_t>(timeout / 1000, 0, 1000));
-        int got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
-        fWakePending.store(false);
-        while (got) {
-            Handle(event);
-            got = SDL_PollEvent(&event);
-        }
-        FlushKey(nullptr);
-        // A drag whose button went up before the drag began ends here.
-        if (IsDragging() && Buttons() == 0)
-            DropAtPointer();
-        Sync();
-    }
-
-private:
-    // Windows -------------------------------------------------------------
-
-    // One factor for every window, from the size of the screen: 2 from about
-    // 2560 × 1920 up, 3 from 3840 × 2880; never more than the window fits.
-    // DREKMOR_SCALE=n asks for a factor.
-    int32 ScaleFor(int32 w, int32 h)
-    {
-        SDL_Rect usable;
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-            return 1;
-        int32 s = std::min(usable.w / 1280, usable.h / 960);
-        if (const char* asked = getenv("DREKMOR_SCALE"))
-            s = atoi(asked);
-        int32 fits = std::min((usable.w - 16) / std::max(1, w), (usable.h - 64) / std::max(1, h));
-        return std::clamp(std::min(s, fits), 1, 4);
-    }
-
-    bool Create(Native& n, int32 w, int32 h, const std::string& title, BRect frame)
-    {
-        n.scale = ScaleFor(w, h);
-        int x = int(frame.left), y = int(frame.top);
-        n.window
-            = SDL_CreateWindow(title.c_str(), x, y, w * n.scale, h * n.scale, SDL_WINDOW_HIDDEN);
-        if (!n.window)
-            return false;
-        n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
-        if (!n.renderer)
-            n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
-        if (!n.renderer) {
-            n.Destroy();
-            return false;
-        }
-        SDL_RenderSetLogicalSize(n.renderer, w, h);
-        SDL_RenderSetIntegerScale(n.renderer, SDL_TRUE);
-        n.texture = SDL_CreateTexture(
-            n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        if (!n.texture) {
-            n.Destroy();
-            return false;
-        }
-        n.width = w;
-        n.height = h;
-        n.frame = frame;
-        n.title = title;
-        return true;
-    }
-
-    // Brings the SDL windows in line with the records.
-    void Sync()
-    {
-        std::lock_guard<std::mutex> registry(fRegistryLock);
-        std::set<int32> alive;
-        for (DisplayWindow* w : fWindows) {
-            alive.insert(w->Id());
-            Native& n = fNatives[w->Id()];
-            std::lock_guard<std::mutex> lock(w->Lock());
-            if (!w->published && !n.window)
-                continue; // nothing to show yet
-            if (n.window && (n.width != w->width || n.height != w->height))
-                n.Destroy(); // resized: made again at the new size
-            if (!n.window) {
-                if (!w->shown || !Create(n, w->width, w->height, w->title, w->screenFrame))
-                    continue;
-                w->pendingChange = BRect(0, 0, float(w->width - 1), float(w->height - 1));
-                w->stateChanged = true;
-            }
-            if (w->stateChanged) {
-                w->stateChanged = false;
-                if (w->title != n.title) {
-                    SDL_SetWindowTitle(n.window, w->title.c_str());
-                    n.title = w->title;
-                }
-                if (w->screenFrame.LeftTop() != n.frame.LeftTop())
-                    SDL_SetWindowPosition(
-                        n.window, int(w->screenFrame.left), int(w->screenFrame.top));
-                n.frame = w->screenFrame;
-                if (w->shown != n.shown) {
-                    n.shown = w->shown;
-                    if (n.shown) {
-                        // A window that comes up takes the keyboard, as
-                        // window managers do.
-                        SDL_ShowWindow(n.window);
-                        w->activate = true;
-                    } else {
-                        SDL_HideWindow(n.window);
-                    }
-                    n.needsPresent = n.shown;
-                }
-                if (w->activate && n.shown) {
-                    w->activate = false;
-                    Focus(w->Id(), n);
-                }
-            }
-            if (w->pendingChange.IsValid()) {
-                upload(n.texture, w->frame.data(), w->width, w->pendingChange);
-                w->pendingChange = BRect();
-                n.needsPresent = true;
-            }
-        }
-        // Records that are gone take their SDL windows with them.
-        for (auto it = fNatives.begin(); it != fNatives.end();) {
-            if (!alive.count(it->first)) {
-                fOrder.erase(std::remove(fOrder.begin(), fOrder.end(), it->first), fOrder.end());
-                it->second.Destroy();
-                it = fNatives.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        // The window that had the keyboard went: the one that had it before
-        // gets it back, so keys never go nowhere.
-        if (!IsShownNative(fKeyWindow.load())) {
-            for (auto it = fOrder.rbegin(); it != fOrder.rend(); ++it) {
-                if (IsShownNative(*it)) {
-                    Focus(*it, fNatives[*it]);
-                    break;
-                }
-            }
-        }
-        for (auto& [id, n] : fNatives) {
-            if (n.window && n.shown && n.needsPresent)
-                Present(id, n);
-        }
-    }
-
-    bool IsShownNative(int32 id) const
-    {
-        auto it = fNatives.find(id);
-        return it != fNatives.end() && it->second.window && it->second.shown;
-    }
-
-    // Raises the window and gives it the input focus. Without a window
-    // manager nothing else moves the X focus, and keys would go nowhere.
-    void Focus(int32 id, Native& n)
-    {
-        SDL_RaiseWindow(n.window);
-        SDL_SetWindowInputFocus(n.window);
-        fKeyWindow.store(id);
-        Remember(id);
-    }
-
-    // The order windows had the keyboard in, latest last.
-    void Remember(int32 id)
-    {
-        fOrder.erase(std::remove(fOrder.begin(), fOrder.end(), id), fOrder.end());
-        fOrder.push_back(id);
-    }
-
-    void Present(int32 id, Native& n)
-    {
-        n.needsPresent = false;
-        show_texture(n.renderer, n.texture);
-        if (id == fDragWindow)
-            DrawDragImage(n);
-        SDL_RenderPresent(n.renderer);
-    }
-
-    void DrawDragImage(Native& n)
+void SdlDisplay::StartDrag(std::unique_ptr<DragState> drag)
+{
     {
         std::lock_guard<std::mutex> lock(fDragLock);
-        if (!fDrag || !fDrag->bitmap || !fDrag->bitmap->IsValid())
-            return;
-        BBitmap* b = fDrag->bitmap.get();
-        if (n.dragSerial != fDragSerial || !n.dragTexture) {
-            if (n.dragTexture)
-                SDL_DestroyTexture(n.dragTexture);
-            n.dragTexture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888,
-                SDL_TEXTUREACCESS_STATIC, b->Width(), b->Height());
-            if (!n.dragTexture)
-                return;
-            SDL_UpdateTexture(n.dragTexture, nullptr, b->Bits(), b->BytesPerRow());
-            bool blend = fDrag->mode == B_OP_ALPHA && b->ColorSpace() == B_RGBA32;
-            SDL_SetTextureBlendMode(
-                n.dragTexture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-            n.dragSerial = fDragSerial;
-        }
-        SDL_Rect dst = {int(std::floor(fDragWhere.x - fDrag->offset.x)),
-            int(std::floor(fDragWhere.y - fDrag->offset.y)), b->Width(), b->Height()};
-        SDL_RenderCopy(n.renderer, n.dragTexture, nullptr, &dst);
+        fDrag = std::move(drag);
+        fDragSerial++;
     }
+    Wake();
+}
 
-    // Which of our windows the window with that SDL id is; -1 for none.
-    int32 IdFor(Uint32 sdlId)
-    {
-        for (auto& [id, n] : fNatives) {
-            if (n.window && SDL_GetWindowID(n.window) == sdlId)
-                return id;
-        }
-        return -1;
+void SdlDisplay::Pump(bigtime_t timeout)
+{
+    Sync();
+    SDL_Event event;
+    int ms = int(std::clamp<bigtime_t>(timeout / 1000, 0, 1000));
+    int got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
+    fWakePending.store(false);
+    while (got) {
+        Handle(event);
+        got = SDL_PollEvent(&event);
     }
+    FlushKey(nullptr);
+    // A drag whose button went up before the drag began ends here.
+    if (IsDragging() && Buttons() == 0)
+        DropAtPointer();
+    Sync();
+}
 
-    // Keys go to the window that has the keyboard as the kit knows it (last
-    // shown, activated, clicked or focused): without a window manager SDL's
-    // idea of the focus may be none, or a window that was hidden since.
-    int32 KeyWindowFor(Uint32 sdlId)
-    {
-        int32 key = fKeyWindow.load();
-        if (IsShownNative(key))
-            return key;
-        int32 id = IdFor(sdlId);
-        return IsShownNative(id) ? id : -1;
+int32 SdlDisplay::ScaleFor(int32 w, int32 h)
+{
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return 1;
+    int32 s = std::min(usable.w / 1280, usable.h / 960);
+    if (const char* asked = getenv("DREKMOR_SCALE"))
+        s = atoi(asked);
+    int32 fits = std::min((usable.w - 16) / std::max(1, w), (usable.h - 64) / std::max(1, h));
+    return std::clamp(std::min(s, fits), 1, 4);
+}
+
+bool SdlDisplay::Create(Native& n, int32 w, int32 h, const std::string& title, BRect frame)
+{
+    n.scale = ScaleFor(w, h);
+    int x = int(frame.left), y = int(frame.top);
+    n.window = SDL_CreateWindow(title.c_str(), x, y, w * n.scale, h * n.scale, SDL_WINDOW_HIDDEN);
+    if (!n.window)
+        return false;
+    n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!n.renderer)
+        n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!n.renderer) {
+        n.Destroy();
+        return false;
     }
-
-    // Remembers where the pointer is on the screen, from an event of a window.
-    // (SDL's global mouse state is not kept up to date on every X server.)
-    void TrackPointer(int32 id, int x, int y)
-    {
-        auto it = fNatives.find(id);
-        if (it == fNatives.end() || !it->second.window)
-            return;
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(it->second.window, &wx, &wy);
-        fPointerX = wx + x * it->second.scale;
-        fPointerY = wy + y * it->second.scale;
+    SDL_RenderSetLogicalSize(n.renderer, w, h);
+    SDL_RenderSetIntegerScale(n.renderer, SDL_TRUE);
+    n.texture = SDL_CreateTexture(
+        n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!n.texture) {
+        n.Destroy();
+        return false;
     }
+    n.width = w;
+    n.height = h;
+    n.frame = frame;
+    n.title = title;
+    return true;
+}
 
-    // Our window under the pointer, with the pointer in its coordinates.
-    int32 WindowAtPointer(BPoint* where)
-    {
-        int gx = fPointerX, gy = fPointerY;
-        for (auto& [id, n] : fNatives) {
-            if (!n.window || !n.shown)
+void SdlDisplay::Sync()
+{
+    std::lock_guard<std::mutex> registry(fRegistryLock);
+    std::set<int32> alive;
+    for (DisplayWindow* w : fWindows) {
+        alive.insert(w->Id());
+        Native& n = fNatives[w->Id()];
+        std::lock_guard<std::mutex> lock(w->Lock());
+        if (!w->published && !n.window)
+            continue; // nothing to show yet
+        if (n.window && (n.width != w->width || n.height != w->height))
+            n.Destroy(); // resized: made again at the new size
+        if (!n.window) {
+            if (!w->shown || !Create(n, w->width, w->height, w->title, w->screenFrame))
                 continue;
-            int x = 0, y = 0, w = 0, h = 0;
-            SDL_GetWindowPosition(n.window, &x, &y);
-            SDL_GetWindowSize(n.window, &w, &h);
-            if (gx >= x && gx < x + w && gy >= y && gy < y + h) {
-                *where = BPoint(float((gx - x) / n.scale), float((gy - y) / n.scale));
-                return id;
+            w->pendingChange = BRect(0, 0, float(w->width - 1), float(w->height - 1));
+            w->stateChanged = true;
+        }
+        if (w->stateChanged) {
+            w->stateChanged = false;
+            if (w->title != n.title) {
+                SDL_SetWindowTitle(n.window, w->title.c_str());
+                n.title = w->title;
+            }
+            if (w->screenFrame.LeftTop() != n.frame.LeftTop())
+                SDL_SetWindowPosition(n.window, int(w->screenFrame.left), int(w->screenFrame.top));
+            n.frame = w->screenFrame;
+            if (w->shown != n.shown) {
+                n.shown = w->shown;
+                if (n.shown) {
+                    // A window that comes up takes the keyboard, as
+                    // window managers do.
+                    SDL_ShowWindow(n.window);
+                    w->activate = true;
+                } else {
+                    SDL_HideWindow(n.window);
+                }
+                n.needsPresent = n.shown;
+            }
+            if (w->activate && n.shown) {
+                w->activate = false;
+                Focus(w->Id(), n);
             }
         }
-        return -1;
-    }
-
-    void Post(int32 id, BMessage* message)
-    {
-        std::lock_guard<std::mutex> registry(fRegistryLock);
-        if (DisplayWindow* w = FindLocked(id))
-            w->Post(message);
-    }
-
-    void SetMouse(int32 id, BPoint where)
-    {
-        std::lock_guard<std::mutex> registry(fRegistryLock);
-        if (DisplayWindow* w = FindLocked(id))
-            w->SetMouse(where);
-    }
-
-    void DropAtPointer()
-    {
-        BPoint where;
-        int32 target = WindowAtPointer(&where);
-        std::lock_guard<std::mutex> registry(fRegistryLock);
-        EndDrag(target >= 0 ? FindLocked(target) : nullptr, where);
-        if (fDragWindow >= 0) {
-            auto it = fNatives.find(fDragWindow);
-            if (it != fNatives.end())
-                it->second.needsPresent = true;
-        }
-        fDragWindow = -1;
-    }
-
-    // Events --------------------------------------------------------------
-
-    void Handle(const SDL_Event& e)
-    {
-        if (e.type == fWakeEvent)
-            return;
-        switch (e.type) {
-        case SDL_QUIT:
-            be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-            break;
-        case SDL_WINDOWEVENT:
-            HandleWindow(e.window);
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            HandleKey(e.key);
-            break;
-        case SDL_TEXTINPUT:
-            HandleText(e.text);
-            break;
-        case SDL_MOUSEMOTION:
-            HandleMotion(e.motion);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            HandleButton(e.button);
-            break;
-        case SDL_MOUSEWHEEL: {
-            int32 id = IdFor(e.wheel.windowID);
-            if (id < 0)
-                break;
-            BMessage m(B_MOUSE_WHEEL_CHANGED);
-            m.AddInt64("when", system_time());
-            m.AddFloat("be:wheel_delta_x", float(e.wheel.x));
-            m.AddFloat("be:wheel_delta_y", float(-e.wheel.y));
-            Post(id, &m);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-
-    void HandleWindow(const SDL_WindowEvent& e)
-    {
-        int32 id = IdFor(e.windowID);
-        if (id < 0)
-            return;
-        Native& n = fNatives[id];
-        switch (e.event) {
-        case SDL_WINDOWEVENT_CLOSE: {
-            BMessage m(B_QUIT_REQUESTED);
-            Post(id, &m);
-            break;
-        }
-        case SDL_WINDOWEVENT_EXPOSED:
+        if (w->pendingChange.IsValid()) {
+            upload(n.texture, w->frame.data(), w->width, w->pendingChange);
+            w->pendingChange = BRect();
             n.needsPresent = true;
-            break;
-        case SDL_WINDOWEVENT_MOVED: {
-            BMessage m(B_WINDOW_MOVED);
-            m.AddInt64("when", system_time());
-            m.AddPoint("where", BPoint(float(e.data1), float(e.data2)));
-            n.frame.OffsetTo(float(e.data1), float(e.data2));
-            Post(id, &m);
-            break;
-        }
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST: {
-            if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                fKeyWindow.store(id);
-                Remember(id);
-            }
-            BMessage m(B_WINDOW_ACTIVATED);
-            m.AddInt64("when", system_time());
-            m.AddBool("active", e.event == SDL_WINDOWEVENT_FOCUS_GAINED);
-            Post(id, &m);
-            break;
-        }
-        case SDL_WINDOWEVENT_LEAVE:
-            if (!IsDragging()) {
-                BMessage m(B_MOUSE_MOVED);
-                m.AddInt64("when", system_time());
-                m.AddPoint("where", BPoint(-1, -1));
-                m.AddInt32("buttons", int32(Buttons()));
-                m.AddInt32("modifiers", int32(Modifiers()));
-                Post(id, &m);
-            }
-            break;
-        default:
-            break;
         }
     }
+    // Records that are gone take their SDL windows with them.
+    for (auto it = fNatives.begin(); it != fNatives.end();) {
+        if (!alive.count(it->first)) {
+            fOrder.erase(std::remove(fOrder.begin(), fOrder.end(), it->first), fOrder.end());
+            it->second.Destroy();
+            it = fNatives.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The window that had the keyboard went: the one that had it before
+    // gets it back, so keys never go nowhere.
+    if (!IsShownNative(fKeyWindow.load())) {
+        for (auto it = fOrder.rbegin(); it != fOrder.rend(); ++it) {
+            if (IsShownNative(*it)) {
+                Focus(*it, fNatives[*it]);
+                break;
+            }
+        }
+    }
+    for (auto& [id, n] : fNatives) {
+        if (n.window && n.shown && n.needsPresent)
+            Present(id, n);
+    }
+}
 
-    void PostKey(int32 id, bool down, int32 raw, uint32 mods, const char* bytes, bool repeat)
-    {
-        if (id < 0)
+bool SdlDisplay::IsShownNative(int32 id) const
+{
+    auto it = fNatives.find(id);
+    return it != fNatives.end() && it->second.window && it->second.shown;
+}
+
+void SdlDisplay::Focus(int32 id, Native& n)
+{
+    SDL_RaiseWindow(n.window);
+    SDL_SetWindowInputFocus(n.window);
+    fKeyWindow.store(id);
+    Remember(id);
+}
+
+void SdlDisplay::Remember(int32 id)
+{
+    fOrder.erase(std::remove(fOrder.begin(), fOrder.end(), id), fOrder.end());
+    fOrder.push_back(id);
+}
+
+void SdlDisplay::Present(int32 id, Native& n)
+{
+    n.needsPresent = false;
+    show_texture(n.renderer, n.texture);
+    if (id == fDragWindow)
+        DrawDragImage(n);
+    SDL_RenderPresent(n.renderer);
+}
+
+void SdlDisplay::DrawDragImage(Native& n)
+{
+    std::lock_guard<std::mutex> lock(fDragLock);
+    if (!fDrag || !fDrag->bitmap || !fDrag->bitmap->IsValid())
+        return;
+    BBitmap* b = fDrag->bitmap.get();
+    if (n.dragSerial != fDragSerial || !n.dragTexture) {
+        if (n.dragTexture)
+            SDL_DestroyTexture(n.dragTexture);
+        n.dragTexture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888,
+            SDL_TEXTUREACCESS_STATIC, b->Width(), b->Height());
+        if (!n.dragTexture)
             return;
-        bool typed = bytes && *bytes && !is_modifier_key(raw);
-        BMessage m(typed ? (down ? B_KEY_DOWN : B_KEY_UP)
-                         : (down ? B_UNMAPPED_KEY_DOWN : B_UNMAPPED_KEY_UP));
+        SDL_UpdateTexture(n.dragTexture, nullptr, b->Bits(), b->BytesPerRow());
+        bool blend = fDrag->mode == B_OP_ALPHA && b->ColorSpace() == B_RGBA32;
+        SDL_SetTextureBlendMode(n.dragTexture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        n.dragSerial = fDragSerial;
+    }
+    SDL_Rect dst = {int(std::floor(fDragWhere.x - fDrag->offset.x)),
+        int(std::floor(fDragWhere.y - fDrag->offset.y)), b->Width(), b->Height()};
+    SDL_RenderCopy(n.renderer, n.dragTexture, nullptr, &dst);
+}
+
+int32 SdlDisplay::IdFor(Uint32 sdlId)
+{
+    for (auto& [id, n] : fNatives) {
+        if (n.window && SDL_GetWindowID(n.window) == sdlId)
+            return id;
+    }
+    return -1;
+}
+
+int32 SdlDisplay::KeyWindowFor(Uint32 sdlId)
+{
+    int32 key = fKeyWindow.load();
+    if (IsShownNative(key))
+        return key;
+    int32 id = IdFor(sdlId);
+    return IsShownNative(id) ? id : -1;
+}
+
+void SdlDisplay::TrackPointer(int32 id, int x, int y)
+{
+    auto it = fNatives.find(id);
+    if (it == fNatives.end() || !it->second.window)
+        return;
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(it->second.window, &wx, &wy);
+    fPointerX = wx + x * it->second.scale;
+    fPointerY = wy + y * it->second.scale;
+}
+
+int32 SdlDisplay::WindowAtPointer(BPoint* where)
+{
+    int gx = fPointerX, gy = fPointerY;
+    for (auto& [id, n] : fNatives) {
+        if (!n.window || !n.shown)
+            continue;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(n.window, &x, &y);
+        SDL_GetWindowSize(n.window, &w, &h);
+        if (gx >= x && gx < x + w && gy >= y && gy < y + h) {
+            *where = BPoint(float((gx - x) / n.scale), float((gy - y) / n.scale));
+            return id;
+        }
+    }
+    return -1;
+}
+
+void SdlDisplay::Post(int32 id, BMessage* message)
+{
+    std::lock_guard<std::mutex> registry(fRegistryLock);
+    if (DisplayWindow* w = FindLocked(id))
+        w->Post(message);
+}
+
+void SdlDisplay::SetMouse(int32 id, BPoint where)
+{
+    std::lock_guard<std::mutex> registry(fRegistryLock);
+    if (DisplayWindow* w = FindLocked(id))
+        w->SetMouse(where);
+}
+
+void SdlDisplay::DropAtPointer()
+{
+    BPoint where;
+    int32 target = WindowAtPointer(&where);
+    std::lock_guard<std::mutex> registry(fRegistryLock);
+    EndDrag(target >= 0 ? FindLocked(target) : nullptr, where);
+    if (fDragWindow >= 0) {
+        auto it = fNatives.find(fDragWindow);
+        if (it != fNatives.end())
+            it->second.needsPresent = true;
+    }
+    fDragWindow = -1;
+}
+
+void SdlDisplay::Handle(const SDL_Event& e)
+{
+    if (e.type == fWakeEvent)
+        return;
+    switch (e.type) {
+    case SDL_QUIT:
+        be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+        break;
+    case SDL_WINDOWEVENT:
+        HandleWindow(e.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        HandleKey(e.key);
+        break;
+    case SDL_TEXTINPUT:
+        HandleText(e.text);
+        break;
+    case SDL_MOUSEMOTION:
+        HandleMotion(e.motion);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        HandleButton(e.button);
+        break;
+    case SDL_MOUSEWHEEL: {
+        int32 id = IdFor(e.wheel.windowID);
+        if (id < 0)
+            break;
+        BMessage m(B_MOUSE_WHEEL_CHANGED);
         m.AddInt64("when", system_time());
-        m.AddInt32("key", raw);
-        m.AddInt32("modifiers", int32(mods));
-        if (typed) {
-            m.AddString("bytes", bytes);
-            // The key's character without modifiers: what shortcuts match.
-            uint8 c = uint8(bytes[0]);
-            const char* plain = raw_key_bytes(raw, false);
-            if (c >= 'A' && c <= 'Z')
-                c = uint8(c - 'A' + 'a');
-            else if (c < 0x20 || c >= 0x7f)
-                c = uint8(plain[0] ? plain[0] : c);
-            m.AddInt32("raw_char", int32(c));
-            for (const char* b = bytes; *b; b++)
-                m.AddInt8("byte", int8(*b));
-        }
-        if (repeat)
-            m.AddInt32("be:key_repeat", 1);
+        m.AddFloat("be:wheel_delta_x", float(e.wheel.x));
+        m.AddFloat("be:wheel_delta_y", float(-e.wheel.y));
         Post(id, &m);
+        break;
     }
-
-    // What a key types when SDL sends no text for it (with the command key,
-    // or on release). Letters follow the keyboard layout (`symbol` is SDL's
-    // key of the layout), so command + Z is Z wherever the layout puts it.
-    const char* FallbackBytes(int32 raw, uint32 mods, SDL_Keycode symbol)
-    {
-        if (is_keypad(raw) && !(mods & B_NUM_LOCK))
-            return keypad_navigation_bytes(raw);
-        bool shift = (mods & B_SHIFT_KEY) != 0;
-        if (symbol >= 'a' && symbol <= 'z') {
-            if (mods & B_CAPS_LOCK)
-                shift = !shift;
-            fLetter[0] = char(shift ? symbol - 'a' + 'A' : symbol);
-            fLetter[1] = 0;
-            return fLetter;
-        }
-        return raw_key_bytes(raw, shift);
+    default:
+        break;
     }
+}
 
-    // Posts a waiting press, with `text` when SDL typed some for it.
-    void FlushKey(const char* text)
-    {
-        if (!fPending.active)
-            return;
-        fPending.active = false;
-        const char* bytes
-            = text ? text : FallbackBytes(fPending.raw, fPending.mods, fPending.symbol);
-        PostKey(fPending.windowId, true, fPending.raw, fPending.mods, bytes, fPending.repeat);
+void SdlDisplay::HandleWindow(const SDL_WindowEvent& e)
+{
+    int32 id = IdFor(e.windowID);
+    if (id < 0)
+        return;
+    Native& n = fNatives[id];
+    switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE: {
+        BMessage m(B_QUIT_REQUESTED);
+        Post(id, &m);
+        break;
     }
-
-    void HandleKey(const SDL_KeyboardEvent& e)
-    {
-        FlushKey(nullptr);
-        int32 id = KeyWindowFor(e.windowID);
-        int32 raw = raw_key_for(e.keysym.scancode);
-        uint32 mods = modifiers_of(e.keysym.mod);
-        SetModifiers(mods);
-        if (e.type == SDL_KEYUP) {
-            PostKey(id, false, raw, mods, FallbackBytes(raw, mods, e.keysym.sym), false);
-            return;
-        }
-        // Keys that may type text wait for it; with the command key they type none.
-        const char* plain = raw_key_bytes(raw, false);
-        bool printable = plain[0] >= 0x20 && plain[0] != 0x7f;
-        bool mayType = printable && !(mods & (B_COMMAND_KEY | B_CONTROL_KEY))
-            && !(is_keypad(raw) && !(mods & B_NUM_LOCK));
-        if (raw >= 0x80)
-            mayType = !(mods & (B_COMMAND_KEY | B_CONTROL_KEY)); // keys of other layouts
-        if (mayType) {
-            fPending = PendingKey {true, id, raw, mods, e.repeat != 0, e.keysym.sym};
-            return;
-        }
-        PostKey(id, true, raw, mods, FallbackBytes(raw, mods, e.keysym.sym), e.repeat != 0);
-    }
-
-    void HandleText(const SDL_TextInputEvent& e)
-    {
-        if (fPending.active) {
-            FlushKey(e.text);
-            return;
-        }
-        // Text without a press of its own (an input method, a compose key).
-        PostKey(KeyWindowFor(e.windowID), true, 0, Modifiers(), e.text, false);
-        PostKey(KeyWindowFor(e.windowID), false, 0, Modifiers(), e.text, false);
-    }
-
-    void MouseMessage(int32 id, uint32 what, BPoint where, uint32 buttons, int32 clicks)
-    {
-        BMessage m(what);
+    case SDL_WINDOWEVENT_EXPOSED:
+        n.needsPresent = true;
+        break;
+    case SDL_WINDOWEVENT_MOVED: {
+        BMessage m(B_WINDOW_MOVED);
         m.AddInt64("when", system_time());
-        m.AddPoint("where", where);
-        m.AddInt32("buttons", int32(buttons));
-        m.AddInt32("modifiers", int32(modifiers_of(SDL_GetModState())));
-        if (what == B_MOUSE_DOWN)
-            m.AddInt32("clicks", clicks);
-        if (what == B_MOUSE_MOVED)
-            AddDragTo(&m);
+        m.AddPoint("where", BPoint(float(e.data1), float(e.data2)));
+        n.frame.OffsetTo(float(e.data1), float(e.data2));
         Post(id, &m);
+        break;
     }
-
-    void HandleMotion(const SDL_MouseMotionEvent& e)
-    {
-        int32 id = IdFor(e.windowID);
-        if (id < 0)
-            return;
-        BPoint where(float(e.x), float(e.y));
-        SetMouse(id, where);
-        TrackPointer(id, e.x, e.y);
-        if (IsDragging()) {
-            // The picture follows the pointer into whichever window it is over.
-            BPoint at;
-            int32 over = WindowAtPointer(&at);
-            if (over != fDragWindow && fNatives.count(fDragWindow))
-                fNatives[fDragWindow].needsPresent = true;
-            fDragWindow = over;
-            fDragWhere = at;
-            if (over >= 0)
-                fNatives[over].needsPresent = true;
-            if (over >= 0 && over != id) {
-                SetMouse(over, at);
-                MouseMessage(over, B_MOUSE_MOVED, at, Buttons(), 0);
-            }
-        }
-        MouseMessage(id, B_MOUSE_MOVED, where, buttons_of(e.state), 0);
-    }
-
-    void HandleButton(const SDL_MouseButtonEvent& e)
-    {
-        int32 id = IdFor(e.windowID);
-        uint32 button = button_of(e.button);
-        uint32 held = Buttons();
-        held = e.type == SDL_MOUSEBUTTONDOWN ? (held | button) : (held & ~button);
-        SetButtons(held);
-        if (id < 0)
-            return;
-        BPoint where(float(e.x), float(e.y));
-        SetMouse(id, where);
-        TrackPointer(id, e.x, e.y);
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-            // Click to focus, without raising: with no window manager a
-            // raise could bury a modal alert under the window clicked.
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+        if (e.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             fKeyWindow.store(id);
             Remember(id);
-
-            MouseMessage(id, B_MOUSE_DOWN, where, held, e.clicks);
-            return;
         }
-        if (held == 0 && IsDragging())
-            DropAtPointer();
-        MouseMessage(id, B_MOUSE_UP, where, held, 0);
+        BMessage m(B_WINDOW_ACTIVATED);
+        m.AddInt64("when", system_time());
+        m.AddBool("active", e.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+        Post(id, &m);
+        break;
     }
+    case SDL_WINDOWEVENT_LEAVE:
+        if (!IsDragging()) {
+            BMessage m(B_MOUSE_MOVED);
+            m.AddInt64("when", system_time());
+            m.AddPoint("where", BPoint(-1, -1));
+            m.AddInt32("buttons", int32(Buttons()));
+            m.AddInt32("modifiers", int32(Modifiers()));
+            Post(id, &m);
+        }
+        break;
+    default:
+        break;
+    }
+}
 
-    bool fOpen = false;
-    Uint32 fWakeEvent = Uint32(-1);
-    std::atomic<bool> fWakePending {false};
-    std::map<int32, Native> fNatives;
-    PendingKey fPending;
-    int32 fDragSerial = 0;
-    int32 fDragWindow = -1;
-    BPoint fDragWhere;
-    std::vector<int32> fOrder;
-    int fPointerX = -1;
-    int fPointerY = -1;
-    char fLetter[2] = {};
-};
+void SdlDisplay::PostKey(
+    int32 id, bool down, int32 raw, uint32 mods, const char* bytes, bool repeat)
+{
+    if (id < 0)
+        return;
+    bool typed = bytes && *bytes && !is_modifier_key(raw);
+    BMessage m(
+        typed ? (down ? B_KEY_DOWN : B_KEY_UP) : (down ? B_UNMAPPED_KEY_DOWN : B_UNMAPPED_KEY_UP));
+    m.AddInt64("when", system_time());
+    m.AddInt32("key", raw);
+    m.AddInt32("modifiers", int32(mods));
+    if (typed) {
+        m.AddString("bytes", bytes);
+        // The key's character without modifiers: what shortcuts match.
+        uint8 c = uint8(bytes[0]);
+        const char* plain = raw_key_bytes(raw, false);
+        if (c >= 'A' && c <= 'Z')
+            c = uint8(c - 'A' + 'a');
+        else if (c < 0x20 || c >= 0x7f)
+            c = uint8(plain[0] ? plain[0] : c);
+        m.AddInt32("raw_char", int32(c));
+        for (const char* b = bytes; *b; b++)
+            m.AddInt8("byte", int8(*b));
+    }
+    if (repeat)
+        m.AddInt32("be:key_repeat", 1);
+    Post(id, &m);
+}
+
+const char* SdlDisplay::FallbackBytes(int32 raw, uint32 mods, SDL_Keycode symbol)
+{
+    if (is_keypad_key(raw) && !(mods & B_NUM_LOCK))
+        return keypad_navigation_bytes(raw);
+    bool shift = (mods & B_SHIFT_KEY) != 0;
+    if (symbol >= 'a' && symbol <= 'z') {
+        if (mods & B_CAPS_LOCK)
+            shift = !shift;
+        fLetter[0] = char(shift ? symbol - 'a' + 'A' : symbol);
+        fLetter[1] = 0;
+        return fLetter;
+    }
+    return raw_key_bytes(raw, shift);
+}
+
+void SdlDisplay::FlushKey(const char* text)
+{
+    if (!fPending.active)
+        return;
+    fPending.active = false;
+    const char* bytes = text ? text : FallbackBytes(fPending.raw, fPending.mods, fPending.symbol);
+    PostKey(fPending.windowId, true, fPending.raw, fPending.mods, bytes, fPending.repeat);
+}
+
+void SdlDisplay::HandleKey(const SDL_KeyboardEvent& e)
+{
+    FlushKey(nullptr);
+    int32 id = KeyWindowFor(e.windowID);
+    int32 raw = raw_key_for_scancode(e.keysym.scancode);
+    uint32 mods = modifiers_for_keymod(e.keysym.mod);
+    SetModifiers(mods);
+    if (e.type == SDL_KEYUP) {
+        PostKey(id, false, raw, mods, FallbackBytes(raw, mods, e.keysym.sym), false);
+        return;
+    }
+    // Keys that may type text wait for it; with the command key they type none.
+    const char* plain = raw_key_bytes(raw, false);
+    bool printable = plain[0] >= 0x20 && plain[0] != 0x7f;
+    bool mayType = printable && !(mods & (B_COMMAND_KEY | B_CONTROL_KEY))
+        && !(is_keypad_key(raw) && !(mods & B_NUM_LOCK));
+    if (raw >= 0x80)
+        mayType = !(mods & (B_COMMAND_KEY | B_CONTROL_KEY)); // keys of other layouts
+    if (mayType) {
+        fPending = PendingKey {true, id, raw, mods, e.repeat != 0, e.keysym.sym};
+        return;
+    }
+    PostKey(id, true, raw, mods, FallbackBytes(raw, mods, e.keysym.sym), e.repeat != 0);
+}
+
+void SdlDisplay::HandleText(const SDL_TextInputEvent& e)
+{
+    if (fPending.active) {
+        FlushKey(e.text);
+        return;
+    }
+    // Text without a press of its own (an input method, a compose key).
+    PostKey(KeyWindowFor(e.windowID), true, 0, Modifiers(), e.text, false);
+    PostKey(KeyWindowFor(e.windowID), false, 0, Modifiers(), e.text, false);
+}
+
+void SdlDisplay::MouseMessage(int32 id, uint32 what, BPoint where, uint32 buttons, int32 clicks)
+{
+    BMessage m(what);
+    m.AddInt64("when", system_time());
+    m.AddPoint("where", where);
+    m.AddInt32("buttons", int32(buttons));
+    m.AddInt32("modifiers", int32(modifiers_for_keymod(SDL_GetModState())));
+    if (what == B_MOUSE_DOWN)
+        m.AddInt32("clicks", clicks);
+    if (what == B_MOUSE_MOVED)
+        AddDragTo(&m);
+    Post(id, &m);
+}
+
+void SdlDisplay::HandleMotion(const SDL_MouseMotionEvent& e)
+{
+    int32 id = IdFor(e.windowID);
+    if (id < 0)
+        return;
+    BPoint where(float(e.x), float(e.y));
+    SetMouse(id, where);
+    TrackPointer(id, e.x, e.y);
+    if (IsDragging()) {
+        // The picture follows the pointer into whichever window it is over.
+        BPoint at;
+        int32 over = WindowAtPointer(&at);
+        if (over != fDragWindow && fNatives.count(fDragWindow))
+            fNatives[fDragWindow].needsPresent = true;
+        fDragWindow = over;
+        fDragWhere = at;
+        if (over >= 0)
+            fNatives[over].needsPresent = true;
+        if (over >= 0 && over != id) {
+            SetMouse(over, at);
+            MouseMessage(over, B_MOUSE_MOVED, at, Buttons(), 0);
+        }
+    }
+    MouseMessage(id, B_MOUSE_MOVED, where, buttons_of(e.state), 0);
+}
+
+void SdlDisplay::HandleButton(const SDL_MouseButtonEvent& e)
+{
+    int32 id = IdFor(e.windowID);
+    uint32 button = button_of(e.button);
+    uint32 held = Buttons();
+    held = e.type == SDL_MOUSEBUTTONDOWN ? (held | button) : (held & ~button);
+    SetButtons(held);
+    if (id < 0)
+        return;
+    BPoint where(float(e.x), float(e.y));
+    SetMouse(id, where);
+    TrackPointer(id, e.x, e.y);
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        // Click to focus, without raising: with no window manager a
+        // raise could bury a modal alert under the window clicked.
+        fKeyWindow.store(id);
+        Remember(id);
+
+        MouseMessage(id, B_MOUSE_DOWN, where, held, e.clicks);
+        return;
+    }
+    if (held == 0 && IsDragging())
+        DropAtPointer();
+    MouseMessage(id, B_MOUSE_UP, where, held, 0);
+}
+
+namespace {
 
 class SdlPresenter : public FramePresenter {
 public:
@@ -1041,11 +697,6 @@ private:
 };
 
 } // namespace
-
-int32 raw_key_for_scancode(int32 scancode)
-{
-    return raw_key_for(SDL_Scancode(scancode));
-}
 
 std::unique_ptr<FramePresenter> FramePresenter::Create(
     int32 width, int32 height, std::string* reason)

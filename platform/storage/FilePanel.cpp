@@ -4,26 +4,25 @@
 #include "platform/app/Message.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/Control.h"
+#include "platform/interface/ListView.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/Path.h"
+#include "platform/storage/PathUtil.h"
 #include "platform/storage/StorageDefs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <pwd.h>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
 using namespace kit::look;
 
 namespace {
@@ -32,69 +31,56 @@ enum : uint32 { kConfirm = 'fpOK', kCancel = 'fpCN', kParent = 'fpUP' };
 
 constexpr float kPanelWidth = 480;
 constexpr float kPanelHeight = 360;
-constexpr bigtime_t kDoubleClickTime = 450000;
+
+// Whether `path` is a folder, or a link to one.
+bool is_folder_path(const std::string& path)
+{
+    BEntry entry(path.c_str(), true);
+    return entry.IsDirectory();
+}
 
 std::string home_folder()
 {
-    if (const char* home = getenv("HOME"); home && *home && fs::is_directory(home))
+    if (const char* home = getenv("HOME"); home && *home && is_folder_path(home))
         return home;
-    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && fs::is_directory(pw->pw_dir))
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && is_folder_path(pw->pw_dir))
         return pw->pw_dir;
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    return ec ? std::string("/") : cwd.string();
+    std::string cwd = kit::absolute_path(".");
+    return cwd.empty() ? std::string("/") : cwd;
 }
 
 std::string tidy(const std::string& path)
 {
-    std::string out = fs::path(path).lexically_normal().string();
-    while (out.size() > 1 && out.back() == '/')
-        out.pop_back();
+    std::string out = kit::absolute_path(path.c_str());
     return out.empty() ? std::string("/") : out;
 }
 
-std::string parent_of(const std::string& folder)
+bool is_folder(const kit::ListItem& item)
 {
-    if (folder == "/")
-        return folder;
-    std::string parent = fs::path(folder).parent_path().string();
-    return parent.empty() ? std::string("/") : parent;
+    return item.icon == kit::LIST_FOLDER_ICON;
 }
-
-std::string join(const std::string& folder, const std::string& leaf)
-{
-    return folder == "/" ? "/" + leaf : folder + "/" + leaf;
-}
-
-struct Entry {
-    std::string name;
-    bool folder;
-};
 
 // The folder's entries: folders first, then files, each by name without
 // regard to case. Hidden entries are left out.
-bool list_folder(const std::string& folder, std::vector<Entry>* out)
+bool list_folder(const std::string& folder, std::vector<kit::ListItem>* out)
 {
     out->clear();
-    std::error_code ec;
-    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    if (ec)
+    BDirectory dir(folder.c_str());
+    if (dir.InitCheck() != B_OK)
         return false;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec)
-            break;
-        std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.')
+    BEntry entry;
+    while (dir.GetNextEntry(&entry) == B_OK) {
+        char name[B_FILE_NAME_LENGTH];
+        if (entry.GetName(name) != B_OK || name[0] == '.')
             continue;
-        std::error_code kind;
-        bool folderEntry = it->is_directory(kind);
-        out->push_back({name, folderEntry && !kind});
+        out->push_back(
+            {name, is_folder_path(entry.Path()) ? kit::LIST_FOLDER_ICON : kit::LIST_FILE_ICON});
     }
-    std::sort(out->begin(), out->end(), [](const Entry& a, const Entry& b) {
-        if (a.folder != b.folder)
-            return a.folder;
-        int c = strcasecmp(a.name.c_str(), b.name.c_str());
-        return c != 0 ? c < 0 : a.name < b.name;
+    std::sort(out->begin(), out->end(), [](const kit::ListItem& a, const kit::ListItem& b) {
+        if (is_folder(a) != is_folder(b))
+            return is_folder(a);
+        int c = strcasecmp(a.label.c_str(), b.label.c_str());
+        return c != 0 ? c < 0 : a.label < b.label;
     });
     return true;
 }
@@ -125,94 +111,16 @@ void draw_tail(BView* view, const char* text, BPoint where, float width, rgb_col
 namespace kit {
 
 // The list of the folder's entries.
-class EntryList : public BView {
+class EntryList : public ListView {
 public:
-    EntryList(BRect frame, FilePanelWindow* owner)
-        : BView(frame, "entries", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE), fOwner(owner)
-    {
-        SetViewColor(kPanel);
-    }
+    EntryList(BRect frame, FilePanelWindow* owner) : ListView(frame, "entries"), fOwner(owner) {}
 
-    void SetEntries(std::vector<Entry> entries, bool readable)
-    {
-        fEntries = std::move(entries);
-        fReadable = readable;
-        fSelected = -1;
-        fTop = 0;
-        Invalidate();
-    }
-    const std::vector<Entry>& Entries() const { return fEntries; }
-    const Entry* Selected() const
-    {
-        return fSelected >= 0 && fSelected < int32(fEntries.size()) ? &fEntries[size_t(fSelected)]
-                                                                    : nullptr;
-    }
-    void Select(int32 index);
-
-    void Draw(BRect) override;
-    void MouseDown(BPoint where) override;
-    void MouseMoved(BPoint where, uint32 transit, const BMessage* drag) override;
-    void MouseUp(BPoint) override { fDraggingBar = false; }
+    void SelectionChanged() override;
+    void ItemClicked(int32 index, bool twice) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
-    void MessageReceived(BMessage* message) override;
-    void MakeFocus(bool focus) override
-    {
-        BView::MakeFocus(focus);
-        Invalidate();
-    }
 
 private:
-    float RowHeight() const
-    {
-        font_height fh;
-        GetFontHeight(&fh);
-        return std::ceil(fh.ascent) + std::ceil(fh.descent) + 7;
-    }
-    BRect Inner() const { return Bounds().InsetByCopy(2, 2); }
-    int32 VisibleRows() const
-    {
-        return std::max(int32(1), int32((Inner().Height() + 1) / RowHeight()));
-    }
-    bool HasBar() const { return int32(fEntries.size()) > VisibleRows(); }
-    BRect Bar() const
-    {
-        BRect in = Inner();
-        return BRect(in.right - 9, in.top, in.right, in.bottom);
-    }
-    void ScrollTo(int32 top)
-    {
-        int32 most = std::max(int32(0), int32(fEntries.size()) - VisibleRows());
-        top = std::clamp(top, int32(0), most);
-        if (top != fTop) {
-            fTop = top;
-            Invalidate();
-        }
-    }
-    void KeepSelectedVisible()
-    {
-        if (fSelected < 0)
-            return;
-        if (fSelected < fTop)
-            ScrollTo(fSelected);
-        else if (fSelected >= fTop + VisibleRows())
-            ScrollTo(fSelected - VisibleRows() + 1);
-    }
-    void BarTo(float y)
-    {
-        BRect bar = Bar();
-        float f = (y - bar.top) / std::max(1.0f, bar.Height());
-        ScrollTo(int32(std::lround(f * float(fEntries.size()) - VisibleRows() / 2.0f)));
-    }
-    void DrawIcon(BRect r, bool folder, bool lit);
-
     FilePanelWindow* fOwner;
-    std::vector<Entry> fEntries;
-    bool fReadable = true;
-    int32 fSelected = -1;
-    int32 fTop = 0;
-    bool fDraggingBar = false;
-    int32 fLastClickRow = -1;
-    bigtime_t fLastClickTime = 0;
 };
 
 // The path of the folder shown.
@@ -296,169 +204,23 @@ public:
     BButton* fDefaultButton;
 };
 
-void EntryList::Select(int32 index)
+void EntryList::SelectionChanged()
 {
-    if (index < -1 || index >= int32(fEntries.size()) || index == fSelected)
-        return;
-    fSelected = index;
-    KeepSelectedVisible();
-    Invalidate();
     fOwner->SelectionChanged();
 }
 
-void EntryList::DrawIcon(BRect r, bool folder, bool lit)
+void EntryList::ItemClicked(int32 index, bool twice)
 {
-    if (folder) {
-        rgb_color body = lit ? rgb_color {255, 255, 255, 255} : rgb_color {226, 170, 60, 255};
-        SetHighColor(body);
-        FillRect(BRect(r.left, r.top + 1, r.left + 5, r.top + 2));
-        FillRect(BRect(r.left, r.top + 3, r.right, r.bottom));
-    } else {
-        rgb_color edge = lit ? rgb_color {255, 255, 255, 255} : kBorderDark;
-        SetHighColor(lit ? kAccent : kField);
-        FillRect(BRect(r.left + 1, r.top, r.right - 2, r.bottom));
-        SetHighColor(edge);
-        StrokeRect(BRect(r.left + 1, r.top, r.right - 2, r.bottom));
-        FillRect(BRect(r.left + 3, r.top + 3, r.right - 4, r.top + 3));
-        FillRect(BRect(r.left + 3, r.top + 6, r.right - 4, r.top + 6));
-        FillRect(BRect(r.left + 3, r.top + 9, r.right - 5, r.top + 9));
-    }
-}
-
-void EntryList::Draw(BRect)
-{
-    BRect b = Bounds();
-    fill_box(this, b, kField);
-    stroke_box(this, b, IsFocus() ? kAccent : kBorder, IsFocus() ? 2 : 1);
-
-    BRect in = Inner();
-    float row = RowHeight();
-    float right = HasBar() ? Bar().left - 2 : in.right;
-    if (fEntries.empty()) {
-        const char* note = fReadable ? "This folder is empty." : "This folder cannot be read.";
-        draw_label(this, note,
-            BPoint(
-                in.left + 8, baseline_in(this, BRect(in.left, in.top, in.right, in.top + row - 1))),
-            in.Width() - 16, kTextDisabled);
-        return;
-    }
-    int32 last = std::min(int32(fEntries.size()), fTop + VisibleRows());
-    for (int32 i = fTop; i < last; i++) {
-        BRect r(in.left, in.top + (i - fTop) * row, right, in.top + (i - fTop + 1) * row - 1);
-        bool lit = i == fSelected;
-        if (lit) {
-            rgb_color fill = IsFocus() ? kAccent : rgb_color {206, 222, 246, 255};
-            SetHighColor(fill);
-            FillRect(r);
-        }
-        const Entry& e = fEntries[size_t(i)];
-        float iconTop = std::floor(r.top + (r.Height() - 12) / 2);
-        DrawIcon(BRect(r.left + 6, iconTop, r.left + 19, iconTop + 12), e.folder, lit && IsFocus());
-        rgb_color text = lit && IsFocus() ? kAccentText : kText;
-        draw_label(
-            this, e.name.c_str(), BPoint(r.left + 26, baseline_in(this, r)), r.Width() - 32, text);
-    }
-    if (HasBar()) {
-        BRect bar = Bar();
-        SetHighColor(236, 236, 238);
-        FillRect(bar);
-        float n = float(fEntries.size());
-        float h = bar.Height() + 1;
-        float thumbTop = bar.top + std::floor(h * float(fTop) / n);
-        float thumbBottom = bar.top + std::ceil(h * float(fTop + VisibleRows()) / n) - 1;
-        fill_box(this,
-            BRect(bar.left + 2, thumbTop, bar.right - 1, std::min(thumbBottom, bar.bottom)),
-            rgb_color {178, 178, 184, 255});
-    }
-}
-
-void EntryList::MouseDown(BPoint where)
-{
-    if (!IsFocus())
-        MakeFocus(true);
-    if (HasBar() && Bar().Contains(where)) {
-        fDraggingBar = true;
-        BarTo(where.y);
-        return;
-    }
-    BRect in = Inner();
-    if (!in.Contains(where))
-        return;
-    int32 index = fTop + int32((where.y - in.top) / RowHeight());
-    if (index >= int32(fEntries.size())) {
-        Select(-1);
-        return;
-    }
-    int32 clicks = 1;
-    if (Window() && Window()->CurrentMessage())
-        Window()->CurrentMessage()->FindInt32("clicks", &clicks);
-    bigtime_t now = system_time();
-    bool twice = clicks >= 2 || (index == fLastClickRow && now - fLastClickTime < kDoubleClickTime);
-    fLastClickRow = twice ? -1 : index;
-    fLastClickTime = now;
-    Select(index);
     fOwner->EntryChosen(index, twice);
-}
-
-void EntryList::MouseMoved(BPoint where, uint32, const BMessage*)
-{
-    if (fDraggingBar)
-        BarTo(where.y);
 }
 
 void EntryList::KeyDown(const char* bytes, int32 numBytes)
 {
-    if (numBytes <= 0)
-        return;
-    int32 count = int32(fEntries.size());
-    switch (uint8(bytes[0])) {
-    case B_UP_ARROW:
-        Select(fSelected < 0 ? count - 1 : std::max(0, fSelected - 1));
-        return;
-    case B_DOWN_ARROW:
-        Select(std::min(count - 1, fSelected + 1));
-        return;
-    case B_PAGE_UP:
-        Select(std::max(0, fSelected - VisibleRows()));
-        return;
-    case B_PAGE_DOWN:
-        Select(std::min(count - 1, std::max(0, fSelected + VisibleRows())));
-        return;
-    case B_HOME:
-        Select(count ? 0 : -1);
-        return;
-    case B_END:
-        Select(count - 1);
-        return;
-    case B_BACKSPACE:
-        fOwner->EnterFolder(parent_of(fOwner->fFolder));
-        return;
-    default:
-        break;
-    }
-    // A typed character jumps to the next entry that starts with it.
-    if (numBytes == 1 && uint8(bytes[0]) > 0x20 && uint8(bytes[0]) < 0x7f) {
-        for (int32 k = 1; k <= count; k++) {
-            int32 i = (std::max(fSelected, int32(-1)) + k) % count;
-            if (strncasecmp(fEntries[size_t(i)].name.c_str(), bytes, 1) == 0) {
-                Select(i);
-                return;
-            }
-        }
-    }
-    BView::KeyDown(bytes, numBytes);
-}
-
-void EntryList::MessageReceived(BMessage* message)
-{
-    if (message->what == B_MOUSE_WHEEL_CHANGED) {
-        float dy = 0;
-        message->FindFloat("be:wheel_delta_y", &dy);
-        if (dy != 0)
-            ScrollTo(fTop + (dy > 0 ? 3 : -3));
+    if (numBytes > 0 && uint8(bytes[0]) == B_BACKSPACE) {
+        fOwner->EnterFolder(kit::parent_of(fOwner->fFolder));
         return;
     }
-    BView::MessageReceived(message);
+    ListView::KeyDown(bytes, numBytes);
 }
 
 FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode)
@@ -514,9 +276,10 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode)
 
 void FilePanelWindow::Reload()
 {
-    std::vector<Entry> entries;
+    std::vector<ListItem> entries;
     bool readable = list_folder(fFolder, &entries);
-    fList->SetEntries(std::move(entries), readable);
+    fList->SetItems(std::move(entries));
+    fList->SetEmptyText(readable ? "This folder is empty." : "This folder cannot be read.");
     fLocation->SetText(fFolder);
     fParentButton->SetEnabled(fFolder != "/");
     fNote->SetText("");
@@ -525,8 +288,7 @@ void FilePanelWindow::Reload()
 void FilePanelWindow::EnterFolder(const std::string& folder)
 {
     std::string target = tidy(folder);
-    std::error_code ec;
-    if (!fs::is_directory(target, ec))
+    if (!is_folder_path(target))
         return;
     fFolder = target;
     Reload();
@@ -534,11 +296,11 @@ void FilePanelWindow::EnterFolder(const std::string& folder)
 
 void FilePanelWindow::EntryChosen(int32 index, bool twice)
 {
-    const Entry* e = fList->Selected();
+    const ListItem* e = fList->Selected();
     if (!e || !twice)
         return;
-    if (e->folder)
-        EnterFolder(join(fFolder, e->name));
+    if (is_folder(*e))
+        EnterFolder(kit::join_path(fFolder, e->label.c_str()));
     else if (fMode == B_OPEN_PANEL)
         Confirm();
 }
@@ -546,20 +308,20 @@ void FilePanelWindow::EntryChosen(int32 index, bool twice)
 void FilePanelWindow::SelectionChanged()
 {
     // In a save panel, choosing a file (by click or key) offers its name.
-    const Entry* e = fList->Selected();
-    if (e && !e->folder && fName)
-        fName->SetText(e->name.c_str());
+    const ListItem* e = fList->Selected();
+    if (e && !is_folder(*e) && fName)
+        fName->SetText(e->label.c_str());
     fPanel->SelectionChanged();
 }
 
 void FilePanelWindow::Confirm()
 {
-    const Entry* selected = fList->Selected();
+    const ListItem* selected = fList->Selected();
     if (fMode == B_OPEN_PANEL) {
         if (!selected)
             return;
-        std::string path = join(fFolder, selected->name);
-        if (selected->folder) {
+        std::string path = kit::join_path(fFolder, selected->label.c_str());
+        if (is_folder(*selected)) {
             EnterFolder(path);
             return;
         }
@@ -574,8 +336,8 @@ void FilePanelWindow::Confirm()
     } else {
         std::string name = fName->Text();
         if (name.empty()) {
-            if (selected && selected->folder)
-                EnterFolder(join(fFolder, selected->name));
+            if (selected && is_folder(*selected))
+                EnterFolder(kit::join_path(fFolder, selected->label.c_str()));
             else
                 fNote->SetText("Type a name to save under.");
             return;
@@ -584,10 +346,9 @@ void FilePanelWindow::Confirm()
             fNote->SetText("A name cannot contain \"/\" or be \".\" or \"..\".");
             return;
         }
-        std::error_code ec;
-        if (fs::is_directory(join(fFolder, name), ec)) {
+        if (is_folder_path(kit::join_path(fFolder, name.c_str()))) {
             fName->SetText("");
-            EnterFolder(join(fFolder, name));
+            EnterFolder(kit::join_path(fFolder, name.c_str()));
             return;
         }
         entry_ref folder;
@@ -648,7 +409,7 @@ void FilePanelWindow::MessageReceived(BMessage* message)
         Cancel();
         break;
     case kParent:
-        EnterFolder(parent_of(fFolder));
+        EnterFolder(kit::parent_of(fFolder));
         break;
     default:
         BWindow::MessageReceived(message);
@@ -791,7 +552,7 @@ void BFilePanel::SetPanelDirectory(const entry_ref* directory)
     if (!directory || !directory->directory)
         return;
     std::string path = directory->name && *directory->name
-        ? join(directory->directory, directory->name)
+        ? kit::join_path(directory->directory, directory->name)
         : std::string(directory->directory);
     SetPanelDirectory(path.c_str());
 }
@@ -815,10 +576,9 @@ void BFilePanel::SetPanelDirectory(const char* directory)
     PanelLock lock(fWindow);
     if (!lock)
         return;
-    std::error_code ec;
-    fs::path path = fs::absolute(directory, ec);
-    if (!ec)
-        fWindow->EnterFolder(path.string());
+    std::string path = kit::absolute_path(directory);
+    if (!path.empty())
+        fWindow->EnterFolder(path);
 }
 
 status_t BFilePanel::GetPanelDirectory(entry_ref* directory) const

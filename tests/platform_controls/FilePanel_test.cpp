@@ -177,6 +177,33 @@ TEST_F(FilePanelTest, DoubleClickEntersAFolderAndOpensAFile)
     EXPECT_STREQ(ref.name, "inner.save");
 }
 
+// A link to a folder is listed among the folders and entered like one; a
+// link to nothing is listed as a file.
+TEST_F(FilePanelTest, LinksToFoldersAreFolders)
+{
+    fs::create_directory_symlink(dir / "sub", dir / "link");
+    fs::create_symlink(dir / "gone", dir / "dangling");
+    Open(B_OPEN_PANEL, 'rgLO');
+    Press(RAW_KEY_DOWN, "\x1f"); // link, before sub
+    Press(RAW_KEY_ENTER, "\n");
+    EXPECT_EQ(PanelFolder(), (dir / "link").string());
+    Press(RAW_KEY_DOWN, "\x1f"); // inner.save, through the link
+    Press(RAW_KEY_ENTER, "\n");
+    ASSERT_EQ(recorder->Received().size(), 1u);
+    entry_ref ref;
+    ASSERT_EQ(recorder->Received()[0].FindRef("refs", &ref), B_OK);
+    EXPECT_STREQ(ref.name, "inner.save");
+
+    panel->SetPanelDirectory(dir.c_str());
+    panel->Show();
+    ASSERT_TRUE(headless::wait_idle());
+    Press(RAW_KEY_END, "\x04"); // dangling, after a.save and b.save
+    Press(RAW_KEY_ENTER, "\n");
+    ASSERT_EQ(recorder->Received().size(), 2u);
+    ASSERT_EQ(recorder->Received()[1].FindRef("refs", &ref), B_OK);
+    EXPECT_STREQ(ref.name, "dangling");
+}
+
 TEST_F(FilePanelTest, CancelAndEscapeHideWithoutAnswer)
 {
     Open(B_OPEN_PANEL, 'rgLO');

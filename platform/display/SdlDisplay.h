@@ -1,0 +1,161 @@
+// Kit-internal: the SDL2 back end, with real windows, keyboard, mouse, drag
+// and drop.
+//
+// Every SDL call happens here, on the main thread, inside Pump. Window
+// threads only change their DisplayWindow records and Wake() this thread,
+// which then creates, shows, hides, moves and retitles the SDL windows to
+// match and uploads the frames published since the last turn.
+//
+// Keys. A key press is posted as '_KYD' with the raw code of its physical key
+// (the scancode, so the keypad keeps its codes whatever Num Lock says) and the
+// text it typed. SDL reports the text as a separate event right after the
+// press, so a press that may type text waits until the end of the batch of
+// events for its text; presses with Ctrl (the command key) type none, and get
+// the character of their key instead, as shortcuts want.
+//
+// Scaling. A window is shown at a whole multiple of its size when the screen
+// is large enough (800 × 600 at 2× on a 4K screen), with the renderer's logical
+// size set, so mouse coordinates arrive in window pixels.
+#pragma once
+
+#include "platform/display/Display.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+class SdlDisplay : public Display {
+public:
+    bool Open(std::string* reason);
+    ~SdlDisplay() override;
+
+    bool IsHeadless() const override { return false; }
+
+    void Wake() override;
+    void Activate(DisplayWindow* window) override;
+    void StartDrag(std::unique_ptr<DragState> drag) override;
+    void Pump(bigtime_t timeout) override;
+
+private:
+    // One SDL window with its renderer and the texture holding the frame.
+    struct Native {
+        SDL_Window* window = nullptr;
+        SDL_Renderer* renderer = nullptr;
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* dragTexture = nullptr;
+        int32 dragSerial = -1;
+        int32 width = 0;
+        int32 height = 0;
+        int32 scale = 1;
+        bool shown = false;
+        bool needsPresent = false;
+        BRect frame;
+        std::string title;
+
+        void Destroy()
+        {
+            if (dragTexture)
+                SDL_DestroyTexture(dragTexture);
+            if (texture)
+                SDL_DestroyTexture(texture);
+            if (renderer)
+                SDL_DestroyRenderer(renderer);
+            if (window)
+                SDL_DestroyWindow(window);
+            *this = Native();
+        }
+    };
+
+    struct PendingKey {
+        bool active = false;
+        int32 windowId = -1;
+        int32 raw = 0;
+        uint32 mods = 0;
+        bool repeat = false;
+        SDL_Keycode symbol = 0;
+    };
+
+    // Windows -------------------------------------------------------------
+
+    // One factor for every window, from the size of the screen: 2 from about
+    // 2560 × 1920 up, 3 from 3840 × 2880; never more than the window fits.
+    // DREKMOR_SCALE=n asks for a factor.
+    int32 ScaleFor(int32 w, int32 h);
+
+    bool Create(Native& n, int32 w, int32 h, const std::string& title, BRect frame);
+
+    // Brings the SDL windows in line with the records.
+    void Sync();
+
+    bool IsShownNative(int32 id) const;
+
+    // Raises the window and gives it the input focus. Without a window
+    // manager nothing else moves the X focus, and keys would go nowhere.
+    void Focus(int32 id, Native& n);
+
+    // The order windows had the keyboard in, latest last.
+    void Remember(int32 id);
+
+    void Present(int32 id, Native& n);
+    void DrawDragImage(Native& n);
+
+    // Which of our windows the window with that SDL id is; -1 for none.
+    int32 IdFor(Uint32 sdlId);
+
+    // Keys go to the window that has the keyboard as the kit knows it (last
+    // shown, activated, clicked or focused): without a window manager SDL's
+    // idea of the focus may be none, or a window that was hidden since.
+    int32 KeyWindowFor(Uint32 sdlId);
+
+    // Remembers where the pointer is on the screen, from an event of a window.
+    // (SDL's global mouse state is not kept up to date on every X server.)
+    void TrackPointer(int32 id, int x, int y);
+
+    // Our window under the pointer, with the pointer in its coordinates.
+    int32 WindowAtPointer(BPoint* where);
+
+    void Post(int32 id, BMessage* message);
+    void SetMouse(int32 id, BPoint where);
+    void DropAtPointer();
+
+    // Events --------------------------------------------------------------
+
+    void Handle(const SDL_Event& e);
+    void HandleWindow(const SDL_WindowEvent& e);
+    void PostKey(int32 id, bool down, int32 raw, uint32 mods, const char* bytes, bool repeat);
+
+    // What a key types when SDL sends no text for it (with the command key,
+    // or on release). Letters follow the keyboard layout (`symbol` is SDL's
+    // key of the layout), so command + Z is Z wherever the layout puts it.
+    const char* FallbackBytes(int32 raw, uint32 mods, SDL_Keycode symbol);
+
+    // Posts a waiting press, with `text` when SDL typed some for it.
+    void FlushKey(const char* text);
+
+    void HandleKey(const SDL_KeyboardEvent& e);
+    void HandleText(const SDL_TextInputEvent& e);
+    void MouseMessage(int32 id, uint32 what, BPoint where, uint32 buttons, int32 clicks);
+    void HandleMotion(const SDL_MouseMotionEvent& e);
+    void HandleButton(const SDL_MouseButtonEvent& e);
+
+    bool fOpen = false;
+    Uint32 fWakeEvent = Uint32(-1);
+    std::atomic<bool> fWakePending {false};
+    std::map<int32, Native> fNatives;
+    PendingKey fPending;
+    int32 fDragSerial = 0;
+    int32 fDragWindow = -1;
+    BPoint fDragWhere;
+    std::vector<int32> fOrder;
+    int fPointerX = -1;
+    int fPointerY = -1;
+    char fLetter[2] = {};
+};
+
+} // namespace kit

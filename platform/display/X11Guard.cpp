@@ -1,0 +1,77 @@
+#include "platform/display/X11Guard.h"
+
+#include <SDL2/SDL.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+// The display going away. Xlib's own answer is exit() from whichever thread
+// noticed, which runs the static destructors while the window threads still
+// draw and post. There is nothing left to show anything on, so the program
+// says why and ends at once; saving renames a finished file into place, so
+// nothing on disk is half-written.
+using XDisplayHandle = void*;
+using XIOHandler = int (*)(XDisplayHandle);
+using XSetIOErrorHandlerFn = XIOHandler (*)(XIOHandler);
+using XDisplayStringFn = char* (*)(XDisplayHandle);
+
+XDisplayStringFn gDisplayString = nullptr;
+
+[[noreturn]] void exit_on_lost_display(const char* name, int error)
+{
+    // Xlib on xcb leaves EAGAIN behind when the far end hung up.
+    bool closed = error == 0 || error == EPIPE || error == ECONNRESET || error == EAGAIN;
+    const char* why = closed ? "the display server closed the connection" : strerror(error);
+    char line[512];
+    int n = snprintf(line, sizeof(line), "lost the connection to the display %s: %s\n",
+        name && *name ? name : "(unnamed)", why);
+    // Lines already printed reach their pipe, unless another thread is
+    // halfway through one.
+    if (ftrylockfile(stdout) == 0) {
+        fflush_unlocked(stdout);
+        funlockfile(stdout);
+    }
+    if (n > 0) {
+        ssize_t ignored = write(STDERR_FILENO, line, std::min<size_t>(size_t(n), sizeof(line) - 1));
+        (void)ignored;
+    }
+    _exit(1);
+}
+
+int x_connection_lost(XDisplayHandle display)
+{
+    int error = errno;
+    exit_on_lost_display(
+        gDisplayString && display ? gDisplayString(display) : getenv("DISPLAY"), error);
+}
+
+} // namespace
+
+// SDL loads Xlib itself when it uses X11; the handler goes into that same
+// copy, and nothing is loaded that SDL did not load.
+void catch_lost_x_connection()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "x11") != 0)
+        return;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11)
+        return;
+    auto set = reinterpret_cast<XSetIOErrorHandlerFn>(dlsym(x11, "XSetIOErrorHandler"));
+    gDisplayString = reinterpret_cast<XDisplayStringFn>(dlsym(x11, "XDisplayString"));
+    if (set)
+        set(x_connection_lost);
+    // The handle stays open: the handler lives as long as Xlib does.
+}
+
+} // namespace kit

@@ -1,0 +1,14 @@
+// Kit-internal: what the SDL back end does when the X server goes away.
+//
+// Xlib's own answer is exit() from whichever thread noticed, which runs the
+// static destructors while the window threads still draw and post. With the
+// guard in place the program says why on stderr and ends at once instead.
+#pragma once
+
+namespace kit {
+
+// Installs the guard in the Xlib SDL uses; nothing when SDL's video driver is
+// not X11. Main thread, after SDL's video is up.
+void catch_lost_x_connection();
+
+} // namespace kit
