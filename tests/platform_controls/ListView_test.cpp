@@ -1,6 +1,6 @@
 // The list view: keys and clicks move the selection and reach the hooks, and
 // an empty list shows its note.
-#include "ControlsFixture.h"
+#include "tests/platform_interface/KitFixture.h"
 
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/ListView.h"
@@ -104,7 +104,7 @@ TEST_F(ListViewTest, AnEmptyListShowsItsNote)
         int n = 0;
         for (int32 y = int32(row.top); y <= int32(row.bottom); y++)
             for (int32 x = int32(row.left); x <= int32(row.right); x++)
-                n += !near_rgb(headless::pixel(w, x, y), rgb_color {255, 255, 255, 255}, 0);
+                n += !same_rgb(headless::pixel(w, x, y), rgb_color {255, 255, 255, 255}, 0);
         return n;
     };
     Locked(w, [&] {
