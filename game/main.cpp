@@ -49,7 +49,8 @@ public:
         static const char magic[16]
             = {0x01, 'D', 'r', 'e', 'k', 'm', 'o', 'r', '.', 'S', 'a', 'v', 'e', '.', '0', '2'};
         type.AddMagic(magic, sizeof(magic), 0);
-        if (!type.IsInstalled())
+        // An installed package may provide the type already, system-wide.
+        if (!type.IsKnown())
             type.Install();
 
         SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
