@@ -35,11 +35,7 @@ int main(int argc, char** argv)
     srandom(uint32(seed));
 
     SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
-    dialog->Show();
-    BMessage chosen(MSG_PLAYER_CLASS);
-    chosen.AddString("class", "Warrior");
-    dialog->PostMessage(&chosen);
-    dialog->PostMessage(MSG_GENERATE);
+    dialog->ShowAndGenerate("Warrior");
     if (!headless::wait_idle(60000000) || dialog->main_window->level_count == 0) {
         fprintf(stderr, "drekmor_screenshot: no game was generated\n");
         _exit(1);
