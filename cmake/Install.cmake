@@ -1,8 +1,13 @@
-# Installs the game like a desktop program: everything it needs in one folder,
-# lib/drekmor/, laid out as in the build tree (the program finds add-ons/ and
-# its pictures beside itself), a launcher in bin/, a desktop entry, icons and
-# the save file's type.
-set(DREKMOR_INSTALL_DIR lib/drekmor)
+# Installs the game like a desktop program, in the folders GNUInstallDirs
+# names: the program, its libraries and its plug-ins in LIBDIR/drekmor/, laid
+# out as in the build tree (the program finds add-ons/ and its pictures beside
+# itself); the pictures in DATADIR/drekmor/, reached from LIBDIR/drekmor/
+# through relative links; a launcher in BINDIR, a desktop entry, icons,
+# AppStream metadata, the manual page and the save file's type.
+include(GNUInstallDirs)
+set(DREKMOR_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/drekmor)
+set(DREKMOR_DATA_DIR ${CMAKE_INSTALL_DATADIR}/drekmor)
+set(DREKMOR_ICON_SIZES 16 24 32 48 64 128 256)
 
 if(TARGET picture_set)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tools/icon ${CMAKE_BINARY_DIR}/tools/icon)
@@ -10,7 +15,7 @@ if(TARGET picture_set)
   # (and the pictures, if they are missing too) rather than install a game
   # without them.
   install(CODE "
-    if(NOT EXISTS \"${DREKMOR_ICON_DIR}/drekmor-128.png\"
+    if(NOT EXISTS \"${DREKMOR_ICON_DIR}/drekmor-256.png\"
        OR NOT EXISTS \"${CMAKE_BINARY_DIR}/gfx/blackness\")
       execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target icons
         RESULT_VARIABLE _icons_result)
@@ -38,50 +43,78 @@ if(TARGET Drekmor)
   endforeach()
 
   # The picture set the build drew into the build tree.
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx DESTINATION ${DREKMOR_INSTALL_DIR}
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/gfx DESTINATION ${DREKMOR_DATA_DIR}
     ${_pictures_optional})
-  install(DIRECTORY ${CMAKE_BINARY_DIR}/add-ons/gfx DESTINATION ${DREKMOR_INSTALL_DIR}/add-ons
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/add-ons/gfx DESTINATION ${DREKMOR_DATA_DIR}/add-ons
     ${_pictures_optional})
 
-  # The launcher is a relative link, so the installed tree can be moved whole;
-  # the program resolves the link to find its own folder.
-  install(CODE [[
-    set(_bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
-    file(MAKE_DIRECTORY "${_bin}")
-    message(STATUS "Installing: ${_bin}/drekmor -> ../lib/drekmor/Drekmor")
-    file(REMOVE "${_bin}/drekmor")
-    file(CREATE_LINK ../lib/drekmor/Drekmor "${_bin}/drekmor" SYMBOLIC)
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/bin/drekmor")
-  ]])
+  # Links are relative where both ends lie under the prefix, so the installed
+  # tree can be moved whole; the program resolves the launcher to find its own
+  # folder, and reads its pictures through gfx/ and add-ons/gfx/ beside itself.
+  install(CODE "
+    function(_drekmor_link dir target name)
+      foreach(_v dir target)
+        if(NOT IS_ABSOLUTE \"\${\${_v}}\")
+          set(\${_v} \"\${CMAKE_INSTALL_PREFIX}/\${\${_v}}\")
+        endif()
+      endforeach()
+      file(RELATIVE_PATH _relative \"\${dir}\" \"\${target}\")
+      set(_link \"\$ENV{DESTDIR}\${dir}/\${name}\")
+      file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${dir}\")
+      message(STATUS \"Installing: \${_link} -> \${_relative}\")
+      file(REMOVE \"\${_link}\")
+      file(CREATE_LINK \"\${_relative}\" \"\${_link}\" SYMBOLIC)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${dir}/\${name}\")
+      set(CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_MANIFEST_FILES}\" PARENT_SCOPE)
+    endfunction()
+    _drekmor_link(\"${CMAKE_INSTALL_BINDIR}\" \"${DREKMOR_INSTALL_DIR}/Drekmor\" drekmor)
+    _drekmor_link(\"${DREKMOR_INSTALL_DIR}\" \"${DREKMOR_DATA_DIR}/gfx\" gfx)
+    _drekmor_link(\"${DREKMOR_INSTALL_DIR}/add-ons\" \"${DREKMOR_DATA_DIR}/add-ons/gfx\" gfx)
+  ")
 
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/drekmor.desktop DESTINATION share/applications)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/drekmor.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # Same file name as the one the program writes for itself on first start,
   # so an install into ~/.local is seen as already there.
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/application-x-vnd.q_varlo.Drekmor.save.xml
-    DESTINATION share/mime/packages)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+  # Where software centres fetch the screenshot the build draws: it is
+  # installed too, for whoever publishes it there.
+  set(DREKMOR_SCREENSHOT_URL "https://drekmor.github.io/screenshot.png" CACHE STRING
+    "Web address of the published screenshot, for the AppStream metadata")
+  set(DREKMOR_METAINFO ${CMAKE_BINARY_DIR}/io.github.drekmor.Drekmor.metainfo.xml)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/drekmor.metainfo.xml.in ${DREKMOR_METAINFO} @ONLY)
+  install(FILES ${DREKMOR_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/drekmor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(TARGET screenshot)
+    install(FILES ${DREKMOR_SCREENSHOT} DESTINATION ${DREKMOR_DATA_DIR} OPTIONAL)
+  endif()
 endif()
 
 if(TARGET picture_set)
-  foreach(_size 32 64 128)
+  foreach(_size ${DREKMOR_ICON_SIZES})
     install(FILES ${DREKMOR_ICON_DIR}/drekmor-${_size}.png
-      DESTINATION share/icons/hicolor/${_size}x${_size}/apps RENAME drekmor.png)
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
+      RENAME drekmor.png)
   endforeach()
 endif()
 
 # Desktops find the save file type and the program that opens it through
 # caches; refresh them for a direct install (a staged one leaves that to the
 # package manager).
-install(CODE [[
-  if("$ENV{DESTDIR}" STREQUAL "")
-    find_program(_update_mime update-mime-database)
-    find_program(_update_desktop update-desktop-database)
-    if(_update_mime)
-      execute_process(COMMAND ${_update_mime} "${CMAKE_INSTALL_PREFIX}/share/mime"
-        OUTPUT_QUIET ERROR_QUIET)
-    endif()
-    if(_update_desktop)
-      execute_process(COMMAND ${_update_desktop} "${CMAKE_INSTALL_PREFIX}/share/applications"
-        OUTPUT_QUIET ERROR_QUIET)
-    endif()
+install(CODE "
+  set(_data \"${CMAKE_INSTALL_DATADIR}\")
+  if(NOT IS_ABSOLUTE \"\${_data}\")
+    set(_data \"\${CMAKE_INSTALL_PREFIX}/\${_data}\")
   endif()
-]])
+  include(\"${CMAKE_SOURCE_DIR}/cmake/RefreshCaches.cmake\")
+  drekmor_refresh_caches(\"\${_data}\")
+")
+
+# Removes what the last install wrote, by its manifest, one name a line.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
+          -P ${CMAKE_SOURCE_DIR}/cmake/Uninstall.cmake
+  COMMENT "Removing the installed files listed in install_manifest.txt"
+  VERBATIM)

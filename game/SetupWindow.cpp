@@ -95,6 +95,15 @@ SetupWindow::~SetupWindow()
     delete creature_infos;
 }
 
+void SetupWindow::ShowAndGenerate(const char* playerClass)
+{
+    Show();
+    BMessage chosen(MSG_PLAYER_CLASS);
+    chosen.AddString("class", playerClass);
+    PostMessage(&chosen);
+    PostMessage(MSG_GENERATE);
+}
+
 void SetupWindow::MessageReceived(BMessage* message)
 {
     switch (message->what) {

@@ -33,6 +33,10 @@ public:
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
 
+    // Shows the dialog and asks it, as a player would, for a new game of
+    // `playerClass` (for programs that play without a person).
+    void ShowAndGenerate(const char* playerClass);
+
     BMenuField* levels_field;
     BMenuField* class_field;
     BTextControl* name_field;

@@ -3,10 +3,14 @@
 // Every start prints its seed, so any game can be played again with
 // --seed N: all randomness of the game comes from random(). A save file
 // given as the argument is opened in place of the dialog.
+#include "addons/AddonLoader.h"
+#include "addons/CreatureAddon.h"
+#include "addons/ObjectAddon.h"
 #include "game/MainWindowSave.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
+#include "platform/interface/Alert.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
@@ -22,6 +26,10 @@
 namespace {
 
 const char kVersion[] = "Drekmor 1.0";
+
+// The main window cannot be drawn without these.
+const char* const kMainWindowPictures[] = {"gfx/murkel layout", "gfx/inventory_background",
+    "gfx/information_background", "gfx/player_background", "gfx/ground_background"};
 
 class MyApp : public BApplication {
 public:
@@ -47,10 +55,24 @@ public:
         type.SetShortDescription("Drekmor save file");
         type.SetLongDescription("A saved Drekmor game session");
         type.AddMagic(kSaveMagic, sizeof(kSaveMagic), 0);
-        if (!type.IsInstalled())
+        // An installed package may provide the type already, system-wide.
+        if (!type.IsKnown())
             type.Install();
 
         SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
+        std::string problem = install_problem(dialog);
+        if (!problem.empty()) {
+            // A game without kinds or pictures cannot be played: say why, end.
+            fprintf(stderr, "Drekmor: %s\n", problem.c_str());
+            BAlert* alert = new BAlert("Drekmor", problem.c_str(), "Quit", nullptr, nullptr,
+                B_WIDTH_AS_USUAL, B_STOP_ALERT);
+            alert->Go();
+            fFailed = true;
+            // Running, though never shown, so it takes the request to quit.
+            dialog->Run();
+            PostMessage(B_QUIT_REQUESTED);
+            return BApplication::Run();
+        }
         dialog->Show();
         if (!fSaveFile.empty()) {
             BMessage open(MSG_OPEN_GAME);
@@ -60,8 +82,34 @@ public:
         return BApplication::Run();
     }
 
+    bool Failed() const { return fFailed; }
+
 private:
+    // What is missing from the install, naming the folder looked in; empty
+    // when the game can be played.
+    static std::string install_problem(SetupWindow* dialog)
+    {
+        char addons[4096];
+        addon_folder(addons, sizeof(addons));
+        if (dialog->creature_infos->NumCreatures() == 0)
+            return std::string("No creature kind was found in ") + addons
+                + ". The game is not installed completely.";
+        if (dialog->object_infos->NumObjects() == 0)
+            return std::string("No object kind was found in ") + addons
+                + ". The game is not installed completely.";
+        for (const char* picture : kMainWindowPictures)
+            if (access(picture, R_OK) != 0) {
+                char* here = getcwd(nullptr, 0);
+                std::string folder = here ? std::string(here) + "/" : std::string();
+                free(here);
+                return "The picture " + folder + picture
+                    + " is missing. The game is not installed completely.";
+            }
+        return std::string();
+    }
+
     std::string fSaveFile;
+    bool fFailed = false;
 };
 
 void usage(FILE* out)
@@ -164,6 +212,7 @@ int main(int argc, char** argv)
 
     MyApp* app = new MyApp(saveFile != nullptr ? absolute_path(saveFile) : std::string());
     app->Run();
+    int status = app->Failed() ? 1 : 0;
     delete app;
-    return 0;
+    return status;
 }

@@ -1,15 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when they are missing.
-# Safe to run again: it installs nothing that is already there.
+# deps.sh [play|test] [--list]
+# Installs the Debian packages that playing needs (play), or those and what
+# the tests need too (test, the default), when they are missing. Safe to run
+# again: it installs nothing that is already there. --list only prints the
+# packages of the set, one a line.
 set -euo pipefail
 
-packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+set_name=test list=
+for arg in "$@"; do
+  case $arg in
+    play | test) set_name=$arg ;;
+    --list) list=1 ;;
+    *) echo "usage: $0 [play|test] [--list]" >&2; exit 2 ;;
+  esac
+done
+
+play_packages=(
+  build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-dejavu-core zlib1g-dev libpng-dev
-  clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick desktop-file-utils shared-mime-info
 )
+test_packages=(
+  clang libclang-rt-14-dev clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-apps x11-utils imagemagick desktop-file-utils shared-mime-info
+  appstream groff-base man-db
+)
+packages=("${play_packages[@]}")
+[ "$set_name" = test ] && packages+=("${test_packages[@]}")
+if [ -n "$list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

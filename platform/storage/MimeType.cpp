@@ -265,6 +265,55 @@ std::string BMimeType::PackageXml() const
     return xml;
 }
 
+bool BMimeType::IsKnown() const
+{
+    if (fStatus != B_OK)
+        return false;
+    if (IsInstalled())
+        return true;
+    std::vector<std::string> roots;
+    std::string home = data_home();
+    if (!home.empty())
+        roots.push_back(home);
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        // Only absolute folders count; anything else is not a data folder.
+        if (end > start && list[start] == '/')
+            roots.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string leaf = fType + ".xml";
+    for (char& c : leaf)
+        if (c == '/')
+            c = '-';
+    for (const std::string& root : roots) {
+        struct stat st;
+        if (stat((root + "/mime/packages/" + leaf).c_str(), &st) == 0)
+            return true;
+        if (FILE* types = std::fopen((root + "/mime/types").c_str(), "re")) {
+            char line[B_MIME_TYPE_LENGTH + 2];
+            bool found = false, lineStart = true;
+            while (!found && std::fgets(line, sizeof(line), types)) {
+                size_t length = std::strcspn(line, "\n");
+                bool whole = line[length] == '\n' || std::feof(types);
+                line[length] = '\0';
+                // Only a whole line is a type; the rest of an overlong one is not.
+                found = lineStart && whole && fType == line;
+                lineStart = whole;
+            }
+            std::fclose(types);
+            if (found)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool BMimeType::IsInstalled() const
 {
     std::string path = PackagePath();

@@ -43,6 +43,11 @@ public:
     status_t Install();
     // Whether the package file exists.
     bool IsInstalled() const;
+    // Whether any shared-MIME database the desktop reads already has the
+    // type: $XDG_DATA_HOME, then each of $XDG_DATA_DIRS (default
+    // /usr/local/share:/usr/share), by our package file or by the type's
+    // line in the database's list of types.
+    bool IsKnown() const;
     // The package file's path for this type.
     std::string PackagePath() const;
     // The package file's contents as Install() would write them.

@@ -16,16 +16,24 @@ lib=$prefix/lib/drekmor
 for f in "$lib/Drekmor" "$lib/libdrekmor.so" "$lib/libdrekmor_platform.so" \
          "$lib/add-ons/libstock_beasts.so" "$lib/add-ons/libstock_goods.so" \
          "$lib/gfx/blackness" "$lib/add-ons/gfx/warrior/warrior.down" \
+         "$prefix/share/drekmor/gfx/murkel layout" "$prefix/share/drekmor/screenshot.png" \
          "$prefix/share/applications/drekmor.desktop" \
+         "$prefix/share/metainfo/io.github.drekmor.Drekmor.metainfo.xml" \
+         "$prefix/share/man/man6/drekmor.6" "$prefix/share/doc/Drekmor/LICENSE" \
          "$prefix/share/mime/packages/application-x-vnd.q_varlo.Drekmor.save.xml"; do
     [ -f "$f" ] || fail "not installed: $f"
 done
-for size in 32 64 128; do
+# The pictures live in the data folder; the program reaches them beside itself.
+[ "$(readlink "$lib/gfx")" = "../../share/drekmor/gfx" ] || fail "lib/drekmor/gfx is no link to the data folder"
+[ "$(readlink "$lib/add-ons/gfx")" = "../../../share/drekmor/add-ons/gfx" ] \
+    || fail "lib/drekmor/add-ons/gfx is no link to the data folder"
+for size in 16 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x$size/apps/drekmor.png
     [ -f "$icon" ] || fail "not installed: $icon"
     # Width and height sit at bytes 16..23 of a PNG header.
     dims=$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')
-    [ "$dims" = " 0 0 0 $size 0 0 0 $size" ] || fail "$icon is not ${size}x$size:$dims"
+    [ "$dims" = " 0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] \
+        || fail "$icon is not ${size}x$size:$dims"
 done
 [ "$(readlink "$prefix/bin/drekmor")" = "../lib/drekmor/Drekmor" ] \
     || fail "bin/drekmor is not the relative link ../lib/drekmor/Drekmor"

@@ -24,7 +24,13 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool > /dev/null; then
     dialog=$(window "Setup Drekmor" "$pid") || fail "no new-game dialog"
     sleep 0.5
     new_game_in "$dialog"
-    window "Drekmor" "$pid" > /dev/null || fail "no game window after Generate"
+    game=$(window "Drekmor" "$pid") || fail "no game window after Generate"
+    # The desktop entry's StartupWMClass names the window's class.
+    if command -v xprop > /dev/null; then
+        wmclass=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/drekmor.desktop")
+        xprop -id "$game" WM_CLASS | grep -qF "\"$wmclass\"" \
+            || fail "window class $(xprop -id "$game" WM_CLASS) is not StartupWMClass=$wmclass"
+    fi
     for _ in $(seq 50); do
         grep -q '^loaded bitmap: add-ons/gfx/warrior/' "$log" && break
         sleep 0.1

@@ -4,6 +4,7 @@
 #include "platform/storage/MimeType.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -90,6 +91,53 @@ TEST_F(MimeTypeTest, MalformedTypesAndTextAreRefusedOrEscaped)
     std::string xml = type.PackageXml();
     EXPECT_NE(xml.find("Fish &amp; &lt;chips&gt;"), std::string::npos);
     EXPECT_EQ(xml.find("a -- b"), std::string::npos);
+}
+
+// A type an installed package provides is not registered again.
+TEST_F(MimeTypeTest, IsKnownLooksInEveryDataFolder)
+{
+    const char* saved = std::getenv("XDG_DATA_DIRS");
+    std::string savedDirs = saved ? saved : "";
+    const char* kType = "application/x-vnd.q_varlo.Drekmor.save";
+    const char* kLeaf = "application-x-vnd.q_varlo.Drekmor.save.xml";
+    struct Case {
+        const char* what;
+        const char* folder; // under the scratch folder
+        const char* file; // under that folder's mime/
+        const char* content;
+        bool known;
+    } cases[] = {
+        {"nothing anywhere", nullptr, nullptr, nullptr, false},
+        {"our package in a system folder", "sys2", "packages/", "<mime-info/>", true},
+        {"listed in a system database", "sys1", "types",
+            "text/plain\napplication/x-vnd.q_varlo.Drekmor.save\n", true},
+        {"listed without a final newline", "sys1", "types",
+            "application/x-vnd.q_varlo.Drekmor.save", true},
+        {"only similar types listed", "sys1", "types",
+            "application/x-vnd.q_varlo.Drekmor.save2\n application/x-vnd.q_varlo.Drekmor.save\n",
+            false},
+        {"our package in the user's folder", "share", "packages/", "<mime-info/>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* folder : {"share", "sys1", "sys2"})
+            std::filesystem::remove_all(Path(folder));
+        setenv("XDG_DATA_DIRS", (Path("sys1") + ":relative:" + Path("sys2")).c_str(), 1);
+        if (c.folder) {
+            std::string dir = Path(c.folder) + "/mime/";
+            std::filesystem::create_directories(dir + "packages");
+            std::string name = dir + c.file;
+            if (name.back() == '/')
+                name += kLeaf;
+            std::ofstream(name) << c.content;
+        }
+        BMimeType type(kType);
+        EXPECT_EQ(type.IsKnown(), c.known);
+    }
+    if (saved)
+        setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_DIRS");
 }
 
 // No home for the database: a status, nothing else.

@@ -98,11 +98,7 @@ bool play(uint32 seed, const std::string& folder, Walk* result, Pos* doorAt)
 {
     srandom(seed);
     SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
-    dialog->Show();
-    BMessage chosen(MSG_PLAYER_CLASS);
-    chosen.AddString("class", "Warrior");
-    dialog->PostMessage(&chosen);
-    dialog->PostMessage(MSG_GENERATE);
+    dialog->ShowAndGenerate("Warrior");
     headless::wait_idle(60000000);
     MainWindow* window = dialog->main_window;
     Walk walk {window, {}};
