@@ -74,6 +74,20 @@ template <class Goal> bool search(Dungeon& level, Pos from, Goal goal, std::vect
     return true;
 }
 
+bool unseen_beside(Dungeon& level, int x, int y)
+{
+    const int width = level.Width();
+    const int height = level.Height();
+    for (const auto& step : kSteps) {
+        const int nx = x + step[0];
+        const int ny = y + step[1];
+        if (nx >= 0 && ny >= 0 && nx < width && ny < height
+            && !(level.tiles[ny * width + nx].flags & tile_seen))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool find_travel_path(Dungeon& level, Pos from, Pos to, std::vector<Pos>& path)
@@ -88,19 +102,19 @@ bool find_travel_path(Dungeon& level, Pos from, Pos to, std::vector<Pos>& path)
 
 bool find_explore_path(Dungeon& level, Pos from, std::vector<Pos>& path)
 {
-    const int width = level.Width();
-    const int height = level.Height();
-    auto next_to_unseen = [&level, width, height](int x, int y) {
-        for (const auto& step : kSteps) {
-            const int nx = x + step[0];
-            const int ny = y + step[1];
-            if (nx >= 0 && ny >= 0 && nx < width && ny < height
-                && !(level.tiles[ny * width + nx].flags & tile_seen))
-                return true;
-        }
-        return false;
-    };
-    return search(level, from, next_to_unseen, path);
+    return search(
+        level, from, [&level](int x, int y) { return unseen_beside(level, x, y); }, path);
+}
+
+bool is_known_ground(Dungeon& level, Pos square)
+{
+    Tile* tile = level.TileAt(square);
+    return tile != nullptr && known_ground(*tile);
+}
+
+bool is_next_to_unseen(Dungeon& level, Pos square)
+{
+    return level.TileAt(square) != nullptr && unseen_beside(level, square.x, square.y);
 }
 
 bool find_known_stairs(Dungeon& level, Pos from, uint32 flags, Pos* stairs)

@@ -28,6 +28,11 @@ bool find_travel_path(Dungeon& level, Pos from, Pos to, std::vector<Pos>& path);
 // square of the grid never seen; false when there is none left to reach.
 bool find_explore_path(Dungeon& level, Pos from, std::vector<Pos>& path);
 
+// Whether a square is known ground a walk may step on, and whether it is one
+// exploring looks for; a walk checks its planned squares with them.
+bool is_known_ground(Dungeon& level, Pos square);
+bool is_next_to_unseen(Dungeon& level, Pos square);
+
 // The known stairs with any of the flags nearest to from (by steps over the
 // grid, ignoring walls), or false when none is seen.
 bool find_known_stairs(Dungeon& level, Pos from, uint32 flags, Pos* stairs);

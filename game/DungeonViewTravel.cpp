@@ -203,6 +203,8 @@ void DungeonView::StartWalk(bool exploring, Pos goal)
     walk->exploring = exploring;
     walk->goal = goal;
     walk->in_sight = monsters_in_sight(*level);
+    walk->path = std::move(path);
+    walk->planned_from = player->pos;
     TravelStep(walk->serial);
 }
 
@@ -217,14 +219,22 @@ void DungeonView::TravelStep(int32 serial)
         return;
     }
 
-    std::vector<Pos> path;
-    bool found = walk->exploring ? find_explore_path(*level, player->pos, path)
-                                 : find_travel_path(*level, player->pos, walk->goal, path);
-    if (!found) {
-        if (walk->exploring)
-            say("Nothing left to explore here.");
-        StopTravel();
-        return;
+    // The plan holds while the walk is where it expected to be, its next
+    // square is still known ground, and an explored goal still borders the
+    // unseen; planning anew each step would cost more than the step.
+    std::vector<Pos>& path = walk->path;
+    const bool holds = !path.empty() && player->pos == walk->planned_from
+        && is_known_ground(*level, path.front())
+        && (!walk->exploring || is_next_to_unseen(*level, path.back()));
+    if (!holds) {
+        bool found = walk->exploring ? find_explore_path(*level, player->pos, path)
+                                     : find_travel_path(*level, player->pos, walk->goal, path);
+        if (!found) {
+            if (walk->exploring)
+                say("Nothing left to explore here.");
+            StopTravel();
+            return;
+        }
     }
     const Pos next = path.front();
     Tile* tile = level->TileAt(next);
@@ -244,6 +254,9 @@ void DungeonView::TravelStep(int32 serial)
         return;
     }
     const bool moved = player->pos == next;
+    if (moved)
+        path.erase(path.begin());
+    walk->planned_from = player->pos;
     std::vector<uint32> seen = monsters_in_sight(*level);
     bool newcomer = false;
     for (uint32 id : seen)

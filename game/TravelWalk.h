@@ -57,6 +57,11 @@ struct TravelWalk {
     bool exploring = false;
     Pos goal;
     int32 serial = 0;
+    // The plan: squares still to step on, the next one first, planned from
+    // `planned_from`; planned again when the walk is elsewhere or the plan
+    // no longer holds.
+    std::vector<Pos> path;
+    Pos planned_from;
     // The monsters in sight after the last step: one more ends the walk.
     std::vector<uint32> in_sight;
     StepClock clock;
