@@ -291,10 +291,7 @@ Pos DungeonView::SquareAt(BPoint where)
 
 void DungeonView::MouseDown(BPoint where)
 {
-    BPoint point;
-    uint32 buttons = 0;
-    GetMouse(&point, &buttons, true);
-    pressed = (buttons & B_PRIMARY_MOUSE_BUTTON) != 0;
+    pressed = primary_press(this);
     press_point = where;
 }
 

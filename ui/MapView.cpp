@@ -191,12 +191,17 @@ void MapView::Tell(uint32 what, Pos square)
     square_target->Looper()->PostMessage(&message, square_target);
 }
 
-void MapView::MouseDown(BPoint where)
+bool primary_press(BView* view)
 {
     BPoint point;
     uint32 buttons = 0;
-    GetMouse(&point, &buttons, true);
-    pressed = (buttons & B_PRIMARY_MOUSE_BUTTON) != 0;
+    view->GetMouse(&point, &buttons, true);
+    return (buttons & B_PRIMARY_MOUSE_BUTTON) != 0;
+}
+
+void MapView::MouseDown(BPoint where)
+{
+    pressed = primary_press(this);
     press_point = where;
 }
 

@@ -55,6 +55,9 @@ private:
     Pos looked_at;
 };
 
+// Whether the press being handled by view is one of the primary button.
+bool primary_press(BView* view);
+
 // Fills square (square.x, square.y) of a size x size grid with color, stored
 // byte for byte into each pixel, so color must already be in the bitmap's pixel
 // order (blue, green, red, fourth). Pixels outside the bitmap are not written.
