@@ -13,6 +13,7 @@
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
 #include "game/KeyBindings.h"
+#include "game/TravelWalk.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Window.h"
@@ -97,6 +98,8 @@ DungeonView::~DungeonView()
 void DungeonView::AttachedToWindow()
 {
     MakeFocus(true);
+    if (map != nullptr)
+        map->square_target = this;
     BWindow* window = Window();
     if (window != nullptr)
         add_key_shortcuts(window, key_view, this);
@@ -139,6 +142,7 @@ void DungeonView::Draw(BRect update)
             }
         }
     }
+    DrawLook(update);
     Sync();
 }
 

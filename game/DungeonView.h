@@ -4,14 +4,22 @@
 // the floor, animation and reload requests arrive at its MessageReceived.
 //
 // Drawing and scrolling live in DungeonView.cpp; the player's actions (keys,
-// moves, stairs, drops) in DungeonViewActions.cpp.
+// moves, stairs, drops) in DungeonViewActions.cpp; walks of many turns
+// (travel, exploring) and the look line under the pointer in
+// DungeonViewTravel.cpp.
 #pragma once
 
 #include "core/misc.h"
 #include "game/KeyBindings.h" // key_bindings, which the view reads
 #include "platform/interface/View.h"
 
+#include <memory>
+
 class MapView;
+class TravelWalk;
+
+// The line of a step into a closed door; a walk goes on through it.
+inline constexpr char kDoorOpensLine[] = "The door opens with a screech..";
 
 class DungeonView : public BView {
 public:
@@ -37,6 +45,24 @@ public:
     void PlayerMove(direction dir);
     void ClimbStairs();
 
+    void MouseDown(BPoint where) override;
+    void MouseUp(BPoint where) override;
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+
+    // Walks of many turns, one step a message. Each says in the log why it
+    // cannot start; any key, click, sight of a monster, hurt, logged line or
+    // item on the way ends it.
+    void TravelTo(Pos square);
+    void TravelToStairs(uint32 stairs);
+    void Explore();
+    // Ends a walk; whether one was under way.
+    bool StopTravel();
+    bool Travelling() const;
+    // A line reached the log; during a walk, anything but a door opening ends it.
+    void LineLogged(const char* text);
+    // The square the look line tells of; Pos() for none.
+    void LookAt(Pos square);
+
     MapView* map;
     int32 left;
     int32 top;
@@ -44,7 +70,26 @@ public:
 
 private:
     void HandleKey(BMessage* message);
+    // A key press's step without the Shift check: one full turn.
+    void Step(direction dir);
+    void TravelStep(int32 serial);
+    void StartWalk(bool exploring, Pos goal);
+    // The square of the view at a point of it, or Pos().
+    Pos SquareAt(BPoint where);
+    // The square the look line tells of now, or Pos().
+    Pos LookedAt();
+    BRect LookRect();
+    void DrawLook(BRect update);
     // A command of the key tables, run at once.
     void RunKey(uint32 command, int32 argument);
     void HandleDrop(BMessage* message);
+
+    std::unique_ptr<TravelWalk> walk;
+    // The look line's square: under look_point of this view, or given by the map.
+    Pos look_square;
+    BPoint look_point;
+    bool look_in_view = false;
+    // A left press that may end as a click: where, and on which square.
+    bool pressed = false;
+    BPoint press_point;
 };

@@ -9,6 +9,7 @@
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
 #include "game/KeyBindings.h"
+#include "game/TravelWalk.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -16,6 +17,7 @@
 #include "platform/interface/Window.h"
 #include "ui/Graphics.h"
 #include "ui/IconView.h"
+#include "ui/MapView.h"
 
 namespace {
 // Posted to the view itself when the player is gone after the monsters' turn.
@@ -52,6 +54,28 @@ void DungeonView::MessageReceived(BMessage* message)
         message->FindInt32("y", &y);
         if (bitmap != nullptr && current_dungeon != nullptr)
             Animation(bitmap, Pos(x, y, 0));
+        break;
+    }
+    case MSG_MAP_CLICK:
+    case MSG_MAP_LOOK: {
+        int32 x = -1;
+        int32 y = -1;
+        message->FindInt32("x", &x);
+        message->FindInt32("y", &y);
+        Dungeon* level = current_dungeon;
+        Pos square = level != nullptr && level->TileAt(Pos(x, y, level->Level())) != nullptr
+            ? Pos(x, y, level->Level())
+            : Pos();
+        if (message->what == MSG_MAP_LOOK)
+            LookAt(square);
+        else if (square.level != 0)
+            TravelTo(square);
+        break;
+    }
+    case MSG_TRAVEL_STEP: {
+        int32 serial = 0;
+        if (message->FindInt32("serial", &serial) == B_OK)
+            TravelStep(serial);
         break;
     }
     case kMsgPlayerDied:
@@ -105,6 +129,12 @@ void DungeonView::RunKey(uint32 command, int32 argument)
     case MSG_KEY_STAIRS:
         ClimbStairs();
         break;
+    case MSG_KEY_TRAVEL_STAIRS:
+        TravelToStairs(uint32(argument));
+        break;
+    case MSG_KEY_EXPLORE:
+        Explore();
+        break;
     case MSG_KEY_LIST: {
         BAlert* alert = new BAlert(
             "Keys", key_help_text(), "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
@@ -135,6 +165,16 @@ void DungeonView::PlayerMove(direction dir)
             Window()->PostMessage(MSG_REDRAW);
         return;
     }
+    Step(dir);
+}
+
+void DungeonView::Step(direction dir)
+{
+    Dungeon* level = current_dungeon;
+    Creature* player = level != nullptr ? level->FindCreature(1) : nullptr;
+    if (player == nullptr)
+        return;
+    Pos target = player->pos + dir;
 
     bool moved = level->MoveCreature(player->id, player->pos, target);
     if (!moved) {
@@ -142,8 +182,7 @@ void DungeonView::PlayerMove(direction dir)
         if (tile != nullptr && (tile->flags & tile_door) && !(tile->flags & tile_door_open)) {
             tile->flags |= tile_door_open;
             snprintf(tile->picture, sizeof(tile->picture), "%s", "gfx/door_open");
-            game_message(
-                Pos(-1, -1, -1), "The door opens with a screech..", TextMode::plain, std_txt);
+            game_message(Pos(-1, -1, -1), kDoorOpensLine, TextMode::plain, std_txt);
         }
     }
 

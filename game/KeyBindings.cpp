@@ -8,6 +8,7 @@
 #include "game/KeyBindings.h"
 
 #include "core/GameMessage.h"
+#include "dungeon/Dungeon.h"
 #include "platform/app/Message.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/Window.h"
@@ -64,6 +65,12 @@ const key_command kKeyCommands[] = {
     {key_view, '.', 0, MSG_KEY_STEP, none, "Keypad 5 or '.'", "wait a turn"},
     {key_note, 0, 0, 0, 0, "Shift + a step key", "turn in place"},
     {key_note, 0, 0, 0, 0, "F2", "use the stairs"},
+    {key_view, '>', 0, MSG_KEY_TRAVEL_STAIRS, tile_stairs_down, "> or <",
+        "walk to the stairs down or up"},
+    {key_view, '<', 0, MSG_KEY_TRAVEL_STAIRS, tile_stairs_up, nullptr, nullptr},
+    {key_view, 'o', 0, MSG_KEY_EXPLORE, 0, "o", "explore the level"},
+    {key_note, 0, 0, 0, 0, "Click a square or the map", "walk there (any key stops)"},
+    {key_note, 0, 0, 0, 0, "Point at a square", "say what is there"},
     {key_note, 0, 0, 0, 0, "Cursor keys", "scroll the view"},
     {key_note, 0, 0, 0, 0, "Page Up / Page Down", "zoom the map"},
     {key_window, 'm', B_COMMAND_KEY, MSG_TOGGLE_MAP, 0, "Ctrl+M", "show or hide the map"},

@@ -54,6 +54,8 @@ constexpr uint32 MSG_KEY_SCROLL = 'kScr'; // argument: the direction
 constexpr uint32 MSG_KEY_ZOOM = 'kZom'; // argument: the zoom step
 constexpr uint32 MSG_KEY_STAIRS = 'kStr';
 constexpr uint32 MSG_KEY_LIST = 'kLst'; // the F1 list
+constexpr uint32 MSG_KEY_TRAVEL_STAIRS = 'kTrv'; // argument: the stairs' tile flag
+constexpr uint32 MSG_KEY_EXPLORE = 'kExp';
 
 struct bound_key {
     key_binding position;

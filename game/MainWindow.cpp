@@ -162,6 +162,10 @@ void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
     // Keys that type nothing (F2, the cursor keys) arrive as '_UKD'.
     bool key = message->what == B_KEY_DOWN || message->what == B_UNMAPPED_KEY_DOWN;
+    // A key or a press during a walk only ends the walk.
+    if ((key || message->what == B_MOUSE_DOWN) && dungeon_view != nullptr
+        && dungeon_view->StopTravel())
+        return;
     if (key && dungeon_view != nullptr) {
         int32 code = 0;
         if (message->FindInt32("key", &code) == B_OK && is_bound_key(code)) {
@@ -215,6 +219,11 @@ void MainWindow::MessageReceived(BMessage* message)
     case MSG_GAME_TEXT:
         if (info_view != nullptr)
             info_view->MessageReceived(message);
+        if (dungeon_view != nullptr) {
+            const char* text = nullptr;
+            message->FindString("msg", &text);
+            dungeon_view->LineLogged(text);
+        }
         break;
     case MSG_OPEN_SAVE_PANEL:
         // Nothing to save before a game exists.

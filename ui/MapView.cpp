@@ -2,9 +2,13 @@
 
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
+#include "platform/app/Looper.h"
+#include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
+#include "platform/interface/InterfaceDefs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -104,6 +108,8 @@ void MapView::UpdateMap(Pos center, int size)
     // From here on center is the level position of the top-left square.
     center.x -= cols / 2;
     center.y -= rows / 2;
+    first_square = Pos(center.x, center.y, level->Level());
+    square_size = size;
 
     // The squares are written row by row straight into the pixels; only the
     // columns and rows that have tiles are visited (the rest keep the
@@ -162,4 +168,60 @@ void MapView::Draw(BRect update)
     char caption[32];
     snprintf(caption, sizeof caption, "Level %d", int(level->Level()));
     DrawString(caption, BPoint(3, Bounds().bottom - 5));
+}
+
+Pos MapView::SquareAt(BPoint where)
+{
+    Dungeon* level = current_dungeon;
+    if (level == nullptr || square_size <= 0 || where.x < 0 || where.y < 0
+        || !Bounds().Contains(where) || first_square.level != level->Level())
+        return Pos();
+    Pos square(first_square.x + int(where.x) / square_size,
+        first_square.y + int(where.y) / square_size, level->Level());
+    return level->TileAt(square) != nullptr ? square : Pos();
+}
+
+void MapView::Tell(uint32 what, Pos square)
+{
+    if (square_target == nullptr || square_target->Looper() == nullptr)
+        return;
+    BMessage message(what);
+    message.AddInt32("x", square.level != 0 ? square.x : -1);
+    message.AddInt32("y", square.level != 0 ? square.y : -1);
+    square_target->Looper()->PostMessage(&message, square_target);
+}
+
+bool primary_press(BView* view)
+{
+    BPoint point;
+    uint32 buttons = 0;
+    view->GetMouse(&point, &buttons, true);
+    return (buttons & B_PRIMARY_MOUSE_BUTTON) != 0;
+}
+
+void MapView::MouseDown(BPoint where)
+{
+    pressed = primary_press(this);
+    press_point = where;
+}
+
+void MapView::MouseUp(BPoint where)
+{
+    // Moved farther than a few pixels, the press was a drag.
+    const bool click = pressed && std::abs(where.x - press_point.x) <= 4
+        && std::abs(where.y - press_point.y) <= 4;
+    pressed = false;
+    Pos square = SquareAt(where);
+    if (click && square.level != 0)
+        Tell(MSG_MAP_CLICK, square);
+}
+
+void MapView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+    const bool inside = (transit == B_ENTERED_VIEW || transit == B_INSIDE_VIEW);
+    Pos square = inside && dragMessage == nullptr ? SquareAt(where) : Pos();
+    if (square == looked_at)
+        return;
+    looked_at = square;
+    Tell(MSG_MAP_LOOK, square);
 }

@@ -6,6 +6,10 @@
 // the bottom-left. The squares are written as pixel words straight into an
 // off-screen bitmap whenever the dungeon view asks (UpdateMap), so Draw only
 // copies that picture and sets the caption over it.
+//
+// The map also answers the pointer: a click on a square (press and release
+// without a drag) and the square under the pointer go to square_target as
+// MSG_MAP_CLICK and MSG_MAP_LOOK with the square's "x" and "y" (-1 for none).
 #pragma once
 
 #include "core/misc.h"
@@ -13,6 +17,10 @@
 #include "platform/interface/View.h"
 
 class BBitmap;
+class BHandler;
+
+constexpr uint32 MSG_MAP_CLICK = 'mpCk';
+constexpr uint32 MSG_MAP_LOOK = 'mpLk';
 
 class MapView : public BView {
 public:
@@ -23,10 +31,32 @@ public:
     // dungeon view's zoom: 1, 2, 4, 8 or 16) and invalidates the view.
     void UpdateMap(Pos center, int size);
     void Draw(BRect update) override;
+    void MouseDown(BPoint where) override;
+    void MouseUp(BPoint where) override;
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+
+    // The level square drawn at a point of the view, or Pos() where there is none.
+    Pos SquareAt(BPoint where);
 
     // The map picture: the view's bounds in B_RGB32, kept for the view's life.
     BBitmap* bitmap;
+    // Where the pointer's messages go; none when null.
+    BHandler* square_target = nullptr;
+
+private:
+    void Tell(uint32 what, Pos square);
+
+    // The level square of the bitmap's top-left corner and the square size,
+    // as the last UpdateMap drew them; size 0 before the first.
+    Pos first_square;
+    int32 square_size = 0;
+    bool pressed = false;
+    BPoint press_point;
+    Pos looked_at;
 };
+
+// Whether the press being handled by view is one of the primary button.
+bool primary_press(BView* view);
 
 // Fills square (square.x, square.y) of a size x size grid with color, stored
 // byte for byte into each pixel, so color must already be in the bitmap's pixel

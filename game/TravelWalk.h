@@ -1,0 +1,68 @@
+// The state of a walk of many turns (travel to a square, exploring), kept by
+// the dungeon view between its steps.
+//
+// A walk is a chain of step messages to the view. Between two steps the
+// window's loop is free, so a key or a click typed meanwhile is handled
+// before the next step and ends the walk: each step message carries the
+// walk's serial, and a step of a walk that has ended is ignored. The pause
+// between steps, so the walk is seen, is kept by StepClock's own thread,
+// which only posts the next step when the pause is over.
+#pragma once
+
+#include "core/misc.h"
+#include "platform/app/Messenger.h"
+#include "platform/support/SupportDefs.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A step of the walk with "serial", to the dungeon view.
+constexpr uint32 MSG_TRAVEL_STEP = 'trSt';
+
+// The pause between two steps of a walk; 0 posts the next step at once.
+extern bigtime_t travel_step_delay;
+
+// Posts one message, after a pause, from a thread of its own.
+class StepClock {
+public:
+    StepClock() = default;
+    ~StepClock();
+    StepClock(const StepClock&) = delete;
+    StepClock& operator=(const StepClock&) = delete;
+
+    // Sends what with "serial" to target once delay has passed; replaces a
+    // send still waiting.
+    void Post(const BMessenger& target, uint32 what, int32 serial, bigtime_t delay);
+    void Cancel();
+
+private:
+    void Run();
+
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread thread;
+    bool quit = false;
+    bool armed = false;
+    std::chrono::steady_clock::time_point due;
+    BMessenger target;
+    uint32 what = 0;
+    int32 serial = 0;
+};
+
+struct TravelWalk {
+    bool active = false;
+    bool exploring = false;
+    Pos goal;
+    int32 serial = 0;
+    // The plan: squares still to step on, the next one first, planned from
+    // `planned_from`; planned again when the walk is elsewhere or the plan
+    // no longer holds.
+    std::vector<Pos> path;
+    Pos planned_from;
+    // The monsters in sight after the last step: one more ends the walk.
+    std::vector<uint32> in_sight;
+    StepClock clock;
+};

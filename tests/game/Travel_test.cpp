@@ -1,0 +1,316 @@
+// Walks of many turns and the look line, on small levels laid into a seeded
+// game: clicks travel along a shortest known path and stop for what needs the
+// player, 'o' explores a room to its end, the stairs keys, the look texts.
+#include "GameFixture.h"
+
+#include "../dungeon/TextMap.h"
+#include "game/Look.h"
+#include "game/TravelWalk.h"
+#include "platform/interface/InterfaceDefs.h"
+
+using namespace game_test;
+
+namespace {
+
+// Stands still and counts the turns it was given: one a step of the player.
+class Watcher : public Creature {
+public:
+    explicit Watcher(const char* name) : Creature(name, nullptr) {}
+    void AI() override
+    {
+        turns++;
+        if (turns == hit_on_turn) {
+            damage blow;
+            blow.amount = 1;
+            blow.source = this;
+            current_dungeon->FindCreature(1)->Damage(blow);
+        }
+    }
+    int turns = 0;
+    int hit_on_turn = 0;
+};
+
+class TravelTest : public GameTest {
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        travel_step_delay = 0;
+        NewGame(1);
+        EmptyLevel();
+    }
+    void TearDown() override
+    {
+        travel_step_delay = 40000;
+        GameTest::TearDown();
+    }
+
+    // Lays rows into the current level with the player on '@', every square
+    // seen but those marked '?' (floor never seen), and sight swept.
+    void Lay(std::vector<std::string> rows)
+    {
+        window->Lock();
+        Dungeon* level = Level();
+        std::vector<std::string> plain = rows;
+        for (std::string& row : plain)
+            for (char& c : row)
+                c = c == '?' ? '.' : c;
+        LoadMap(*level, plain, level->Level());
+        for (int y = 0; y < level->Height(); y++)
+            for (int x = 0; x < level->Width(); x++) {
+                Tile* tile = level->TileAt(Pos(x, y, level->Level()));
+                if (rows[y][x] != '?')
+                    tile->flags |= tile_seen;
+                if (rows[y][x] == '@') {
+                    Player()->pos = Pos(x, y, level->Level());
+                }
+            }
+        Creature* player = Player();
+        level->DoLOS(player->pos, vis_range, tile_lit | tile_seen, none);
+        // The '?' squares stay unknown even within sight.
+        for (int y = 0; y < level->Height(); y++)
+            for (int x = 0; x < level->Width(); x++)
+                if (rows[y][x] == '?')
+                    level->TileAt(Pos(x, y, level->Level()))->flags
+                        &= ~uint32(tile_seen | tile_lit);
+        window->dungeon_view->ScrollToPlayer();
+        window->Unlock();
+        headless::wait_idle();
+    }
+
+    // A creature of the game standing at a square; watchers are walled off
+    // where nobody sees them unless a test puts them in view.
+    Watcher* Place(Pos where, const char* name = "watcher")
+    {
+        window->Lock();
+        Watcher* w = new Watcher(name);
+        window->creatures.Add(w, true);
+        w->pos = where;
+        Level()->TileAt(where)->creature = w->id;
+        window->Unlock();
+        return w;
+    }
+    // A watcher on the level but off its grid: it counts turns unseen.
+    Watcher* Clock()
+    {
+        window->Lock();
+        Watcher* w = new Watcher("clock");
+        window->creatures.Add(w, true);
+        w->pos = At(-5, -5);
+        window->Unlock();
+        return w;
+    }
+
+    // A real click on a square of the dungeon view.
+    void ClickSquare(int x, int y)
+    {
+        window->Lock();
+        DungeonView* view = window->dungeon_view;
+        BPoint where = view->ConvertToWindow(
+            BPoint(32.0f * float(x - view->left) + 16, 32.0f * float(y - view->top) + 16));
+        window->Unlock();
+        headless::click(window, where);
+        headless::wait_idle();
+    }
+
+    Pos At(int x, int y) { return Pos(x, y, Level()->Level()); }
+    std::string Newest() { return Log(1).empty() ? "" : Log(1)[0]; }
+};
+
+} // namespace
+
+TEST_F(TravelTest, AClickWalksAShortestPathOverSeenSquaresOnly)
+{
+    // The short way along the top row is partly unseen: the walk takes the
+    // known way round, 13 steps, and arrives.
+    Lay({
+        "############",
+        "#@...??....#",
+        "#.########.#",
+        "#.########.#",
+        "#..........#",
+        "############",
+    });
+    Watcher* clock = Clock();
+
+    ClickSquare(10, 1);
+    EXPECT_EQ(Player()->pos, At(10, 1));
+    EXPECT_EQ(clock->turns, 13) << "a shortest walk over known squares";
+    EXPECT_FALSE(window->dungeon_view->Travelling());
+
+    // Once the top row is known, the way back is the short one.
+    window->Lock();
+    Level()->TileAt(At(5, 1))->flags |= tile_seen;
+    Level()->TileAt(At(6, 1))->flags |= tile_seen;
+    window->Unlock();
+    ClickSquare(1, 1);
+    EXPECT_EQ(Player()->pos, At(1, 1));
+    EXPECT_EQ(clock->turns, 13 + 9);
+}
+
+TEST_F(TravelTest, AWalkStopsOnTheFirstSightOfAMonsterBehindADoor)
+{
+    // Remembered squares behind the door; the orc there is in the dark.
+    Lay({
+        "##############",
+        "#@......+....#",
+        "##############",
+    });
+    Watcher* orc = Place(At(10, 1), "orc");
+    ClickSquare(12, 1);
+    EXPECT_EQ(Player()->pos, At(7, 1)) << "six steps, then the door opens and the orc is seen";
+    EXPECT_EQ(orc->turns, 7);
+    EXPECT_TRUE(Level()->TileAt(At(8, 1))->flags & tile_door_open);
+    EXPECT_FALSE(window->dungeon_view->Travelling());
+    EXPECT_EQ(Newest(), "The door opens with a screech..");
+
+    // An orc in sight stands in the way: past it there is no known way, and
+    // up to it the walk goes on with the orc in sight from the start.
+    ClickSquare(12, 1);
+    EXPECT_EQ(Newest(), "You don't know a way there.");
+    ClickSquare(9, 1);
+    EXPECT_EQ(Player()->pos, At(9, 1));
+    EXPECT_EQ(orc->hitpoints.current, orc->hitpoints.max);
+}
+
+TEST_F(TravelTest, AWalkStopsOnItemsOnAHurtAndOnAKey)
+{
+    Lay({
+        "############",
+        "#@.........#",
+        "############",
+    });
+    window->Lock();
+    Level()->TileAt(At(4, 1))->AddItem(Level()->CreateObject("sword_basic")->id);
+    window->Unlock();
+    Watcher* clock = Clock();
+    ClickSquare(10, 1);
+    EXPECT_EQ(Player()->pos, At(4, 1)) << "stops on the sword";
+
+    // A blow in the second turn from here ends the walk there.
+    clock->hit_on_turn = clock->turns + 2;
+    ClickSquare(10, 1);
+    EXPECT_EQ(Player()->pos, At(6, 1));
+    EXPECT_LT(Player()->hitpoints.current, Player()->hitpoints.max);
+    ClickSquare(10, 1);
+    EXPECT_EQ(Player()->pos, At(10, 1));
+
+    // With the real pause between steps a key ends the walk, and only that.
+    travel_step_delay = 200000;
+    ClickSquare(1, 1);
+    EXPECT_EQ(Player()->pos, At(9, 1)) << "the first step is taken at once";
+    Key(RAW_KEY_KP_4);
+    snooze(400000);
+    headless::wait_idle();
+    EXPECT_EQ(Player()->pos, At(9, 1)) << "the key stopped the walk and took no step";
+    EXPECT_FALSE(window->dungeon_view->Travelling());
+}
+
+TEST_F(TravelTest, ExploringAClosedRoomEndsWithTheLine)
+{
+    window->Lock();
+    LoadMap(*Level(),
+        {
+            "############",
+            "#..........#",
+            "#..........#",
+            "#..@.......#",
+            "#..........#",
+            "############",
+        },
+        Level()->Level());
+    Player()->pos = At(3, 3);
+    Level()->DoLOS(Player()->pos, vis_range, tile_lit | tile_seen, none);
+    window->Unlock();
+    Watcher* clock = Clock();
+    auto unseenFloor = [this] {
+        int count = 0;
+        for (int i = 0; i < Level()->Width() * Level()->Height(); i++)
+            count += (Level()->tiles[i].flags & (tile_rock | tile_seen)) == 0;
+        return count;
+    };
+    ASSERT_GT(unseenFloor(), 10);
+
+    Key(0, 0, "o");
+    EXPECT_EQ(Newest(), "Nothing left to explore here.");
+    EXPECT_EQ(unseenFloor(), 0);
+    EXPECT_GT(clock->turns, 3);
+
+    const int turns = clock->turns;
+    Key(0, 0, "o");
+    EXPECT_EQ(Newest(), "Nothing left to explore here.");
+    EXPECT_EQ(clock->turns, turns) << "nothing to do takes no turn";
+}
+
+TEST_F(TravelTest, StairsKeysAndUnknownSquares)
+{
+    Lay({
+        "##########",
+        "#@.......#",
+        "#??????..#",
+        "##########",
+    });
+    window->Lock();
+    Level()->TileAt(At(5, 2))->flags |= tile_stairs_down; // beyond the player's sight
+    window->Unlock();
+    Key(0, 0, ">");
+    EXPECT_EQ(Newest(), "You don't know where the stairs down are.");
+    Key(0, 0, "<");
+    EXPECT_EQ(Newest(), "You don't know where the stairs up are.");
+    ClickSquare(4, 2);
+    EXPECT_EQ(Newest(), "You don't know a way there.");
+    EXPECT_EQ(Player()->pos, At(1, 1));
+
+    window->Lock();
+    Level()->TileAt(At(5, 2))->flags |= tile_seen;
+    window->Unlock();
+    Key(0, 0, ">");
+    EXPECT_EQ(Player()->pos, At(5, 2));
+}
+
+TEST_F(TravelTest, LookTexts)
+{
+    Lay({
+        "##########",
+        "#@..+.?..#",
+        "##########",
+    });
+    window->Lock();
+    Dungeon* level = Level();
+    Creature* orc = shared->creatures.FindCreature("orc_basic")->Create();
+    Creature* rat = shared->creatures.FindCreature("rat_white")->Create();
+    for (auto [c, x] : {std::pair {orc, 2}, std::pair {rat, 3}}) {
+        window->creatures.Add(c, true);
+        c->pos = At(x, 1);
+        level->TileAt(c->pos)->creature = c->id;
+    }
+    rat->hitpoints.current = rat->hitpoints.max - 1;
+    level->TileAt(At(1, 1))->AddItem(level->CreateObject("sword_basic")->id);
+    level->TileAt(At(1, 1))->AddItem(level->CreateObject("potion_health")->id);
+    level->TileAt(At(8, 1))->flags |= tile_stairs_down | tile_lit;
+    level->TileAt(At(7, 1))->flags &= ~uint32(tile_lit);
+
+    const struct {
+        int x;
+        int y;
+        const char* text;
+    } cases[] = {
+        {2, 1, "an orc"},
+        {3, 1, "a white rat (wounded)"},
+        {1, 1, "you, a sword and a health potion"},
+        {4, 1, "a closed door"},
+        {8, 1, "stairs down"},
+        {7, 1, "you remember: floor"},
+        {0, 0, "a wall"},
+        {6, 1, "unexplored"},
+        {20, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(look_text(*level, At(c.x, c.y)), c.text);
+    }
+    // Out of sight the creatures and items are not told.
+    level->TileAt(At(2, 1))->flags &= ~uint32(tile_lit);
+    EXPECT_EQ(look_text(*level, At(2, 1)), "you remember: floor");
+    window->Unlock();
+}
