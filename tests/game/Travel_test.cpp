@@ -84,7 +84,7 @@ protected:
     {
         window->Lock();
         Watcher* w = new Watcher(name);
-        window->creatures.Add(w, true);
+        window->game->creatures.Add(w, true);
         w->pos = where;
         Level()->TileAt(where)->creature = w->id;
         window->Unlock();
@@ -95,7 +95,7 @@ protected:
     {
         window->Lock();
         Watcher* w = new Watcher("clock");
-        window->creatures.Add(w, true);
+        window->game->creatures.Add(w, true);
         w->pos = At(-5, -5);
         window->Unlock();
         return w;
@@ -280,7 +280,7 @@ TEST_F(TravelTest, LookTexts)
     Creature* orc = shared->creatures.FindCreature("orc_basic")->Create();
     Creature* rat = shared->creatures.FindCreature("rat_white")->Create();
     for (auto [c, x] : {std::pair {orc, 2}, std::pair {rat, 3}}) {
-        window->creatures.Add(c, true);
+        window->game->creatures.Add(c, true);
         c->pos = At(x, 1);
         level->TileAt(c->pos)->creature = c->id;
     }
