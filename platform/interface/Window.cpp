@@ -33,6 +33,14 @@ std::vector<BWindow*>& list()
     return windows;
 }
 
+// Threads whose window is being destroyed on them, for the application to
+// join at its end.
+std::vector<thread_id>& ended_threads()
+{
+    static std::vector<thread_id> threads;
+    return threads;
+}
+
 int32 side(float extent)
 {
     if (!(extent == extent) || extent < 0)
@@ -68,6 +76,14 @@ BWindow* window_at(int32 index)
     return list()[size_t(index)];
 }
 
+std::vector<thread_id> take_ended_window_threads()
+{
+    std::lock_guard<std::mutex> lock(list_lock());
+    std::vector<thread_id> threads;
+    threads.swap(ended_threads());
+    return threads;
+}
+
 } // namespace kit
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
@@ -100,6 +116,10 @@ BWindow::~BWindow()
     {
         std::lock_guard<std::mutex> lock(list_lock());
         list().erase(std::remove(list().begin(), list().end(), this), list().end());
+        // In the same step, so the application never sees the window in
+        // neither list while its thread still runs.
+        if (Thread() == find_thread(nullptr))
+            ended_threads().push_back(Thread());
     }
     if (fPeer)
         fPeer->SetShown(false);
