@@ -21,24 +21,26 @@ constexpr uint32 kFreshPixel = 0xFFD8D8D8u;
 constexpr double kMaxSide = 4096;
 constexpr uint32 kShortcutModifiers = B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY;
 
+// The lists are never destroyed: a window thread may still be ending while
+// the process exits (the application joins them; a program without one may not).
 std::mutex& list_lock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::vector<BWindow*>& list()
 {
-    static std::vector<BWindow*> windows;
-    return windows;
+    static auto* windows = new std::vector<BWindow*>;
+    return *windows;
 }
 
 // Threads whose window is being destroyed on them, for the application to
 // join at its end.
 std::vector<thread_id>& ended_threads()
 {
-    static std::vector<thread_id> threads;
-    return threads;
+    static auto* threads = new std::vector<thread_id>;
+    return *threads;
 }
 
 int32 side(float extent)
