@@ -1,20 +1,52 @@
 #!/usr/bin/env bash
 # Builds everything out of tree in build/ and runs every test, the end-to-end
 # tests under a virtual X display included.
+#
+#   ./scripts/test.sh [-jN] [CTEST ARGS]             the plain build
+#   ./scripts/test.sh --sanitize [-jN] [CTEST ARGS]  ASan+UBSan, leak checks on, in build-asan/
+#   ./scripts/test.sh --tsan [-jN] [CTEST ARGS]      TSan on the kit, game and end-to-end tests, in build-tsan/
+#
 # -jN builds and tests with N jobs (default: every core); other arguments go
 # to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+mode=plain
 jobs=$(nproc)
-if [[ ${1:-} =~ ^-j([1-9][0-9]*)$ ]]; then
-  jobs=${BASH_REMATCH[1]}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --sanitize) mode=address ;;
+    --tsan) mode=thread ;;
+    -j[1-9]*)
+      [[ $1 =~ ^-j([1-9][0-9]*)$ ]] || break
+      jobs=${BASH_REMATCH[1]}
+      ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 ./scripts/deps.sh test
 # One style: every tracked source as the committed .clang-format writes it.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 build=${DREKMOR_BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+supp=$PWD/scripts/sanitize
+only=()
+case $mode in
+  address)
+    build=$build-asan
+    # Any report ends the process with a failure, leaks included.
+    export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0
+    export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ;;
+  thread)
+    build=$build-tsan
+    export TSAN_OPTIONS=suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+    only=(-L '^(platform_.*|game|e2e|sanitizer)$')
+    ;;
+esac
+sanitize=()
+[ "$mode" = plain ] || sanitize=(-DDREKMOR_SANITIZE="$mode")
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${sanitize[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+ctest --output-on-failure -j "$jobs" "${only[@]}" "$@"

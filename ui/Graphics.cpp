@@ -5,6 +5,17 @@
 SortedList<BitmapHolder, BString> g_bitmaps;
 Graphics* g_graphics = nullptr;
 
+namespace {
+
+// The cache owns its pictures until the program ends; emptied then (before
+// the list itself goes, being defined after it), once the application has
+// joined every window thread, so a leak report means a real leak.
+struct EmptyCacheAtExit {
+    ~EmptyCacheAtExit() { Graphics().UnloadAll(); }
+} empty_cache_at_exit;
+
+} // namespace
+
 const char* gfx_suffix(int variant)
 {
     static const char* const kSuffixes[] = {".up", ".up_right", ".right", ".down_right", ".down",

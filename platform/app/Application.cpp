@@ -7,12 +7,14 @@
 #include "platform/interface/WindowList.h"
 #include "platform/kernel/AppPath.h"
 #include "platform/kernel/OS.h"
+#include "platform/support/Autolock.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,16 +71,49 @@ void BApplication::_Init(const char* signature, status_t* error)
 
 BApplication::~BApplication()
 {
-    // Windows still open end before the application does.
-    std::vector<BMessenger> windows = kit::window_messengers();
-    for (BMessenger& m : windows)
-        m.SendMessage(B_QUIT_NOW);
-    _WaitForWindows(windows);
+    // An orderly end: every window is told to quit, the display runs until
+    // each is gone (an alert may need it to end), each window's thread is
+    // joined so that no window destructor still runs, and only then does the
+    // display go. A window that was never run is deleted here.
+    std::set<int32> asked;
+    for (;;) {
+        std::vector<BMessenger> windows = kit::window_messengers();
+        std::vector<thread_id> ended = kit::take_ended_window_threads();
+        if (windows.empty() && ended.empty())
+            break;
+        for (BMessenger& m : windows) {
+            if (!asked.insert(m.LooperToken()).second)
+                continue;
+            if (!_QuitIfNeverRun(m))
+                m.SendMessage(B_QUIT_NOW);
+        }
+        _WaitForWindows(windows);
+        for (thread_id thread : ended)
+            wait_for_thread(thread, nullptr);
+        if (!windows.empty() && ended.empty())
+            kit::display()->Pump(1000);
+    }
     kit::display()->Pump(0);
     if (be_app == this) {
         be_app = nullptr;
         be_app_messenger.Unset();
     }
+    kit::close_display();
+}
+
+bool BApplication::_QuitIfNeverRun(const BMessenger& window)
+{
+    BAutolock hold(window);
+    if (!hold.IsLocked())
+        return false;
+    BLooper* looper = nullptr;
+    window.Target(&looper);
+    if (!looper || looper->IsRunning())
+        return false;
+    hold.Unlock();
+    // Nobody else runs it while the application ends.
+    looper->Quit();
+    return true;
 }
 
 void BApplication::_WaitForWindows(const std::vector<BMessenger>& windows)

@@ -60,6 +60,8 @@ private:
     void _Init(const char* signature, status_t* error);
     // Waits until those windows are gone, pumping the display on the main thread.
     void _WaitForWindows(const std::vector<BMessenger>& windows);
+    // Deletes a window whose thread never started; false for any other.
+    bool _QuitIfNeverRun(const BMessenger& window);
 
     char fSignature[256] = {};
     status_t fInitStatus = B_NO_INIT;

@@ -112,17 +112,24 @@ public:
 std::mutex& registry_mutex();
 // A new token for `handler` (and the state, for a looper).
 int32 register_handler(BHandler* handler);
-void register_looper(BLooper* looper, int32 token, std::shared_ptr<LooperState> state);
+void register_looper(int32 token, std::shared_ptr<LooperState> state);
 // Forgets the token (and the looper's messenger address); under the mutex.
 void unregister_token_locked(int32 token);
-void unregister_live_looper(BLooper* looper);
 // Under the registry mutex.
 BHandler* handler_for_token_locked(int32 token);
 std::shared_ptr<LooperState> state_for_token_locked(int32 token);
-std::shared_ptr<LooperState> state_for_looper(const BLooper* looper);
 int32 count_live_loopers();
 // Every live looper's state.
 std::vector<std::shared_ptr<LooperState>> live_looper_states();
+
+// Locks the looper with `looperToken`, found by token so a looper that is
+// gone is never touched. Answers its state, locked, or null with the reason in
+// `status` (B_BAD_VALUE for no token, B_BAD_PORT_ID for a looper that is gone,
+// or the lock's time-out).
+std::shared_ptr<LooperState> lock_looper_token(
+    int32 looperToken, bigtime_t timeout, status_t* status);
+// Locks a state already in hand; false (and not locked) when its looper died.
+status_t lock_state(LooperState& state, bigtime_t timeout);
 
 // Bumped on every post, so waiting for idle can tell when work moved on.
 extern std::atomic<uint64> post_epoch;

@@ -45,7 +45,7 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
     fState->looper = this;
     // A looper belongs to itself.
     BHandler::fLooper = this;
-    kit::register_looper(this, Token(), fState);
+    kit::register_looper(Token(), fState);
 }
 
 BLooper::~BLooper()
@@ -54,7 +54,6 @@ BLooper::~BLooper()
         std::lock_guard<std::mutex> guard(kit::registry_mutex());
         kit::unregister_token_locked(Token());
     }
-    kit::unregister_live_looper(this);
 
     std::deque<BMessage*> pending;
     {
@@ -393,28 +392,16 @@ bool BLooper::Lock()
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
-    // Found by address among the live loopers, so a stale pointer is never
-    // dereferenced.
-    std::shared_ptr<kit::LooperState> state = kit::state_for_looper(this);
-    if (!state)
-        return B_BAD_VALUE;
-    status_t status = state->Lock(timeout);
-    if (status != B_OK)
-        return status;
-    if (!state->alive && state->count == 1) {
-        // It died while we waited. (Its own thread, dying, holds it already
-        // and may lock again from the destructors.)
-        state->Unlock();
-        return B_BAD_VALUE;
-    }
-    return B_OK;
+    // The object is alive for the call (a pointer that may outlive it is
+    // kept as a BMessenger, locked by token), but it may die while we wait.
+    std::shared_ptr<kit::LooperState> state = fState;
+    status_t status = kit::lock_state(*state, timeout);
+    return status == B_BAD_PORT_ID ? B_BAD_VALUE : status;
 }
 
 void BLooper::Unlock()
 {
-    std::shared_ptr<kit::LooperState> state = kit::state_for_looper(this);
-    if (state)
-        state->Unlock();
+    fState->Unlock();
 }
 
 bool BLooper::IsLocked() const

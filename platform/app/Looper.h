@@ -27,9 +27,11 @@
 //   behind what is already pending and waits until the thread has ended. In
 //   both cases the looper deletes itself (its destructor runs on the looper's
 //   own thread); a looper that was never run is deleted at once. Never delete
-//   a running looper directly. Once a looper is gone, Lock() on it (through a
-//   messenger's LockTarget, or on the stale pointer) answers false: the kit
-//   remembers live loopers and never touches the freed object.
+//   a running looper directly. Once a looper is gone, locking it answers
+//   false: a pointer that may outlive the looper is never used for that;
+//   keep a BMessenger (LockTarget, or a BAutolock on it), which finds the
+//   looper by token and never touches the freed object. A looper that dies
+//   while Lock() waits on it answers false too.
 // - A looper whose loop runs on a thread it did not start (the application on
 //   the main thread) calls AttachToCurrentThread() and then
 //   HandlePendingMessages() in its own loop; Quit() then only makes that

@@ -105,25 +105,9 @@ bool BMessenger::LockTarget() const
 
 status_t BMessenger::LockTargetWithTimeout(bigtime_t timeout) const
 {
-    if (fLooperToken < 0)
-        return B_BAD_VALUE;
-    std::shared_ptr<kit::LooperState> state;
-    {
-        std::lock_guard<std::mutex> guard(kit::registry_mutex());
-        state = kit::state_for_token_locked(fLooperToken);
-    }
-    if (!state)
-        return B_BAD_PORT_ID;
-    // Waited for outside the registry: the looper may need the registry to
-    // finish the message it handles.
-    status_t status = state->Lock(timeout);
-    if (status != B_OK)
-        return status;
-    if (!state->alive && state->count == 1) {
-        state->Unlock();
-        return B_BAD_PORT_ID;
-    }
-    return B_OK;
+    status_t status = B_OK;
+    kit::lock_looper_token(fLooperToken, timeout, &status);
+    return status;
 }
 
 status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const

@@ -16,8 +16,9 @@ struct Registry {
     std::mutex mutex;
     int32 nextToken = 1;
     std::unordered_map<int32, BHandler*> handlers;
+    // Loopers are found by token only: an address may be reused by the next
+    // looper, a token never is.
     std::unordered_map<int32, std::shared_ptr<LooperState>> looperTokens;
-    std::unordered_map<const BLooper*, std::shared_ptr<LooperState>> liveLoopers;
 };
 
 Registry& registry()
@@ -47,12 +48,11 @@ int32 register_handler(BHandler* handler)
     return token;
 }
 
-void register_looper(BLooper* looper, int32 token, std::shared_ptr<LooperState> state)
+void register_looper(int32 token, std::shared_ptr<LooperState> state)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.mutex);
-    r.looperTokens[token] = state;
-    r.liveLoopers[looper] = std::move(state);
+    r.looperTokens[token] = std::move(state);
 }
 
 void unregister_token_locked(int32 token)
@@ -64,13 +64,6 @@ void unregister_token_locked(int32 token)
         it->second->alive = false;
         r.looperTokens.erase(it);
     }
-}
-
-void unregister_live_looper(BLooper* looper)
-{
-    Registry& r = registry();
-    std::lock_guard<std::mutex> guard(r.mutex);
-    r.liveLoopers.erase(looper);
 }
 
 BHandler* handler_for_token_locked(int32 token)
@@ -87,12 +80,42 @@ std::shared_ptr<LooperState> state_for_token_locked(int32 token)
     return it == r.looperTokens.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<LooperState> state_for_looper(const BLooper* looper)
+status_t lock_state(LooperState& state, bigtime_t timeout)
 {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> guard(r.mutex);
-    auto it = r.liveLoopers.find(looper);
-    return it == r.liveLoopers.end() ? nullptr : it->second;
+    status_t status = state.Lock(timeout);
+    if (status != B_OK)
+        return status;
+    if (!state.alive && state.count == 1) {
+        // It died while we waited. (Its own thread, dying, holds it already
+        // and may lock again from the destructors.)
+        state.Unlock();
+        return B_BAD_PORT_ID;
+    }
+    return B_OK;
+}
+
+std::shared_ptr<LooperState> lock_looper_token(
+    int32 looperToken, bigtime_t timeout, status_t* status)
+{
+    status_t dummy;
+    status_t& result = status ? *status : dummy;
+    if (looperToken < 0) {
+        result = B_BAD_VALUE;
+        return nullptr;
+    }
+    std::shared_ptr<LooperState> state;
+    {
+        std::lock_guard<std::mutex> guard(registry().mutex);
+        state = state_for_token_locked(looperToken);
+    }
+    if (!state) {
+        result = B_BAD_PORT_ID;
+        return nullptr;
+    }
+    // Waited for outside the registry: the looper may need the registry to
+    // finish the message it handles.
+    result = lock_state(*state, timeout);
+    return result == B_OK ? state : nullptr;
 }
 
 int32 count_live_loopers()

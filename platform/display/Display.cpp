@@ -1,5 +1,15 @@
 // The parts of the display shared by both back ends: the window records, the
 // choice of back end, and the drag under way.
+//
+// Lock order. The display's locks are taken in this one order, never the
+// other way round:
+//   1. the choice of back end (choice_lock: opening and closing only),
+//   2. the back end's window registry (Display::fRegistryLock),
+//   3. one window record (DisplayWindow::Lock) or the drag (fDragLock),
+//   4. the kit's looper registry, then a looper's queue (posting input).
+// Posting calls the application's MessageQueued hook, which wakes the display:
+// so display() must not take lock 1 once a display exists. It reads the
+// display through an atomic pointer; only opening one takes the lock.
 #include "platform/display/Display.h"
 
 #include "platform/interface/Bitmap.h"
@@ -21,10 +31,16 @@ std::mutex& choice_lock()
     return lock;
 }
 
-std::unique_ptr<Display>& current()
+// Never destroyed by the exit: a window thread may still be ending then. The
+// application closes it once it has joined every window.
+std::atomic<Display*> gDisplay {nullptr};
+
+// Under choice_lock.
+Display* install(std::unique_ptr<Display> display)
 {
-    static std::unique_ptr<Display> display;
-    return display;
+    Display* d = display.release();
+    gDisplay.store(d);
+    return d;
 }
 
 bool gHeadlessRequested = false;
@@ -260,33 +276,36 @@ bool Display::EndDrag(DisplayWindow* target, BPoint where)
 
 Display* display()
 {
+    if (Display* d = gDisplay.load())
+        return d;
     std::lock_guard<std::mutex> lock(choice_lock());
-    auto& d = current();
-    if (!d)
-        d = make_headless_display();
-    return d.get();
+    if (Display* d = gDisplay.load())
+        return d;
+    return install(make_headless_display());
 }
 
 bool open_display(std::string* reason)
 {
     std::lock_guard<std::mutex> lock(choice_lock());
-    auto& d = current();
-    if (d)
+    if (gDisplay.load())
         return true;
     if (gHeadlessRequested || env_headless()) {
-        d = make_headless_display();
+        install(make_headless_display());
         return true;
     }
-    d = make_sdl_display(reason);
-    return d != nullptr;
+    std::unique_ptr<Display> d = make_sdl_display(reason);
+    if (!d)
+        return false;
+    install(std::move(d));
+    return true;
 }
 
 void use_headless_display()
 {
     std::lock_guard<std::mutex> lock(choice_lock());
     gHeadlessRequested = true;
-    if (!current())
-        current() = make_headless_display();
+    if (!gDisplay.load())
+        install(make_headless_display());
 }
 
 bool headless_requested()
@@ -300,7 +319,7 @@ void close_display()
     std::unique_ptr<Display> d;
     {
         std::lock_guard<std::mutex> lock(choice_lock());
-        d = std::move(current());
+        d.reset(gDisplay.exchange(nullptr));
     }
 }
 

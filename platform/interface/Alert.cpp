@@ -277,7 +277,7 @@ void BAlert::PlaceForCaller()
 {
     // Over the window whose thread asks, else over a window of the program.
     BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
-    MoveTo(kit::dialog_position(Frame(), caller, this));
+    MoveTo(kit::dialog_position(Frame(), caller ? BMessenger(caller) : BMessenger(), this));
 }
 
 int32 BAlert::Go()

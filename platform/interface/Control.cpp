@@ -3,6 +3,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Window.h"
+#include "platform/interface/WindowList.h"
 #include "platform/kernel/OS.h"
 
 #include <cmath>
@@ -160,26 +161,33 @@ namespace kit {
 namespace {
 
 // The frame of a shown window, read under its lock (briefly: a window busy
-// elsewhere is passed over rather than waited for).
-bool shown_frame(BWindow* window, const BWindow* self, BRect* frame)
+// elsewhere is passed over rather than waited for). Found by token: the
+// window may be gone by now.
+bool shown_frame(const BMessenger& target, const BWindow* self, BRect* frame)
 {
-    if (!window || window == self || window->LockWithTimeout(50000) != B_OK)
+    if (target.LockTargetWithTimeout(50000) != B_OK)
         return false;
-    bool shown = !window->IsHidden();
+    BLooper* looper = nullptr;
+    target.Target(&looper);
+    BWindow* window = dynamic_cast<BWindow*>(looper);
+    bool shown = window && window != self && !window->IsHidden();
     if (shown)
         *frame = window->Frame();
-    window->Unlock();
+    looper->Unlock();
     return shown;
 }
 
 } // namespace
 
-BPoint dialog_position(BRect frame, BWindow* over, const BWindow* self)
+BPoint dialog_position(BRect frame, const BMessenger& over, const BWindow* self)
 {
     BRect host;
     bool found = shown_frame(over, self, &host);
-    for (int32 i = 0; !found && be_app && i < be_app->CountWindows(); i++)
-        found = shown_frame(be_app->WindowAt(i), self, &host);
+    if (!found && be_app) {
+        for (const BMessenger& window : window_messengers())
+            if (!found)
+                found = shown_frame(window, self, &host);
+    }
     if (!found)
         return BPoint(120, 100);
     float x = host.left + (host.Width() - frame.Width()) / 2;

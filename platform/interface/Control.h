@@ -98,7 +98,7 @@ namespace kit {
 // third down) when it is a shown window, else across the application's first
 // other shown window, else near the top left of the screen. `self` is left
 // out of the search.
-BPoint dialog_position(BRect frame, BWindow* over, const BWindow* self);
+BPoint dialog_position(BRect frame, const BMessenger& over, const BWindow* self);
 
 } // namespace kit
 

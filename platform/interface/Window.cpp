@@ -21,16 +21,26 @@ constexpr uint32 kFreshPixel = 0xFFD8D8D8u;
 constexpr double kMaxSide = 4096;
 constexpr uint32 kShortcutModifiers = B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY;
 
+// The lists are never destroyed: a window thread may still be ending while
+// the process exits (the application joins them; a program without one may not).
 std::mutex& list_lock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::vector<BWindow*>& list()
 {
-    static std::vector<BWindow*> windows;
-    return windows;
+    static auto* windows = new std::vector<BWindow*>;
+    return *windows;
+}
+
+// Threads whose window is being destroyed on them, for the application to
+// join at its end.
+std::vector<thread_id>& ended_threads()
+{
+    static auto* threads = new std::vector<thread_id>;
+    return *threads;
 }
 
 int32 side(float extent)
@@ -68,6 +78,14 @@ BWindow* window_at(int32 index)
     return list()[size_t(index)];
 }
 
+std::vector<thread_id> take_ended_window_threads()
+{
+    std::lock_guard<std::mutex> lock(list_lock());
+    std::vector<thread_id> threads;
+    threads.swap(ended_threads());
+    return threads;
+}
+
 } // namespace kit
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
@@ -100,6 +118,10 @@ BWindow::~BWindow()
     {
         std::lock_guard<std::mutex> lock(list_lock());
         list().erase(std::remove(list().begin(), list().end(), this), list().end());
+        // In the same step, so the application never sees the window in
+        // neither list while its thread still runs.
+        if (Thread() == find_thread(nullptr))
+            ended_threads().push_back(Thread());
     }
     if (fPeer)
         fPeer->SetShown(false);

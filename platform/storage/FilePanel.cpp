@@ -13,6 +13,7 @@
 #include "platform/storage/Path.h"
 #include "platform/storage/PathUtil.h"
 #include "platform/storage/StorageDefs.h"
+#include "platform/support/Autolock.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -311,7 +312,8 @@ void FilePanelWindow::SelectionChanged()
     const ListItem* e = fList->Selected();
     if (e && !is_folder(*e) && fName)
         fName->SetText(e->label.c_str());
-    fPanel->SelectionChanged();
+    if (fPanel)
+        fPanel->SelectionChanged();
 }
 
 void FilePanelWindow::Confirm()
@@ -378,15 +380,16 @@ void FilePanelWindow::Hide()
         return;
     // The keyboard goes back to the window the panel works for (without a
     // window manager nobody else would hand it back).
-    BLooper* looper = nullptr;
-    fTarget.Target(&looper);
-    if (BWindow* owner = dynamic_cast<BWindow*>(looper);
-        owner && owner != this && owner->LockWithTimeout(50000) == B_OK) {
-        if (!owner->IsHidden())
+    if (fTarget.LockTargetWithTimeout(50000) == B_OK) {
+        BLooper* looper = nullptr;
+        fTarget.Target(&looper);
+        BWindow* owner = dynamic_cast<BWindow*>(looper);
+        if (owner && owner != this && !owner->IsHidden())
             owner->Activate();
-        owner->Unlock();
+        looper->Unlock();
     }
-    fPanel->WasHidden();
+    if (fPanel)
+        fPanel->WasHidden();
 }
 
 bool FilePanelWindow::QuitRequested()
@@ -436,20 +439,16 @@ void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* handler)
 
 namespace {
 
-// Holds the panel's window locked for one call; false when it is gone.
+// Holds the panel's window locked for one call; false when it is gone (the
+// application ends every window when it quits). Found by token, so a window
+// that is gone is never touched.
 class PanelLock {
 public:
-    explicit PanelLock(BWindow* window) : fWindow(window), fLocked(window && window->Lock()) {}
-    ~PanelLock()
-    {
-        if (fLocked)
-            fWindow->Unlock();
-    }
-    explicit operator bool() const { return fLocked; }
+    explicit PanelLock(const BMessenger& window) : fHold(window) {}
+    explicit operator bool() const { return fHold.IsLocked(); }
 
 private:
-    BWindow* fWindow;
-    bool fLocked;
+    BAutolock fHold;
 };
 
 } // namespace
@@ -457,7 +456,7 @@ private:
 BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref* directory,
     uint32 nodeFlavors, bool allowMultipleSelection, BMessage* message, BRefFilter* filter,
     bool modal, bool hideWhenDone)
-    : fMode(mode), fWindow(new kit::FilePanelWindow(this, mode))
+    : fMode(mode), fWindow(new kit::FilePanelWindow(this, mode)), fWindowMessenger(fWindow)
 {
     if (target)
         fWindow->fTarget = *target;
@@ -470,15 +469,18 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 
 BFilePanel::~BFilePanel()
 {
-    // Lock answers false once the window is gone (the application may have
-    // closed it while quitting).
-    if (fWindow->Lock())
+    // The panel ends its window, unless the application ended it already
+    // while quitting; then the pointer is stale and only the token is used.
+    PanelLock lock(fWindowMessenger);
+    if (lock) {
+        fWindow->fPanel = nullptr;
         fWindow->Quit();
+    }
 }
 
 void BFilePanel::Show()
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (!lock)
         return;
     if (!fWindow->IsHidden()) {
@@ -489,10 +491,7 @@ void BFilePanel::Show()
     if (!fWindow->fShownOnce) {
         // The first time over the window that gets the answer; later where
         // the user left it.
-        BLooper* looper = nullptr;
-        fWindow->fTarget.Target(&looper);
-        fWindow->MoveTo(
-            kit::dialog_position(fWindow->Frame(), dynamic_cast<BWindow*>(looper), fWindow));
+        fWindow->MoveTo(kit::dialog_position(fWindow->Frame(), fWindow->fTarget, fWindow));
         fWindow->fShownOnce = true;
     }
     if (fWindow->fName) {
@@ -507,14 +506,14 @@ void BFilePanel::Show()
 
 void BFilePanel::Hide()
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (lock)
         fWindow->Hide();
 }
 
 bool BFilePanel::IsShowing() const
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     return lock && !fWindow->IsHidden();
 }
 
@@ -525,20 +524,20 @@ BWindow* BFilePanel::Window() const
 
 void BFilePanel::SetTarget(BMessenger target)
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (lock)
         fWindow->fTarget = target;
 }
 
 BMessenger BFilePanel::Messenger() const
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     return lock ? fWindow->fTarget : BMessenger();
 }
 
 void BFilePanel::SetMessage(BMessage* message)
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (!lock)
         return;
     if (message)
@@ -573,7 +572,7 @@ void BFilePanel::SetPanelDirectory(const char* directory)
 {
     if (!directory || !*directory)
         return;
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (!lock)
         return;
     std::string path = kit::absolute_path(directory);
@@ -585,7 +584,7 @@ status_t BFilePanel::GetPanelDirectory(entry_ref* directory) const
 {
     if (!directory)
         return B_BAD_VALUE;
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (!lock)
         return B_NO_INIT;
     return get_ref_for_path(fWindow->fFolder.c_str(), directory);
@@ -593,14 +592,14 @@ status_t BFilePanel::GetPanelDirectory(entry_ref* directory) const
 
 void BFilePanel::SetSaveText(const char* text)
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (lock && fWindow->fName)
         fWindow->fName->SetText(text);
 }
 
 void BFilePanel::SetButtonLabel(file_panel_button button, const char* label)
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (!lock)
         return;
     (button == B_CANCEL_BUTTON ? fWindow->fCancelButton : fWindow->fDefaultButton)->SetLabel(label);
@@ -608,20 +607,20 @@ void BFilePanel::SetButtonLabel(file_panel_button button, const char* label)
 
 void BFilePanel::SetHideWhenDone(bool flag)
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (lock)
         fWindow->fHideWhenDone = flag;
 }
 
 bool BFilePanel::HidesWhenDone() const
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     return lock && fWindow->fHideWhenDone;
 }
 
 void BFilePanel::Refresh()
 {
-    PanelLock lock(fWindow);
+    PanelLock lock(fWindowMessenger);
     if (lock)
         fWindow->Reload();
 }

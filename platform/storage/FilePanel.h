@@ -62,6 +62,7 @@ public:
     void Hide();
     bool IsShowing() const;
 
+    // Gone once the application has quit: lock it through a BMessenger.
     BWindow* Window() const;
     file_panel_mode PanelMode() const { return fMode; }
 
@@ -93,5 +94,8 @@ private:
     friend class kit::FilePanelWindow;
 
     file_panel_mode fMode;
+    // The panel ends its window; the application may end it first when it
+    // quits, so the pointer is used only while the window is locked by token.
     kit::FilePanelWindow* fWindow;
+    BMessenger fWindowMessenger;
 };

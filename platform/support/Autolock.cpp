@@ -1,6 +1,8 @@
 #include "platform/support/Autolock.h"
 
+#include "platform/app/KitInternal.h"
 #include "platform/app/Looper.h"
+#include "platform/app/Messenger.h"
 
 BAutolock::BAutolock(BLocker* locker) : fLocker(locker)
 {
@@ -11,9 +13,15 @@ BAutolock::BAutolock(BLocker& locker) : BAutolock(&locker)
 {
 }
 
-BAutolock::BAutolock(BLooper* looper) : fLooper(looper)
+BAutolock::BAutolock(BLooper* looper)
+    : BAutolock(looper ? BMessenger(nullptr, looper) : BMessenger())
 {
-    fLocked = fLooper && fLooper->Lock();
+}
+
+BAutolock::BAutolock(const BMessenger& target)
+{
+    fLooper = kit::lock_looper_token(target.LooperToken(), B_INFINITE_TIMEOUT, nullptr);
+    fLocked = fLooper != nullptr;
 }
 
 BAutolock::~BAutolock()
@@ -30,4 +38,5 @@ void BAutolock::Unlock()
         fLocker->Unlock();
     else if (fLooper)
         fLooper->Unlock();
+    fLooper.reset();
 }

@@ -74,13 +74,32 @@ struct Shared {
     }
 };
 
-// The alert shown now, or null; the caller must not keep the pointer.
+// Locks `window` by token when it is a shown alert and answers it (the caller
+// unlocks it); null, and nothing locked, otherwise. An alert deletes itself
+// once answered, so windows are never reached through a kept pointer. A window
+// busy elsewhere (the main window waiting in an alert) is passed over.
+inline BAlert* lock_shown_alert(const BMessenger& window)
+{
+    if (window.LockTargetWithTimeout(20000) != B_OK)
+        return nullptr;
+    BLooper* looper = nullptr;
+    window.Target(&looper);
+    BAlert* alert = dynamic_cast<BAlert*>(looper);
+    if (alert != nullptr && !alert->IsHidden())
+        return alert;
+    looper->Unlock();
+    return nullptr;
+}
+
+// The alert shown now, or null; only for telling whether there is one: the
+// pointer may be stale by the time it is seen.
 inline BAlert* find_alert()
 {
-    for (int32 i = 0; i < kit::count_windows(); i++) {
-        BAlert* alert = dynamic_cast<BAlert*>(kit::window_at(i));
-        if (alert != nullptr && !alert->IsHidden())
+    for (const BMessenger& window : kit::window_messengers()) {
+        if (BAlert* alert = lock_shown_alert(window)) {
+            alert->Unlock();
             return alert;
+        }
     }
     return nullptr;
 }
@@ -91,11 +110,15 @@ inline BAlert* find_alert()
 inline std::string alert_text(std::string* button = nullptr)
 {
     for (int i = 0; i < 200; i++) {
-        if (BAlert* alert = find_alert()) {
+        for (const BMessenger& window : kit::window_messengers()) {
+            BAlert* alert = lock_shown_alert(window);
+            if (alert == nullptr)
+                continue;
             std::string text = std::string(alert->Title()) + "|" + alert->Text();
             if (button != nullptr)
                 *button = alert->ButtonAt(0) != nullptr ? alert->ButtonAt(0)->Label() : "";
             headless::key(alert, RAW_KEY_ENTER, "\n");
+            alert->Unlock();
             for (int j = 0; j < 200 && find_alert() != nullptr; j++)
                 snooze(10000);
             return text;
@@ -111,6 +134,7 @@ protected:
     {
         shared = &Shared::Get();
         window = new MainWindow(BRect(50, 50, 849, 649));
+        window_messenger = BMessenger(window);
         quits_before = shared->app->CountMessages();
     }
 
@@ -120,7 +144,8 @@ protected:
         while (find_alert() != nullptr)
             alert_text();
         headless::wait_idle();
-        if (window != nullptr && window->Lock())
+        // A test may have ended the window: it is found by token.
+        if (window_messenger.LockTarget())
             window->Quit();
         current_dungeon = nullptr;
     }
@@ -167,11 +192,13 @@ protected:
     std::vector<Pos> Squares(uint32 flags)
     {
         std::vector<Pos> found;
+        window->Lock();
         Dungeon* level = Level();
         for (int y = 0; y < level->Height(); y++)
             for (int x = 0; x < level->Width(); x++)
                 if ((level->TileAt(Pos(x, y, level->Level()))->flags & flags) == flags)
                     found.push_back(Pos(x, y, level->Level()));
+        window->Unlock();
         return found;
     }
 
@@ -227,6 +254,7 @@ protected:
 
     Shared* shared = nullptr;
     MainWindow* window = nullptr;
+    BMessenger window_messenger;
     int32 quits_before = 0;
 
 private:

@@ -453,8 +453,10 @@ TEST_F(GameTest, ItemsDroppedOnTheViewLandUnderThePlayer)
         return item;
     };
     Object* sword = carry("sword_basic");
+    // Read under the lock: the window's thread redraws the slot.
+    BBitmap* carriedPicture = carried->pack.bitmap;
     window->Unlock();
-    ASSERT_NE(carried->pack.bitmap, nullptr) << "no sword picture in " DREKMOR_BUILD_DIR;
+    ASSERT_NE(carriedPicture, nullptr) << "no sword picture in " DREKMOR_BUILD_DIR;
 
     ASSERT_TRUE(headless::drag_and_drop(window, slot, window, view));
     headless::wait_idle();

@@ -1,5 +1,6 @@
 // BLocker and BAutolock: the recursive lock the levels and windows rely on.
 #include "platform/app/Looper.h"
+#include "platform/app/Messenger.h"
 #include "platform/support/Autolock.h"
 #include "platform/support/Locker.h"
 
@@ -58,9 +59,11 @@ TEST(LockerTest, AutolockReleasesAndRefusesAGoneLooper)
         EXPECT_TRUE(hold.IsLocked());
         EXPECT_TRUE(looper->IsLocked());
     }
+    // Held by token: the pointer is never used once the looper is gone.
+    BMessenger messenger(looper);
     looper->Lock();
     looper->Quit();
-    BAutolock stale(looper);
+    BAutolock stale(messenger);
     EXPECT_FALSE(stale.IsLocked());
 }
 

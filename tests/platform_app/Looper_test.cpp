@@ -5,6 +5,7 @@
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"
 #include "platform/kernel/OS.h"
+#include "platform/support/Autolock.h"
 
 #include <gtest/gtest.h>
 
@@ -200,8 +201,9 @@ TEST(LooperTest, QuitFromAnotherThreadHandlesPendingMessagesThenDeletes)
     BLooper* target = reinterpret_cast<BLooper*>(1);
     EXPECT_EQ(messenger.Target(&target), nullptr);
     EXPECT_EQ(target, nullptr);
-    // The stale pointer is recognised without being touched.
-    EXPECT_FALSE(looper->Lock());
+    // Locking it by token is refused, without touching the freed object.
+    BAutolock stale(messenger);
+    EXPECT_FALSE(stale.IsLocked());
 }
 
 TEST(LooperTest, QuitRequestedDecidesOnQuitRequestedMessage)
