@@ -25,8 +25,9 @@ const char kVersion[] = "Drekmor 1.0";
 
 class MyApp : public BApplication {
 public:
-    explicit MyApp(std::string saveFile)
-        : BApplication("application/x-vnd.murkel-like"), fSaveFile(std::move(saveFile))
+    MyApp(std::string saveFile, bool continuing)
+        : BApplication("application/x-vnd.murkel-like"), fSaveFile(std::move(saveFile)),
+          fContinue(continuing)
     {
     }
     ~MyApp() override {}
@@ -46,6 +47,7 @@ public:
         BMimeType type(kSaveFileType);
         type.SetShortDescription("Drekmor save file");
         type.SetLongDescription("A saved Drekmor game session");
+        type.AddGlob("*.dks");
         type.AddMagic(kSaveMagic, sizeof(kSaveMagic), 0);
         if (!type.IsInstalled())
             type.Install();
@@ -56,21 +58,25 @@ public:
             BMessage open(MSG_OPEN_GAME);
             open.AddString("path", fSaveFile.c_str());
             dialog->PostMessage(&open);
+        } else if (fContinue) {
+            dialog->PostMessage(MSG_CONTINUE_GAME);
         }
         return BApplication::Run();
     }
 
 private:
     std::string fSaveFile;
+    bool fContinue;
 };
 
 void usage(FILE* out)
 {
     fprintf(out,
-        "Usage: Drekmor [--seed N] [FILE]\n"
+        "Usage: Drekmor [--seed N] [--continue | FILE]\n"
         "A turn-based tile dungeon game.\n"
         "FILE is a saved game to continue; without it a new game is set up.\n"
         "\n"
+        "  --continue   continue the game left off when the game was last closed\n"
         "  --seed N     start the random generator with N (0 to 4294967295),\n"
         "               to play a game again; every start prints its seed\n"
         "  --help       show this help and exit\n"
@@ -113,6 +119,7 @@ int main(int argc, char** argv)
     uint32 seed = (uint32)system_time();
     const char* saveFile = nullptr;
     bool optionsDone = false;
+    bool continuing = false;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (optionsDone || arg[0] != '-' || strcmp(arg, "-") == 0) {
@@ -136,6 +143,10 @@ int main(int argc, char** argv)
             printf("%s\n", kVersion);
             return 0;
         }
+        if (strcmp(arg, "--continue") == 0) {
+            continuing = true;
+            continue;
+        }
         const char* value = nullptr;
         if (strcmp(arg, "--seed") == 0) {
             if (i + 1 >= argc) {
@@ -156,13 +167,20 @@ int main(int argc, char** argv)
         }
     }
 
+    if (continuing && saveFile != nullptr) {
+        fprintf(stderr, "Drekmor: --continue and a FILE cannot go together\n");
+        fprintf(stderr, "Try 'Drekmor --help' for more information.\n");
+        return 2;
+    }
+
     // Diagnostic lines reach a pipe as they happen, not when the game ends.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     printf("seed: %u\n", seed);
     fflush(stdout);
     srandom(seed);
 
-    MyApp* app = new MyApp(saveFile != nullptr ? absolute_path(saveFile) : std::string());
+    MyApp* app
+        = new MyApp(saveFile != nullptr ? absolute_path(saveFile) : std::string(), continuing);
     app->Run();
     delete app;
     return 0;
