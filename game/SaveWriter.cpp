@@ -92,6 +92,17 @@ uint32 next_token()
     return mixed ^ (counter.fetch_add(1) * 2246822519u);
 }
 
+// The part file goes into the folder: it must take new entries.
+int writable_folder(const std::string& folder)
+{
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return errno;
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return errno;
+    return (st.st_mode & 0222) == 0 ? EACCES : 0;
+}
+
 struct target {
     std::string path; // the real file, links followed
     bool exists = false;
@@ -115,7 +126,7 @@ int resolve_target(const std::string& folder, const std::string& name, target* o
             if (!S_ISDIR(dir.st_mode))
                 return ENOTDIR;
             out->path = path;
-            return 0;
+            return writable_folder(folder_of(path));
         }
         if (S_ISLNK(st.st_mode)) {
             char buffer[PATH_MAX];
@@ -130,12 +141,16 @@ int resolve_target(const std::string& folder, const std::string& name, target* o
             return EISDIR;
         if (!S_ISREG(st.st_mode))
             return EINVAL;
+        // Write permission as the file shows it, also to a user (root) whom
+        // the system would let through.
         if (access(path.c_str(), W_OK) != 0)
             return errno;
+        if ((st.st_mode & 0222) == 0)
+            return EACCES;
         out->path = path;
         out->exists = true;
         out->mode = st.st_mode & 07777;
-        return 0;
+        return writable_folder(folder_of(path));
     }
     return ELOOP;
 }
