@@ -12,6 +12,7 @@
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
+#include "platform/app/Messenger.h"
 #include "platform/display/Headless.h"
 #include "platform/interface/Menu.h"
 #include "platform/interface/MenuField.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -90,6 +92,74 @@ void BM_SaveGame19(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveGame19)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor for BM_SaveGame19: the same bytes, in memory already, written to
+// a new file in one call.
+void BM_RawWrite19(benchmark::State& state)
+{
+    Game19& g = game();
+    std::string bytes;
+    {
+        BFile file(kSavePath, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+        g.window->Lock();
+        g.window->Save(&file);
+        g.window->Unlock();
+        headless::wait_idle();
+        off_t size = 0;
+        file.GetSize(&size);
+        bytes.resize(size_t(size));
+        file.ReadAt(0, bytes.data(), bytes.size());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        unlink(kSavePath);
+        state.ResumeTiming();
+        BFile file(kSavePath, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+        if (file.Write(bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            state.SkipWithError("the write failed");
+        state.PauseTiming();
+        state.counters["MB"] = double(bytes.size()) / 1e6;
+        file.Unset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RawWrite19)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Quitting with a game in progress: from the quit request until the window's
+// thread has ended, the continue file written. A one-level game, so the save
+// is small beside the closing.
+void BM_QuitKeepsGame(benchmark::State& state)
+{
+    Game19& g = game();
+    static char data[] = "/tmp/drekmor-bench-data-XXXXXX";
+    static bool made = mkdtemp(data) != nullptr;
+    if (!made) {
+        state.SkipWithError("no data folder");
+        return;
+    }
+    setenv("XDG_DATA_HOME", data, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        MainWindow* window = new MainWindow(BRect(50, 50, 849, 649));
+        srandom(1);
+        Creature* player = g.creatures.FindCreature("Warrior")->Create();
+        window->Lock();
+        window->Setup(&g.graphics, &g.creatures, &g.objects);
+        window->Generate(player, 1, 128);
+        window->Show();
+        window->Unlock();
+        headless::wait_idle();
+        thread_id thread = window->Thread();
+        state.ResumeTiming();
+        BMessenger(window).SendMessage(B_QUIT_REQUESTED);
+        status_t result = B_OK;
+        wait_for_thread(thread, &result);
+    }
+    std::string path = std::string(data) + "/drekmor/continue.dks";
+    if (access(path.c_str(), R_OK) != 0)
+        state.SkipWithError("no continue file was written");
+}
+BENCHMARK(BM_QuitKeepsGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadGame19(benchmark::State& state)
 {

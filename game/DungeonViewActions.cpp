@@ -8,7 +8,9 @@
 #include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
+#include "game/ContinueFile.h"
 #include "game/KeyBindings.h"
+#include "game/MainWindow.h"
 #include "game/TravelWalk.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
@@ -25,6 +27,7 @@ constexpr uint32 kMsgPlayerDied = 'yDie';
 
 void player_died(BWindow* window)
 {
+    game_finished(dynamic_cast<MainWindow*>(window));
     // Show the last lines before the alert holds the window's thread.
     if (window != nullptr)
         window->UpdateIfNeeded();

@@ -39,4 +39,6 @@ public:
     // Index i holds level number i + 1.
     std::vector<Dungeon> levels;
     int32 current_level;
+    // Set when the game has ended (death, leaving the dungeon); not saved.
+    bool finished = false;
 };

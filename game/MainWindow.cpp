@@ -7,10 +7,12 @@
 
 #include "core/GameMessage.h"
 #include "dungeon/Dungeon.h"
+#include "game/ContinueFile.h"
 #include "game/DkSettings.h"
 #include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/KeyBindings.h"
+#include "game/MainWindowPanels.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
@@ -143,6 +145,7 @@ void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
 void MainWindow::SetCurrentDungeon(int index)
 {
     if (index < 0) {
+        game_finished(this);
         show_alert("Exit dungeon", "You exit the dungeon");
         be_app_messenger.SendMessage(B_QUIT_REQUESTED);
         return;
@@ -228,11 +231,11 @@ void MainWindow::MessageReceived(BMessage* message)
     case MSG_OPEN_SAVE_PANEL:
         // Nothing to save before a game exists.
         if (save_panel != nullptr && HasGame())
-            save_panel->Show();
+            show_save_panel(this);
         break;
     case MSG_OPEN_LOAD_PANEL:
         if (open_panel != nullptr)
-            open_panel->Show();
+            show_open_panel(this);
         break;
     case MSG_SAVE_GAME:
         save_game_as(this, message);
@@ -259,6 +262,7 @@ void MainWindow::Zoom(BPoint origin, float, float)
 
 MainWindow::~MainWindow()
 {
+    keep_for_continue(this);
     DkSettings settings("Drekmor.settings");
     BRect frame = Frame();
     settings.SetBRect("mainwindow_rect", &frame);

@@ -13,6 +13,7 @@
 #include "platform/interface/Window.h"
 
 #include <memory>
+#include <string>
 
 class BFile;
 class BFilePanel;
@@ -61,4 +62,10 @@ public:
     GroundView* ground_view;
     // Never null: before the first game it has no levels.
     std::unique_ptr<Game> game;
+    // The file this game was last loaded from or saved to (links followed),
+    // the folder the panels open in, and the game whose name the save panel
+    // last offered (MainWindowPanels.cpp).
+    std::string game_file;
+    std::string panel_folder;
+    const Game* offered_name_for = nullptr;
 };

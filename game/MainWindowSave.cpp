@@ -1,8 +1,8 @@
 // Saving and loading the whole game.
 //
-// Both sides go through memory. Saving spools every record into one buffer
-// and hands it to the file in a single write, so a slow or failing disk is
-// noticed once and the record writers never see it. Loading reads the whole
+// Saving streams the records through a buffer into the file (SaveWriter.h:
+// a part file, flushed, renamed, the folder flushed); the first failing write
+// is remembered and reported at the end. Loading reads the whole
 // file first and builds a complete second game from it (fresh sets, fresh
 // levels) while the running one stays untouched; only when the header and
 // every record have been read and checked does the new game replace the old.
@@ -21,6 +21,8 @@
 #include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/MainWindow.h"
+#include "game/MainWindowPanels.h"
+#include "game/SaveWriter.h"
 #include "platform/app/Message.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/Entry.h"
@@ -29,6 +31,7 @@
 #include "ui/PlayerView.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -145,33 +148,28 @@ bool check_save_header(const save_header& header)
 
 namespace {
 
-// Every line of a save but the last; true when every byte reached the file.
+// Every line of a save but the last; true when every record was written.
+// The records go straight to `file`, which gathers them into large writes.
 bool write_records(Game& game, BFile* file)
 {
     printf("attempting save...\n");
     fflush(stdout);
 
-    MemoryFile spool;
-    // A 128 x 128 level is 1.2 MB; the sets are small beside the levels.
-    spool.SetBlockSize(sizeof(save_header) + (size_t)game.level_count() * 1179672 + (4 << 20));
-    bool ok = true;
-
     log_line("Initiating save, writing header");
     save_header header = make_save_header(game.level_count(), game.current_level);
-    ok = spool.Write(&header, sizeof(header)) == (ssize_t)sizeof(header);
+    bool ok = file->Write(&header, sizeof(header)) == (ssize_t)sizeof(header);
 
     log_line("Saving creatures..");
-    ok = ok && game.creatures.Save(&spool) == B_OK;
+    ok = ok && game.creatures.Save(file) == B_OK;
     log_line("Saving objects..");
-    ok = ok && game.objects.Save(&spool) == B_OK;
+    ok = ok && game.objects.Save(file) == B_OK;
     for (int32 i = 0; i < game.level_count(); i++) {
         char line[64];
         snprintf(line, sizeof(line), "Saving dungeon level %d", (int)(i + 1));
         log_line(line);
-        ok = ok && game.levels[i].Save(&spool) == record_ok;
+        ok = ok && game.levels[i].Save(file) == record_ok;
     }
-
-    return ok && file->Write(spool.Data(), spool.Size()) == (ssize_t)spool.Size();
+    return ok;
 }
 
 // The records after the header, each read and checked, into a fresh game.
@@ -214,7 +212,12 @@ bool write_game(Game& game, BFile* file)
         log_line("Save fail, couldn't create file");
         return false;
     }
-    bool ok = write_records(game, file);
+    BufferedFile buffered([file](const void* buffer, size_t size) -> ssize_t {
+        ssize_t n = file->Write(buffer, size);
+        return n < 0 ? -EIO : n;
+    });
+    bool ok = write_records(game, &buffered);
+    ok = buffered.Flush() && ok;
     log_line(ok ? "Save complete" : "Save fail, couldn't write file");
     return ok;
 }
@@ -281,27 +284,24 @@ void MainWindow::Load(BFile* file)
     PostMessage(MSG_UPDATE);
 }
 
-namespace {
-
-// The name the new file is written under until it is complete: hidden, beside
-// the target, and never longer than a name may be, so any name that can be
-// saved at all can also be saved through it (a long stem is cut, never in the
-// middle of a character).
-std::string part_name(const char* name)
+bool save_game_into(Game& game, const std::string& folder, const std::string& name)
 {
-    constexpr size_t kNameMax = 255;
-    constexpr size_t kExtra = sizeof(".") - 1 + sizeof(".part") - 1;
-    std::string stem(name);
-    if (stem.size() > kNameMax - kExtra) {
-        size_t length = kNameMax - kExtra;
-        while (length > 0 && ((unsigned char)stem[length] & 0xC0) == 0x80)
-            length--;
-        stem.resize(length);
+    save_outcome outcome = save_atomically(folder, name, [&game](BufferedFile& file) {
+        bool ok = write_records(game, &file);
+        BNodeInfo(&file).SetType(kSaveFileType);
+        return ok;
+    });
+    if (outcome.result == save_result::not_created) {
+        printf("attempting save...\n");
+        fflush(stdout);
     }
-    return "." + stem + ".part";
+    if (outcome.result != save_result::saved)
+        fprintf(stderr, "save: %s: %s\n", name.c_str(), outcome.reason.c_str());
+    log_line(outcome.result == save_result::saved        ? "Save complete"
+            : outcome.result == save_result::not_created ? "Save fail, couldn't create file"
+                                                         : "Save fail, couldn't write file");
+    return outcome.result == save_result::saved;
 }
-
-} // namespace
 
 void save_game_as(MainWindow* window, BMessage* message)
 {
@@ -315,31 +315,12 @@ void save_game_as(MainWindow* window, BMessage* message)
         return;
     BDirectory dir(&ref);
     if (dir.InitCheck() != B_OK) {
+        fprintf(stderr, "save: %s: no such folder\n", name);
         log_line("Save fail, couldn't create file");
         return;
     }
-
-    // The old file stays until the new one is complete and on disk.
-    std::string target = dir.Resolve(name);
-    std::string part = dir.Resolve(part_name(name).c_str());
-    BFile file;
-    if (dir.CreateFile(part.c_str(), &file, false) != B_OK) {
-        log_line("Save fail, couldn't create file");
-        return;
-    }
-    bool ok = write_records(*window->game, &file);
-    if (ok) {
-        BNodeInfo info(&file);
-        info.SetType(kSaveFileType);
-        ok = file.Sync() == B_OK;
-    }
-    file.Unset();
-    BEntry partEntry(part.c_str());
-    if (ok)
-        ok = partEntry.Rename(target.c_str(), true) == B_OK;
-    if (!ok)
-        partEntry.Remove();
-    log_line(ok ? "Save complete" : "Save fail, couldn't write file");
+    if (save_game_into(*window->game, dir.Path(), name))
+        game_file_used(window, dir.Resolve(name).c_str());
 }
 
 void load_game_from(MainWindow* window, BMessage* message)
@@ -349,5 +330,8 @@ void load_game_from(MainWindow* window, BMessage* message)
         return;
     BEntry entry(&ref, true);
     BFile file(&entry, B_READ_ONLY);
+    const Game* before = window->game.get();
     window->Load(&file);
+    if (window->game.get() != before && entry.Path() != nullptr)
+        game_file_used(window, entry.Path());
 }

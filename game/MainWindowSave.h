@@ -10,6 +10,7 @@
 #include "platform/support/SupportDefs.h"
 
 #include <memory>
+#include <string>
 
 class BFile;
 class BMessage;
@@ -48,7 +49,10 @@ bool write_game(Game& game, BFile* file);
 std::unique_ptr<Game> read_game(
     BFile* file, Graphics* graphics, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos);
 
-// 'rgSV': into a file beside the target, flushed, then renamed over it.
+// Saves into folder/name as SaveWriter.h describes, with the progress lines
+// and the last one; a refusal's reason also goes to standard error.
+bool save_game_into(Game& game, const std::string& folder, const std::string& name);
+// 'rgSV': save_game_into the folder and name of the answer.
 void save_game_as(MainWindow* window, BMessage* message);
 // 'rgLO': the first of "refs".
 void load_game_from(MainWindow* window, BMessage* message);

@@ -5,6 +5,7 @@
 #include "addons/ObjectAddon.h"
 #include "core/GameMessage.h"
 #include "creatures/Creature.h"
+#include "game/ContinueFile.h"
 #include "game/MainWindow.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Application.h"
@@ -25,8 +26,8 @@
 
 SetupWindow::SetupWindow(BRect frame)
     : BWindow(frame, "Setup Drekmor", B_TITLED_WINDOW, 0), levels_field(nullptr),
-      class_field(nullptr), name_field(nullptr), generate_button(nullptr), main_window(nullptr),
-      main_thread(-1), num_levels(1), creature_infos(new CreatureInfoSet),
+      class_field(nullptr), name_field(nullptr), generate_button(nullptr), continue_button(nullptr),
+      main_window(nullptr), main_thread(-1), num_levels(1), creature_infos(new CreatureInfoSet),
       object_infos(new ObjectInfoSet), graphics(new Graphics)
 {
     main_window = new MainWindow(BRect(50, 50, 849, 649));
@@ -37,6 +38,11 @@ SetupWindow::SetupWindow(BRect frame)
         = new BButton(BRect(10, 10, 100, 40), "", "Generate", new BMessage(MSG_GENERATE));
     AddChild(generate_button);
     SetDefaultButton(generate_button);
+    // Beside "Generate", in the room the dialog has there.
+    continue_button = new BButton(
+        BRect(110, 10, 200, 40), "continue", "Continue", new BMessage(MSG_CONTINUE_GAME));
+    continue_button->SetEnabled(continue_file_usable());
+    AddChild(continue_button);
 
     BMenu* levelMenu = new BMenu("1", B_ITEMS_IN_COLUMN);
     for (int32 i = 1; i <= 19; i++) {
@@ -126,9 +132,12 @@ void SetupWindow::MessageReceived(BMessage* message)
     case MSG_OPEN_GAME: {
         const char* path = nullptr;
         if (message->FindString("path", &path) == B_OK && path != nullptr)
-            OpenGame(path);
+            OpenGame(path, false);
         break;
     }
+    case MSG_CONTINUE_GAME:
+        OpenGame(continue_file_path().c_str(), true);
+        break;
     default:
         BWindow::MessageReceived(message);
         break;
@@ -180,7 +189,7 @@ void SetupWindow::StartGame()
     }
 }
 
-void SetupWindow::OpenGame(const char* path)
+void SetupWindow::OpenGame(const char* path, bool continuing)
 {
     // A game is running already: it is never replaced from here.
     if (main_window->HasGame())
@@ -206,8 +215,12 @@ void SetupWindow::OpenGame(const char* path)
 
     const char* slash = strrchr(path, '/');
     const char* name = slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
-    std::string text = std::string("Could not open ") + name
-        + (found ? ": not a Drekmor save file" : ": no such file");
+    std::string text = continuing ? std::string("The game could not be continued: ")
+            + (found ? "its saved file is damaged" : "there is no game to continue")
+                                  : std::string("Could not open ") + name
+            + (found ? ": not a Drekmor save file" : ": no such file");
+    if (continuing)
+        continue_button->SetEnabled(false);
     BAlert* alert
         = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
     // The program may be told to quit while the alert waits; by then the

@@ -9,6 +9,8 @@
 // A save file named at start-up comes as MSG_OPEN_GAME with "path" (absolute).
 // It is loaded as the open panel's answer is; when that fails the user is
 // told and the dialog comes back as if no file had been given.
+// "Continue" (MSG_CONTINUE_GAME) does the same with the continue file, and
+// is enabled only while that file reads as a save (ContinueFile.h).
 #pragma once
 
 #include "platform/app/Messenger.h"
@@ -24,6 +26,7 @@ class MainWindow;
 class ObjectInfoSet;
 
 inline constexpr uint32 MSG_OPEN_GAME = 'rgOF'; // new-game dialog: "path", a save file
+inline constexpr uint32 MSG_CONTINUE_GAME = 'rgCN'; // new-game dialog: the game left off
 
 class SetupWindow : public BWindow {
 public:
@@ -41,6 +44,7 @@ public:
     BMenuField* class_field;
     BTextControl* name_field;
     BButton* generate_button;
+    BButton* continue_button;
     MainWindow* main_window;
     thread_id main_thread;
     BMessenger main_messenger;
@@ -52,5 +56,7 @@ public:
 
 private:
     void StartGame();
-    void OpenGame(const char* path);
+    // Loads `path` into the main window; on failure an alert (about the
+    // continue file when `continuing`) and the dialog again.
+    void OpenGame(const char* path, bool continuing);
 };

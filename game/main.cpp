@@ -33,8 +33,9 @@ const char* const kMainWindowPictures[] = {"gfx/murkel layout", "gfx/inventory_b
 
 class MyApp : public BApplication {
 public:
-    explicit MyApp(std::string saveFile)
-        : BApplication("application/x-vnd.murkel-like"), fSaveFile(std::move(saveFile))
+    MyApp(std::string saveFile, bool continuing)
+        : BApplication("application/x-vnd.murkel-like"), fSaveFile(std::move(saveFile)),
+          fContinue(continuing)
     {
     }
     ~MyApp() override {}
@@ -54,6 +55,7 @@ public:
         BMimeType type(kSaveFileType);
         type.SetShortDescription("Drekmor save file");
         type.SetLongDescription("A saved Drekmor game session");
+        type.AddGlob("*.dks");
         type.AddMagic(kSaveMagic, sizeof(kSaveMagic), 0);
         // An installed package may provide the type already, system-wide.
         if (!type.IsKnown())
@@ -78,6 +80,8 @@ public:
             BMessage open(MSG_OPEN_GAME);
             open.AddString("path", fSaveFile.c_str());
             dialog->PostMessage(&open);
+        } else if (fContinue) {
+            dialog->PostMessage(MSG_CONTINUE_GAME);
         }
         return BApplication::Run();
     }
@@ -109,16 +113,18 @@ private:
     }
 
     std::string fSaveFile;
+    bool fContinue;
     bool fFailed = false;
 };
 
 void usage(FILE* out)
 {
     fprintf(out,
-        "Usage: Drekmor [--seed N] [FILE]\n"
+        "Usage: Drekmor [--seed N] [--continue | FILE]\n"
         "A turn-based tile dungeon game.\n"
         "FILE is a saved game to continue; without it a new game is set up.\n"
         "\n"
+        "  --continue   continue the game left off when the game was last closed\n"
         "  --seed N     start the random generator with N (0 to 4294967295),\n"
         "               to play a game again; every start prints its seed\n"
         "  --help       show this help and exit\n"
@@ -161,6 +167,7 @@ int main(int argc, char** argv)
     uint32 seed = (uint32)system_time();
     const char* saveFile = nullptr;
     bool optionsDone = false;
+    bool continuing = false;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (optionsDone || arg[0] != '-' || strcmp(arg, "-") == 0) {
@@ -184,6 +191,10 @@ int main(int argc, char** argv)
             printf("%s\n", kVersion);
             return 0;
         }
+        if (strcmp(arg, "--continue") == 0) {
+            continuing = true;
+            continue;
+        }
         const char* value = nullptr;
         if (strcmp(arg, "--seed") == 0) {
             if (i + 1 >= argc) {
@@ -204,13 +215,20 @@ int main(int argc, char** argv)
         }
     }
 
+    if (continuing && saveFile != nullptr) {
+        fprintf(stderr, "Drekmor: --continue and a FILE cannot go together\n");
+        fprintf(stderr, "Try 'Drekmor --help' for more information.\n");
+        return 2;
+    }
+
     // Diagnostic lines reach a pipe as they happen, not when the game ends.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     printf("seed: %u\n", seed);
     fflush(stdout);
     srandom(seed);
 
-    MyApp* app = new MyApp(saveFile != nullptr ? absolute_path(saveFile) : std::string());
+    MyApp* app
+        = new MyApp(saveFile != nullptr ? absolute_path(saveFile) : std::string(), continuing);
     app->Run();
     int status = app->Failed() ? 1 : 0;
     delete app;

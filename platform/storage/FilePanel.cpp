@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
+#include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/Control.h"
 #include "platform/interface/ListView.h"
@@ -16,11 +17,13 @@
 #include "platform/support/Autolock.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <pwd.h>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,7 +31,7 @@ using namespace kit::look;
 
 namespace {
 
-enum : uint32 { kConfirm = 'fpOK', kCancel = 'fpCN', kParent = 'fpUP' };
+enum : uint32 { kConfirm = 'fpOK', kCancel = 'fpCN', kParent = 'fpUP', kReplaceAnswer = 'fpRP' };
 
 constexpr float kPanelWidth = 480;
 constexpr float kPanelHeight = 360;
@@ -107,6 +110,60 @@ void draw_tail(BView* view, const char* text, BPoint where, float width, rgb_col
     draw_label(view, text, where, width + 1, color);
 }
 
+// What a typed save name stands for, taken against the folder shown.
+enum class typed_name { refused, folder, file };
+
+// A name with a "/" in it, or starting with "~", is a path: "~" is the home
+// folder, anything else is taken from `folder`. It names a file when its
+// folder exists; "." and ".." alone are refused.
+typed_name resolve_typed_name(
+    const std::string& folder, const std::string& name, std::string* outFolder, std::string* leaf)
+{
+    if (name.empty() || name == "." || name == "..")
+        return typed_name::refused;
+    bool home = name == "~" || name.compare(0, 2, "~/") == 0;
+    if (name.find('/') == std::string::npos && !home) {
+        *outFolder = folder;
+        *leaf = name;
+        struct stat st;
+        return stat(kit::join_path(folder, name.c_str()).c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+            ? typed_name::folder
+            : typed_name::file;
+    }
+    std::string path = home ? home_folder() + name.substr(1)
+        : name[0] == '/'    ? name
+                            : kit::join_path(folder, name.c_str());
+    std::string whole = tidy(path);
+    struct stat st;
+    if (stat(whole.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *outFolder = whole;
+        leaf->clear();
+        return typed_name::folder;
+    }
+    if (name.back() == '/' || whole == "/")
+        return typed_name::refused;
+    std::string parent = kit::parent_of(whole);
+    std::string last = whole.substr(whole.rfind('/') + 1);
+    if (last.empty() || last == "." || last == ".." || stat(parent.c_str(), &st) != 0
+        || !S_ISDIR(st.st_mode))
+        return typed_name::refused;
+    *outFolder = parent;
+    *leaf = last;
+    return typed_name::file;
+}
+
+// The same file, links followed; a missing one is compared by its path.
+bool same_file(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    char ra[PATH_MAX];
+    char rb[PATH_MAX];
+    const char* pa = realpath(a.c_str(), ra) ? ra : a.c_str();
+    const char* pb = realpath(b.c_str(), rb) ? rb : b.c_str();
+    return strcmp(pa, pb) == 0;
+}
+
 } // namespace
 
 namespace kit {
@@ -182,6 +239,11 @@ public:
     void EntryChosen(int32 index, bool twice);
     void SelectionChanged();
 
+    // Save panels: answers with folder and name, or asks first whether an
+    // existing file may be replaced.
+    void ConfirmSave(const std::string& folder, const std::string& leaf);
+    void SendSave(const std::string& folder, const std::string& leaf);
+
     void Hide() override;
     bool QuitRequested() override;
     void MessageReceived(BMessage* message) override;
@@ -194,6 +256,11 @@ public:
     std::string fFolder;
     bool fHideWhenDone = true;
     bool fShownOnce = false;
+    bool fConfirmReplace = false;
+    std::string fCurrentFile;
+    // The answer waiting for the replace question.
+    std::string fPendingFolder;
+    std::string fPendingLeaf;
 
     BView* fBack;
     BButton* fParentButton;
@@ -344,25 +411,55 @@ void FilePanelWindow::Confirm()
                 fNote->SetText("Type a name to save under.");
             return;
         }
-        if (name.find('/') != std::string::npos || name == "." || name == "..") {
-            fNote->SetText("A name cannot contain \"/\" or be \".\" or \"..\".");
+        std::string folder;
+        std::string leaf;
+        switch (resolve_typed_name(fFolder, name, &folder, &leaf)) {
+        case typed_name::refused:
+            fNote->SetText(name.find('/') != std::string::npos
+                    ? "There is no folder of that name."
+                    : "A name cannot contain \"/\" or be \".\" or \"..\".");
             return;
-        }
-        if (is_folder_path(kit::join_path(fFolder, name.c_str()))) {
+        case typed_name::folder:
             fName->SetText("");
-            EnterFolder(kit::join_path(fFolder, name.c_str()));
+            EnterFolder(leaf.empty() ? folder : kit::join_path(folder, leaf.c_str()));
+            return;
+        case typed_name::file:
+            ConfirmSave(folder, leaf);
             return;
         }
-        entry_ref folder;
-        if (get_ref_for_path(fFolder.c_str(), &folder) != B_OK) {
-            fNote->SetText("This folder cannot be written to.");
-            return;
-        }
-        BMessage answer(fMessage);
-        answer.AddRef("directory", &folder);
-        answer.AddString("name", name.c_str());
-        fTarget.SendMessage(&answer);
     }
+    if (fHideWhenDone)
+        Hide();
+}
+
+void FilePanelWindow::ConfirmSave(const std::string& folder, const std::string& leaf)
+{
+    std::string path = kit::join_path(folder, leaf.c_str());
+    struct stat st;
+    if (!fConfirmReplace || lstat(path.c_str(), &st) != 0 || same_file(path, fCurrentFile)) {
+        SendSave(folder, leaf);
+        return;
+    }
+    fPendingFolder = folder;
+    fPendingLeaf = leaf;
+    std::string question = "Replace \"" + leaf + "\"?";
+    BAlert* alert = new BAlert(
+        "", question.c_str(), "Cancel", "Replace", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->SetShortcut(0, B_ESCAPE);
+    alert->Go(new BInvoker(new BMessage(kReplaceAnswer), BMessenger(this)));
+}
+
+void FilePanelWindow::SendSave(const std::string& folder, const std::string& leaf)
+{
+    entry_ref ref;
+    if (get_ref_for_path(folder.c_str(), &ref) != B_OK) {
+        fNote->SetText("This folder cannot be written to.");
+        return;
+    }
+    BMessage answer(fMessage);
+    answer.AddRef("directory", &ref);
+    answer.AddString("name", leaf.c_str());
+    fTarget.SendMessage(&answer);
     if (fHideWhenDone)
         Hide();
 }
@@ -414,6 +511,14 @@ void FilePanelWindow::MessageReceived(BMessage* message)
     case kParent:
         EnterFolder(kit::parent_of(fFolder));
         break;
+    case kReplaceAnswer: {
+        // Cancel keeps the panel open for another name.
+        int32 which = 0;
+        message->FindInt32("which", &which);
+        if (which == 1 && !IsHidden())
+            SendSave(fPendingFolder, fPendingLeaf);
+        break;
+    }
     default:
         BWindow::MessageReceived(message);
         break;
@@ -595,6 +700,15 @@ void BFilePanel::SetSaveText(const char* text)
     PanelLock lock(fWindowMessenger);
     if (lock && fWindow->fName)
         fWindow->fName->SetText(text);
+}
+
+void BFilePanel::SetConfirmReplace(bool ask, const char* currentFile)
+{
+    PanelLock lock(fWindowMessenger);
+    if (!lock)
+        return;
+    fWindow->fConfirmReplace = ask;
+    fWindow->fCurrentFile = currentFile != nullptr ? currentFile : "";
 }
 
 void BFilePanel::SetButtonLabel(file_panel_button button, const char* label)

@@ -9,10 +9,11 @@
 //
 // When the user confirms, the panel sends a copy of its message to its target
 // and, unless told otherwise, hides:
-// - a save panel adds "directory" (entry_ref of the folder shown) and "name"
-//   (string, the name typed). A name with a "/" in it, or "." or "..", is
-//   refused in the panel with a note; a name that is an existing folder
-//   enters it instead;
+// - a save panel adds "directory" (entry_ref of the folder) and "name"
+//   (string, the leaf name). A typed path ("~/games/run1", "../run2") gives
+//   its own folder and leaf when that folder exists, and is refused in the
+//   panel with a note otherwise; "." and ".." alone are refused; a name that
+//   is an existing folder enters it instead;
 // - an open panel adds "refs" (entry_ref of the chosen file). Confirming with a
 //   folder selected enters it.
 // Cancel, Escape and the close box hide the panel and send nothing. The
@@ -79,6 +80,10 @@ public:
 
     // The name field's text (save panels).
     void SetSaveText(const char* text);
+    // Save panels: with `ask`, an answer naming an existing file waits for
+    // "Replace "NAME"?" ("Cancel" keeps the panel open, "Replace" answers),
+    // unless it is `currentFile` (links followed).
+    void SetConfirmReplace(bool ask, const char* currentFile = nullptr);
     void SetButtonLabel(file_panel_button button, const char* label);
     void SetHideWhenDone(bool flag);
     bool HidesWhenDone() const;

@@ -171,6 +171,7 @@ void BMimeType::Unset()
     fType.clear();
     fShort.clear();
     fLong.clear();
+    fGlobs.clear();
     fMagic.clear();
     fStatus = B_NO_INIT;
 }
@@ -244,6 +245,16 @@ std::string BMimeType::PackagePath() const
     return home + "/mime/packages/" + leaf + ".xml";
 }
 
+status_t BMimeType::AddGlob(const char* pattern)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if (pattern == nullptr || *pattern == '\0')
+        return B_BAD_VALUE;
+    fGlobs.emplace_back(pattern);
+    return B_OK;
+}
+
 std::string BMimeType::PackageXml() const
 {
     std::string xml;
@@ -254,6 +265,8 @@ std::string BMimeType::PackageXml() const
         xml += "    <comment>" + xml_escape(fShort) + "</comment>\n";
     if (!fLong.empty())
         xml += "    <!-- " + comment_text(fLong) + " -->\n";
+    for (const std::string& glob : fGlobs)
+        xml += "    <glob pattern=\"" + xml_escape(glob) + "\"/>\n";
     for (const Magic& magic : fMagic) {
         xml += "    <magic priority=\"" + std::to_string(magic.priority) + "\">\n";
         xml += "      <match type=\"string\" offset=\"" + std::to_string(magic.offset)

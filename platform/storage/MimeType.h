@@ -3,7 +3,8 @@
 //
 // The setters only record; Install() writes the registration: a package file
 // $XDG_DATA_HOME/mime/packages/<type with '/' as '-'>.xml (default
-// ~/.local/share) holding the type, its descriptions and its magic bytes. The
+// ~/.local/share) holding the type, its descriptions, its name patterns and
+// its magic bytes. The
 // file is written only where it is missing, so a registration already there
 // (ours from an earlier run, or the user's own) is left alone. Then
 // update-mime-database is run on that database, without a shell and without
@@ -38,6 +39,9 @@ public:
     // Files whose bytes at `offset` are `bytes` are of this type.
     status_t AddMagic(const void* bytes, size_t length, int32 offset = 0, int32 priority = 50);
 
+    // Files whose names match `pattern` ("*.dks") are of this type.
+    status_t AddGlob(const char* pattern);
+
     // Writes the package file if it is missing (see above). B_OK also when it
     // was there already.
     status_t Install();
@@ -64,5 +68,6 @@ private:
     std::string fShort;
     std::string fLong;
     std::vector<Magic> fMagic;
+    std::vector<std::string> fGlobs;
     status_t fStatus = B_NO_INIT;
 };

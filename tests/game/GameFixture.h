@@ -58,10 +58,13 @@ struct Shared {
     static Shared& Get()
     {
         static Shared* shared = [] {
-            // The main window writes its frame when it goes: not into the user's settings.
+            // The main window writes its frame and keeps its game when it
+            // goes: not into the user's settings and data.
             static char folder[] = "/tmp/drekmor-game-test-XXXXXX";
-            if (mkdtemp(folder) != nullptr)
+            if (mkdtemp(folder) != nullptr) {
                 setenv("XDG_CONFIG_HOME", folder, 1);
+                setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
+            }
             headless::start();
             Shared* s = new Shared;
             s->app = new BApplication("application/x-vnd.drekmor-test");

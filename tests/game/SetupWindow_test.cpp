@@ -2,6 +2,7 @@
 #include "GameFixture.h"
 
 #include "core/GameMessage.h"
+#include "game/ContinueFile.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Button.h"
@@ -9,6 +10,9 @@
 #include "platform/interface/MenuField.h"
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/TextControl.h"
+
+#include <fstream>
+#include <unistd.h>
 
 using namespace game_test;
 
@@ -202,6 +206,71 @@ TEST_F(SetupWindowTest, ClosingTheDialogQuitsAndEndsTheMainWindowFirst)
     dialog->Quit();
     dialog = nullptr;
     EXPECT_FALSE(mainWindow.IsValid());
+}
+
+// "Continue" is offered only for a file that reads as a save, loads it, and
+// a damaged one is refused with the dialog kept.
+TEST_F(SetupWindowTest, ContinueLoadsTheGameLeftOffAndRefusesADamagedOne)
+{
+    auto enabled = [this] {
+        dialog->Lock();
+        bool on = dialog->continue_button->IsEnabled();
+        dialog->Unlock();
+        return on;
+    };
+    // Earlier games here have left one off: start without.
+    ASSERT_TRUE(dialog->Lock());
+    dialog->Quit();
+    headless::wait_idle();
+    std::string path = continue_file_path();
+    unlink(path.c_str());
+    dialog = new SetupWindow(BRect(50, 50, 400, 400));
+    dialog->Show();
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_FALSE(enabled());
+    EXPECT_EQ(dialog->continue_button->Frame(), BRect(110, 10, 200, 40));
+
+    // A game left off: a fresh dialog offers it, and Continue plays it.
+    Choose("Warrior");
+    dialog->PostMessage(MSG_GENERATE);
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_TRUE(dialog->Lock());
+    dialog->Quit();
+    dialog = nullptr;
+    headless::wait_idle();
+    ASSERT_TRUE(continue_file_usable());
+    std::string kept;
+    {
+        std::ifstream in(path, std::ios::binary);
+        kept.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The file is cut inside its first level: the header still reads as a save.
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << (damaged ? kept.substr(0, kept.size() / 2) : kept);
+        dialog = new SetupWindow(BRect(50, 50, 400, 400));
+        dialog->Show();
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_TRUE(enabled());
+        dialog->PostMessage(MSG_CONTINUE_GAME);
+        if (damaged) {
+            EXPECT_EQ(alert_text(), "|The game could not be continued: its saved file is damaged");
+            ASSERT_TRUE(headless::wait_idle());
+            EXPECT_FALSE(dialog->IsHidden());
+            EXPECT_FALSE(dialog->main_window->HasGame());
+            EXPECT_FALSE(enabled());
+        } else {
+            ASSERT_TRUE(headless::wait_idle());
+            EXPECT_TRUE(dialog->IsHidden());
+            EXPECT_TRUE(dialog->main_window->HasGame());
+            if (dialog->Lock()) {
+                dialog->Quit();
+                dialog = nullptr;
+            }
+            headless::wait_idle();
+        }
+    }
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 // "refs"), when they refuse, folders entered, and hiding when done.
 #include "tests/platform_interface/KitFixture.h"
 
+#include "platform/interface/Alert.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/WindowList.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/FilePanel.h"
 #include "platform/storage/Path.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,7 +94,7 @@ TEST_F(FilePanelTest, SaveAnswersFolderAndNameAndHides)
 TEST_F(FilePanelTest, SaveRefusesNamesThatLeaveTheFolder)
 {
     Open(B_SAVE_PANEL, 'rgSV');
-    for (const char* bad : {"", "../escape", "a/b", ".", ".."}) {
+    for (const char* bad : {"", "../no-such-folder/x", "a/b", ".", ".."}) {
         SCOPED_TRACE(bad);
         panel->SetSaveText(bad);
         Press(RAW_KEY_ENTER, "\n");
@@ -217,6 +221,102 @@ TEST_F(FilePanelTest, CancelAndEscapeHideWithoutAnswer)
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_FALSE(panel->IsShowing());
     EXPECT_TRUE(recorder->Received().empty());
+}
+
+// A typed path names its own folder and leaf, as long as that folder exists.
+TEST_F(FilePanelTest, TypedPathsAnswerTheirFolderAndName)
+{
+    std::string home = (dir / "sub").string();
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    struct Case {
+        std::string typed;
+        fs::path folder;
+        const char* name;
+    } cases[] = {
+        {"sub/run1", dir / "sub", "run1"},
+        {"../run2", dir.parent_path(), "run2"},
+        {"~/games", dir / "sub", "games"},
+        {(dir / "run3").string(), dir, "run3"},
+    };
+    Open(B_SAVE_PANEL, 'rgSV');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        size_t before = recorder->Received().size();
+        panel->SetPanelDirectory(dir.c_str());
+        panel->SetSaveText(c.typed.c_str());
+        panel->Show();
+        ASSERT_TRUE(headless::wait_idle());
+        Press(RAW_KEY_ENTER, "\n");
+        ASSERT_EQ(recorder->Received().size(), before + 1);
+        BMessage answer = recorder->Received().back();
+        EXPECT_STREQ(answer.GetString("name", ""), c.name);
+        entry_ref folder;
+        ASSERT_EQ(answer.FindRef("directory", &folder), B_OK);
+        EXPECT_EQ(BPath(&folder), BPath(c.folder.c_str()));
+    }
+    setenv("HOME", oldHome.c_str(), 1);
+}
+
+// The alert shown now, or null.
+BAlert* shown_alert()
+{
+    for (int i = 0; i < 200; i++) {
+        for (int32 w = 0; w < kit::count_windows(); w++)
+            if (BAlert* alert = dynamic_cast<BAlert*>(kit::window_at(w));
+                alert && !alert->IsHidden())
+                return alert;
+        snooze(10000);
+    }
+    return nullptr;
+}
+
+// Replacing a file asks first, unless it is the panel's own file or a new name.
+TEST_F(FilePanelTest, ReplacingAnotherFileAsksFirst)
+{
+    Open(B_SAVE_PANEL, 'rgSV');
+    panel->SetConfirmReplace(true, (dir / "b.save").c_str());
+
+    // Escape cancels: nothing is answered, the file is untouched, the panel stays.
+    panel->SetSaveText("a.save");
+    Press(RAW_KEY_ENTER, "\n");
+    BAlert* alert = shown_alert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_STREQ(alert->Text(), "Replace \"a.save\"?");
+    ASSERT_EQ(alert->CountButtons(), 2);
+    EXPECT_STREQ(alert->ButtonAt(0)->Label(), "Cancel");
+    EXPECT_STREQ(alert->ButtonAt(1)->Label(), "Replace");
+    Key(alert, RAW_KEY_ESCAPE, "\x1b");
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_TRUE(recorder->Received().empty());
+    EXPECT_TRUE(panel->IsShowing());
+    std::ifstream in(dir / "a.save");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+
+    // Enter replaces.
+    Press(RAW_KEY_ENTER, "\n");
+    alert = shown_alert();
+    ASSERT_NE(alert, nullptr);
+    Key(alert, RAW_KEY_ENTER, "\n");
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_EQ(recorder->Received().size(), 1u);
+    EXPECT_STREQ(recorder->Received()[0].GetString("name", ""), "a.save");
+    EXPECT_FALSE(panel->IsShowing());
+
+    // The panel's own file and a new name go without a question.
+    for (const char* name : {"b.save", "new.save"}) {
+        SCOPED_TRACE(name);
+        size_t before = recorder->Received().size();
+        panel->Show();
+        ASSERT_TRUE(headless::wait_idle());
+        panel->SetSaveText(name);
+        Press(RAW_KEY_ENTER, "\n");
+        ASSERT_EQ(recorder->Received().size(), before + 1);
+        for (int32 w = 0; w < kit::count_windows(); w++) {
+            BAlert* open = dynamic_cast<BAlert*>(kit::window_at(w));
+            EXPECT_TRUE(open == nullptr || open->IsHidden());
+        }
+    }
 }
 
 } // namespace

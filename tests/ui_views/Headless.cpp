@@ -18,6 +18,8 @@ public:
             = std::filesystem::temp_directory_path() / "drekmor-ui-views";
         std::filesystem::create_directories(settings);
         setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+        // ... and a game in progress is kept there too, not in the user's data.
+        setenv("XDG_DATA_HOME", (settings / "data").c_str(), 1);
     }
 };
 
