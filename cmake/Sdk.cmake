@@ -48,8 +48,9 @@ endforeach()
 set(_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Drekmor)
 file(RELATIVE_PATH DREKMOR_CONFIG_TO_PREFIX /prefix/${_config_dir} /prefix)
 file(STRINGS ${CMAKE_SOURCE_DIR}/addons/AddonStamp.h _abi_line
-  REGEX "DREKMOR_ADDON_ABI = [0-9]+;")
-string(REGEX REPLACE ".*= ([0-9]+);.*" "\\1" DREKMOR_ADDON_ABI "${_abi_line}")
+  REGEX "DREKMOR_ADDON_ABI = [0-9]+")
+string(REGEX MATCH "= [0-9]+" DREKMOR_ADDON_ABI "${_abi_line}")
+string(SUBSTRING "${DREKMOR_ADDON_ABI}" 2 -1 DREKMOR_ADDON_ABI)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/DrekmorConfig.cmake.in
   ${CMAKE_BINARY_DIR}/sdk/DrekmorConfig.cmake @ONLY)
 include(CMakePackageConfigHelpers)
