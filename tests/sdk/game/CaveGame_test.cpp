@@ -191,6 +191,22 @@ TEST_F(CaveGame, TheUserFolderRegistersAfterTheShippedKinds)
     EXPECT_EQ(shared->loaded.find("Loading objects\n", 1), std::string::npos);
 }
 
+TEST_F(CaveGame, ThePicturesComeFromTheUserFolder)
+{
+    // Not beside this program: only the user's folder has them.
+    ASSERT_FALSE(fs::exists(DREKMOR_BUILD_DIR "/add-ons/gfx/cave_bat"));
+    window->Lock();
+    testing::internal::CaptureStdout();
+    EXPECT_NE(shared->graphics.Bitmap("add-ons/gfx/cave_bat/cave_bat", gfx_up_left), nullptr);
+    EXPECT_NE(shared->graphics.Bitmap("add-ons/gfx/torch/torch", gfx_inventory), nullptr);
+    EXPECT_EQ(shared->graphics.Bitmap("add-ons/gfx/../gfx/torch/torch", gfx_inventory), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        "loaded bitmap: add-ons/gfx/cave_bat/cave_bat.up_left\n"
+        "loaded bitmap: add-ons/gfx/torch/torch.inventory\n"
+        "load bitmap fail: add-ons/gfx/../gfx/torch/torch.inventory\n");
+    window->Unlock();
+}
+
 TEST_F(CaveGame, ASeededGamePlacesBatsAndTorches)
 {
     EXPECT_GT(CountKind("cave_bat", true), 0);
