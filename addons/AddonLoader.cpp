@@ -1,14 +1,18 @@
 #include "addons/AddonLoader.h"
 
+#include "addons/AddonStamp.h"
 #include "addons/CreatureAddon.h"
 #include "platform/app/Application.h"
 #include "platform/kernel/AppPath.h"
 #include "platform/kernel/image.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/Entry.h"
+#include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
 
 #include <algorithm>
+
+#include <climits>
 
 #include <signal.h>
 #include <sys/syscall.h>
@@ -43,6 +47,57 @@ void addon_folder(char* out, size_t size)
     snprintf(out, size, "%s%sadd-ons", folder, separator);
 }
 
+void user_addon_folder(char* out, size_t size)
+{
+    if (!out || size == 0)
+        return;
+    out[0] = '\0';
+    BPath data;
+    if (find_directory(B_USER_DATA_DIRECTORY, &data, false, nullptr) == B_OK && data.Path())
+        snprintf(out, size, "%s/drekmor/add-ons", data.Path());
+}
+
+std::vector<std::string> addon_folders()
+{
+    char own[4096];
+    char user[4096];
+    addon_folder(own, sizeof(own));
+    user_addon_folder(user, sizeof(user));
+    std::vector<std::string> folders = {own};
+    // One folder named twice (a data folder beside the program) is read once.
+    char ownReal[PATH_MAX];
+    char userReal[PATH_MAX];
+    if (user[0]
+        && !(realpath(own, ownReal) && realpath(user, userReal) && strcmp(ownReal, userReal) == 0))
+        folders.push_back(user);
+    return folders;
+}
+
+namespace {
+
+constexpr char kObjectEntry[] = "CreateObjectBuilder";
+
+// True when the library may be loaded as far as its stamp goes.
+bool stamp_allows(const char* path, const char* symbol)
+{
+    uint32 stamp = 0;
+    if (peek_add_on_symbol(
+            path, DREKMOR_ADDON_STAMP_SYMBOL, B_SYMBOL_TYPE_DATA, &stamp, sizeof(stamp))
+            != B_OK
+        || stamp == DREKMOR_ADDON_ABI)
+        return true;
+    bool defines = peek_add_on_symbol(path, symbol, B_SYMBOL_TYPE_TEXT, nullptr, 0) == B_OK;
+    bool speaks = defines
+        && (strcmp(symbol, kObjectEntry) == 0
+            || peek_add_on_symbol(path, kObjectEntry, B_SYMBOL_TYPE_TEXT, nullptr, 0) != B_OK);
+    if (speaks)
+        printf("  Skipping add-on %s: built for interface version %lu, this game has %lu\n", path,
+            (unsigned long)stamp, (unsigned long)DREKMOR_ADDON_ABI);
+    return false;
+}
+
+} // namespace
+
 void scan_addons(
     const char* folder, const char* symbol, const std::function<void(image_id, void*)>& found)
 {
@@ -55,6 +110,8 @@ void scan_addons(
     while (directory.GetNextEntry(&entry, true) == B_OK && entry.InitCheck() == B_OK) {
         BPath path;
         if (entry.GetPath(&path) != B_OK || !path.Path())
+            continue;
+        if (!stamp_allows(path.Path(), symbol))
             continue;
         image_id image = load_add_on(path.Path());
         if (image < 0)

@@ -52,18 +52,22 @@ CreatureInfoSet::~CreatureInfoSet()
 
 void CreatureInfoSet::LoadAddons()
 {
-    char folder[4096];
-    addon_folder(folder, sizeof(folder));
-    LoadAddons(folder);
+    LoadFolders(addon_folders());
 }
 
 void CreatureInfoSet::LoadAddons(const char* folder)
 {
+    LoadFolders({folder ? folder : ""});
+}
+
+void CreatureInfoSet::LoadFolders(const std::vector<std::string>& folders)
+{
     printf("Loading creatures\n");
     // Only a creature builder can answer a version of its own.
     const uint32 required = CREATURE_ADDON_VERSION;
-    addon_registry::load_builders(
-        folder, "CreateBuilder", "creature", &required, builders, infos, images);
+    for (const std::string& folder : folders)
+        addon_registry::load_builders(
+            folder.c_str(), "CreateBuilder", "creature", &required, builders, infos, images);
     printf("Loading creatures done\n");
 }
 

@@ -12,6 +12,9 @@
 #include "core/List.h"
 #include "platform/support/SupportDefs.h"
 
+#include <string>
+#include <vector>
+
 class Creature;
 class CreatureBuilder;
 
@@ -84,7 +87,8 @@ public:
     CreatureInfoSet(const CreatureInfoSet&) = delete;
     CreatureInfoSet& operator=(const CreatureInfoSet&) = delete;
 
-    // Registers the plug-ins of "add-ons" beside the running executable.
+    // Registers the plug-ins of "add-ons" beside the running executable, then
+    // those of the user's folder ($XDG_DATA_HOME/drekmor/add-ons).
     void LoadAddons();
     // The same for any folder; prints the same lines.
     void LoadAddons(const char* folder);
@@ -99,4 +103,8 @@ public:
     List<CreatureBuilder> builders;
     // Image ids, kept in the pointer slots.
     List<long> images;
+
+private:
+    // Prints the opening and closing lines once around all the folders.
+    void LoadFolders(const std::vector<std::string>& folders);
 };

@@ -53,17 +53,21 @@ ObjectInfoSet::~ObjectInfoSet()
 
 void ObjectInfoSet::LoadAddons()
 {
-    char folder[4096];
-    addon_folder(folder, sizeof(folder));
-    LoadAddons(folder);
+    LoadFolders(addon_folders());
 }
 
 void ObjectInfoSet::LoadAddons(const char* folder)
 {
+    LoadFolders({folder ? folder : ""});
+}
+
+void ObjectInfoSet::LoadFolders(const std::vector<std::string>& folders)
+{
     printf("Loading objects\n");
     // The version is always the base's: an object builder is never turned away.
-    addon_registry::load_builders(
-        folder, "CreateObjectBuilder", "object", nullptr, builders, infos, images);
+    for (const std::string& folder : folders)
+        addon_registry::load_builders(
+            folder.c_str(), "CreateObjectBuilder", "object", nullptr, builders, infos, images);
     printf("Loading objects done\n");
 }
 

@@ -9,6 +9,9 @@
 #include "core/List.h"
 #include "platform/support/SupportDefs.h"
 
+#include <string>
+#include <vector>
+
 class Object;
 class ObjectBuilder;
 
@@ -78,4 +81,8 @@ public:
     List<ObjectInfo> infos;
     List<ObjectBuilder> builders;
     List<long> images;
+
+private:
+    // Prints the opening and closing lines once around all the folders.
+    void LoadFolders(const std::vector<std::string>& folders);
 };

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -200,6 +201,44 @@ void BM_StartupToDialog(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartupToDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with a user plug-in folder: empty (0), or holding the example
+// plug-in built in this tree (1). Loading the folder should cost no more than
+// the plug-in's own loading.
+void BM_StartupToDialogUserFolder(benchmark::State& state)
+{
+    static char data[] = "/tmp/drekmor-bench-data-XXXXXX";
+    static bool made = mkdtemp(data) != nullptr;
+    if (!made) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    std::string folder = std::string(data) + "/drekmor/add-ons";
+    std::filesystem::remove_all(std::string(data) + "/drekmor");
+    std::filesystem::create_directories(folder);
+    if (state.range(0) == 1) {
+        std::error_code error;
+        std::filesystem::copy(DREKMOR_BUILD_DIR "/examples/cave-plugin/add-ons", folder,
+            std::filesystem::copy_options::recursive, error);
+        if (error) {
+            state.SkipWithError("the example plug-in is not built");
+            return;
+        }
+    }
+    const char* before = getenv("XDG_DATA_HOME");
+    std::string saved = before ? before : "";
+    setenv("XDG_DATA_HOME", data, 1);
+    BM_StartupToDialog(state);
+    if (before)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+BENCHMARK(BM_StartupToDialogUserFolder)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // "Generate" with 19 levels until the main window has drawn the first level.
 void BM_GenerateToFirstLevel19(benchmark::State& state)

@@ -3,7 +3,9 @@
 # out as in the build tree (the program finds add-ons/ and its pictures beside
 # itself); the pictures in DATADIR/drekmor/, reached from LIBDIR/drekmor/
 # through relative links; a launcher in BINDIR, a desktop entry, icons,
-# AppStream metadata, the manual page and the save file's type.
+# AppStream metadata, the manual page, the save file's type, and the kit for
+# plug-in makers (headers in INCLUDEDIR/drekmor, the package Drekmor in
+# LIBDIR/cmake/Drekmor).
 include(GNUInstallDirs)
 set(DREKMOR_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/drekmor)
 set(DREKMOR_DATA_DIR ${CMAKE_INSTALL_DATADIR}/drekmor)
@@ -71,6 +73,8 @@ if(TARGET Drekmor)
     _drekmor_link(\"${DREKMOR_INSTALL_DIR}\" \"${DREKMOR_DATA_DIR}/gfx\" gfx)
     _drekmor_link(\"${DREKMOR_INSTALL_DIR}/add-ons\" \"${DREKMOR_DATA_DIR}/add-ons/gfx\" gfx)
   ")
+
+  include(${CMAKE_SOURCE_DIR}/cmake/Sdk.cmake)
 
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/drekmor.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

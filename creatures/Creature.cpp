@@ -187,6 +187,25 @@ Object* Creature::FindEquiped(uint32 slotBits)
     return nullptr;
 }
 
+float Creature::SightRange()
+{
+    float range = vis_range;
+    if (current_dungeon)
+        for (int i = 0; uint32 itemId = equipment.ID(i); i++)
+            if (Object* object = current_dungeon->FindObject(itemId))
+                range += object->Light();
+    return range;
+}
+
+void Creature::WornTurn()
+{
+    if (!current_dungeon)
+        return;
+    for (int i = 0; uint32 itemId = equipment.ID(i); i++)
+        if (Object* object = current_dungeon->FindObject(itemId))
+            object->WornTurn(this);
+}
+
 status_t Creature::Save(BFile* file)
 {
     if (!file || inventory.Save(file) != 0 || equipment.Save(file) != 0 || skills.Save(file) != 0)

@@ -85,6 +85,10 @@ public:
     bool HasPath() const { return path != nullptr; }
     void TurnToFace(Pos target);
     Object* FindEquiped(uint32 slotBits);
+    // vis_range, widened by the light of what the creature wears.
+    float SightRange();
+    // Gives each worn item its turn (Object::WornTurn).
+    void WornTurn();
 
     IdSet inventory;
     IdSet equipment;

@@ -35,6 +35,15 @@ void Object::Use(Creature*, Creature*)
 {
 }
 
+void Object::WornTurn(Creature*)
+{
+}
+
+float Object::Light()
+{
+    return 0.0f;
+}
+
 status_t Object::Save(BFile* file)
 {
     uint32 stored = id;

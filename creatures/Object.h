@@ -26,6 +26,12 @@ public:
     // The base record: id, then the 64-byte picture. 0, or -1 on a short transfer.
     virtual status_t Load(BFile* file);
     virtual status_t Save(BFile* file);
+    // After the listed operations, so they keep their places. Once a turn,
+    // after the monsters' turn, for each item the player wears; the base does
+    // nothing.
+    virtual void WornTurn(Creature* wearer);
+    // Squares a worn item adds to its wearer's sight radius; the base none.
+    virtual float Light();
 
     uint32 id;
     char picture[64];

@@ -161,8 +161,9 @@ void DungeonView::PlayerMove(direction dir)
     if (modifiers() & B_SHIFT_KEY) {
         player->TurnToFace(target);
         level->ClearTileFlags(tile_lit);
-        level->DoLOS(player->pos, vis_range, tile_lit | tile_seen, none);
-        level->DoLOS(player->pos, vis_range + 1.0f, tile_seen, none);
+        float range = player->SightRange();
+        level->DoLOS(player->pos, range, tile_lit | tile_seen, none);
+        level->DoLOS(player->pos, range + 1.0f, tile_seen, none);
         UpdateMap();
         if (Window() != nullptr)
             Window()->PostMessage(MSG_REDRAW);
@@ -215,9 +216,11 @@ void DungeonView::Step(direction dir)
         return;
     }
 
+    player->WornTurn();
     level->ClearTileFlags(tile_lit);
-    level->DoLOS(player->pos, vis_range, tile_lit | tile_seen, none);
-    level->DoLOS(player->pos, vis_range + 0.9f, tile_seen, none);
+    float range = player->SightRange();
+    level->DoLOS(player->pos, range, tile_lit | tile_seen, none);
+    level->DoLOS(player->pos, range + 0.9f, tile_seen, none);
     if (Window() != nullptr)
         Window()->PostMessage(MSG_UPDATE);
 }

@@ -133,7 +133,7 @@ void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
             level->TileAt(stairs)->creature = 1;
             player->pos = stairs;
         }
-        level->DoLOS(player->pos, vis_range, tile_lit | tile_seen, none);
+        level->DoLOS(player->pos, player->SightRange(), tile_lit | tile_seen, none);
     }
     if (dungeon_view != nullptr && player != nullptr) {
         dungeon_view->ScrollToPlayer();

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -207,4 +208,110 @@ const char* image_path(image_id image)
 const char* last_add_on_error()
 {
     return tLastError.c_str();
+}
+
+namespace {
+
+// The dynamic symbol table of a library file, read with bounds checks on
+// every offset: the file is outside input until the loader accepts it.
+class SymbolPeek {
+public:
+    explicit SymbolPeek(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {}
+    ~SymbolPeek()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    SymbolPeek(const SymbolPeek&) = delete;
+    SymbolPeek& operator=(const SymbolPeek&) = delete;
+
+    status_t Find(const char* name, int32 type, void* out, size_t size)
+    {
+        struct stat st;
+        if (fd_ < 0 || fstat(fd_, &st) != 0)
+            return B_ERROR;
+        size_ = uint64_t(st.st_size);
+        ElfW(Ehdr) header;
+        if (!Read(&header, sizeof(header), 0) || memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
+            || header.e_ident[EI_CLASS] != (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)
+            || header.e_machine != own_machine() || header.e_type != ET_DYN
+            || header.e_shentsize != sizeof(ElfW(Shdr)))
+            return B_ERROR;
+        ElfW(Shdr) symbols;
+        uint16_t index = 0;
+        for (; index < header.e_shnum; index++) {
+            if (!Section(header, index, &symbols))
+                return B_ERROR;
+            if (symbols.sh_type == SHT_DYNSYM)
+                break;
+        }
+        if (index == header.e_shnum)
+            return B_ENTRY_NOT_FOUND;
+        ElfW(Shdr) strings;
+        if (symbols.sh_entsize != sizeof(ElfW(Sym)) || !Inside(symbols.sh_offset, symbols.sh_size)
+            || !Section(header, uint16_t(symbols.sh_link), &strings)
+            || !Inside(strings.sh_offset, strings.sh_size))
+            return B_ERROR;
+        size_t length = strlen(name);
+        uint64_t count = symbols.sh_size / sizeof(ElfW(Sym));
+        for (uint64_t i = 0; i < count; i++) {
+            ElfW(Sym) symbol;
+            if (!Read(&symbol, sizeof(symbol), symbols.sh_offset + i * sizeof(symbol)))
+                return B_ERROR;
+            if (symbol.st_shndx == SHN_UNDEF || symbol.st_shndx >= header.e_shnum
+                || symbol.st_name >= strings.sh_size || strings.sh_size - symbol.st_name <= length)
+                continue;
+            char found[256];
+            size_t compare = std::min(length + 1, sizeof(found));
+            if (!Read(found, compare, strings.sh_offset + symbol.st_name)
+                || memcmp(found, name, compare) != 0)
+                continue;
+            int kind = ELF64_ST_TYPE(symbol.st_info);
+            bool isText = kind == STT_FUNC || kind == STT_GNU_IFUNC;
+            bool isData = kind == STT_OBJECT || kind == STT_COMMON;
+            if ((type == B_SYMBOL_TYPE_TEXT && !isText) || (type == B_SYMBOL_TYPE_DATA && !isData))
+                return B_ENTRY_NOT_FOUND;
+            return out ? Value(header, symbol, out, size) : B_OK;
+        }
+        return B_ENTRY_NOT_FOUND;
+    }
+
+private:
+    bool Inside(uint64_t offset, uint64_t length) const { return inside(offset, length, size_); }
+    bool Read(void* out, size_t length, uint64_t at) const
+    {
+        return Inside(at, length) && read_exactly(fd_, out, length, off_t(at));
+    }
+    bool Section(const ElfW(Ehdr) & header, uint16_t index, ElfW(Shdr) * out) const
+    {
+        return index < header.e_shnum
+            && Read(out, sizeof(*out), header.e_shoff + uint64_t(index) * sizeof(*out));
+    }
+    // A data symbol's bytes as the file holds them; zeros for one in .bss.
+    status_t Value(const ElfW(Ehdr) & header, const ElfW(Sym) & symbol, void* out, size_t size)
+    {
+        ElfW(Shdr) home;
+        if (symbol.st_size < size || !Section(header, symbol.st_shndx, &home))
+            return B_ENTRY_NOT_FOUND;
+        if (symbol.st_value < home.sh_addr || symbol.st_value - home.sh_addr > home.sh_size
+            || home.sh_size - (symbol.st_value - home.sh_addr) < size)
+            return B_ERROR;
+        if (home.sh_type == SHT_NOBITS) {
+            memset(out, 0, size);
+            return B_OK;
+        }
+        return Read(out, size, home.sh_offset + (symbol.st_value - home.sh_addr)) ? B_OK : B_ERROR;
+    }
+
+    int fd_;
+    uint64_t size_ = 0;
+};
+
+} // namespace
+
+status_t peek_add_on_symbol(const char* path, const char* name, int32 type, void* out, size_t size)
+{
+    if (!path || !*path || !name || !*name || (size > 0 && !out))
+        return B_BAD_VALUE;
+    return SymbolPeek(path).Find(name, type, out, size);
 }

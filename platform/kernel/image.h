@@ -29,6 +29,14 @@ status_t unload_add_on(image_id image);
 // with *location set, B_BAD_IMAGE_ID, B_BAD_VALUE, or B_ENTRY_NOT_FOUND
 // (missing, or of another type).
 status_t get_image_symbol(image_id image, const char* name, int32 type, void** location);
+// Looks `name` up among the symbols a library file defines, reading the file
+// only: nothing of it is loaded or run, so a loader can judge a library before
+// it lets the library's code run. `type` is one of the B_SYMBOL_TYPE_…
+// values. With `out`, the first `size` bytes of a data symbol's value are
+// copied there. Answers B_OK, B_ENTRY_NOT_FOUND (no such symbol, of another
+// type, or smaller than `size`), or B_ERROR for a file that is not an ELF
+// shared object of this machine or whose tables lie outside it.
+status_t peek_add_on_symbol(const char* path, const char* name, int32 type, void* out, size_t size);
 // The path an image was loaded from, or null.
 const char* image_path(image_id image);
 // The dynamic loader's message for the calling thread's last failed load_add_on.

@@ -67,6 +67,27 @@ Canvas creature(const CreaturePicture& kind, int facing)
     return c;
 }
 
+bool each_kind_picture(const std::function<bool(const std::string&, const Canvas&)>& write)
+{
+    static const char* const kFacings[]
+        = {".up", ".up_right", ".right", ".down_right", ".down", ".down_left", ".left", ".up_left"};
+    for (const KindPictures* plugin : KindPictures::All()) {
+        for (const CreaturePicture& kind : plugin->creatures) {
+            std::string name = kind.name;
+            if (!write(name, creature(kind, 8)))
+                return false;
+            for (int facing = 0; facing < 8; facing++)
+                if (!write(name + kFacings[facing], creature(kind, facing)))
+                    return false;
+        }
+        for (const ItemPicture& item : plugin->items)
+            if (!write(item.name, item_on_floor(item))
+                || !write(std::string(item.name) + ".inventory", item_icon(item)))
+                return false;
+    }
+    return true;
+}
+
 Canvas item_on_floor(const ItemPicture& picture)
 {
     return item(picture, Use::floor);

@@ -9,7 +9,9 @@
 #include "tools/pictures/Canvas.h"
 #include "tools/pictures/Figure.h"
 
+#include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace pictures {
@@ -55,5 +57,10 @@ Canvas creature(const CreaturePicture& kind, int facing);
 // With alpha: lying on the floor, and as the 32 × 32 slot icon.
 Canvas item_on_floor(const ItemPicture& item);
 Canvas item_icon(const ItemPicture& item);
+
+// Hands every file of the registered kinds to write, by name: a creature in
+// no facing and in each of the eight (".up" … ".up_left"), an item on the
+// floor and as its icon (".inventory"). Stops at the first write that fails.
+bool each_kind_picture(const std::function<bool(const std::string&, const Canvas&)>& write);
 
 } // namespace pictures

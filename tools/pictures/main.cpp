@@ -17,9 +17,6 @@ using namespace pictures;
 
 namespace {
 
-const char* const kFacings[]
-    = {".up", ".up_right", ".right", ".down_right", ".down", ".down_left", ".left", ".up_left"};
-
 class Writer {
 public:
     explicit Writer(std::filesystem::path root) : root_(std::move(root)) {}
@@ -52,35 +49,11 @@ public:
         return Write(name + ".shadow", canvas);
     }
 
-    bool Creature(const CreaturePicture& kind)
-    {
-        std::string name = kind.name;
-        if (!Write(name, creature(kind, 8)))
-            return false;
-        for (int facing = 0; facing < 8; facing++)
-            if (!Write(name + kFacings[facing], creature(kind, facing)))
-                return false;
-        return true;
-    }
-
-    bool Item(const ItemPicture& item)
-    {
-        return Write(item.name, item_on_floor(item))
-            && Write(std::string(item.name) + ".inventory", item_icon(item));
-    }
-
     // Every picture of the plug-ins' kinds.
     bool Kinds()
     {
-        for (const KindPictures* plugin : KindPictures::All()) {
-            for (const CreaturePicture& kind : plugin->creatures)
-                if (!Creature(kind))
-                    return false;
-            for (const ItemPicture& item : plugin->items)
-                if (!Item(item))
-                    return false;
-        }
-        return true;
+        return each_kind_picture(
+            [this](const std::string& name, const Canvas& canvas) { return Write(name, canvas); });
     }
 
     int Count() const { return count_; }
