@@ -12,6 +12,7 @@
 #include "platform/interface/View.h"
 
 class MapView;
+class PlayerView;
 
 class DungeonView : public BView {
 public:
@@ -47,4 +48,10 @@ private:
     // A command of the key tables, run at once.
     void RunKey(uint32 command, int32 argument);
     void HandleDrop(BMessage* message);
+    // After an item key: the panels and the floor show the move.
+    void ItemMoved(bool moved);
+    PlayerView* PlayerPanel();
+
+    // 'd' was pressed: the next digit names the pack slot to drop.
+    bool drop_asked = false;
 };
