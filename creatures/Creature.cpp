@@ -58,6 +58,8 @@ void Creature::Attack(Creature*)
 {
 }
 
+blow_observer creature_blow_observer = nullptr;
+
 void Creature::Damage(damage d)
 {
     char line[128];
@@ -68,6 +70,8 @@ void Creature::Damage(damage d)
     // not wrap them round.
     int64 left = int64(hitpoints.current) - d.amount;
     hitpoints.current = int32(std::clamp<int64>(left, INT32_MIN, INT32_MAX));
+    if (creature_blow_observer != nullptr)
+        creature_blow_observer(*this, d, hitpoints.current <= 0);
     if (hitpoints.current > 0)
         return;
 

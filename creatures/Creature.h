@@ -56,6 +56,12 @@ public:
     status_t Load(BFile* file);
 };
 
+// Told of every blow once it has landed, while the target still exists:
+// fatal when it leaves no hit points. The game's record of a game (who hurt
+// the player, what the player killed) listens here. Null: nobody listens.
+using blow_observer = void (*)(const Creature& target, const damage& blow, bool fatal);
+extern blow_observer creature_blow_observer;
+
 class Creature {
 public:
     struct Stat {

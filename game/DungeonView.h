@@ -16,6 +16,7 @@
 #include <memory>
 
 class MapView;
+class PlayerView;
 class TravelWalk;
 
 // The line of a step into a closed door; a walk goes on through it.
@@ -83,6 +84,12 @@ private:
     // A command of the key tables, run at once.
     void RunKey(uint32 command, int32 argument);
     void HandleDrop(BMessage* message);
+    // After an item key: the panels and the floor show the move.
+    void ItemMoved(bool moved);
+    PlayerView* PlayerPanel();
+
+    // 'd' was pressed: the next digit names the pack slot to drop.
+    bool drop_asked = false;
 
     std::unique_ptr<TravelWalk> walk;
     // The look line's square: under look_point of this view, or given by the map.

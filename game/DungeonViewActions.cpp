@@ -9,8 +9,11 @@
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
 #include "game/ContinueFile.h"
+#include "game/HistoryWindow.h"
+#include "game/ItemKeys.h"
 #include "game/KeyBindings.h"
 #include "game/MainWindow.h"
+#include "game/Morgue.h"
 #include "game/TravelWalk.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
@@ -20,6 +23,9 @@
 #include "ui/Graphics.h"
 #include "ui/IconView.h"
 #include "ui/MapView.h"
+#include "ui/PlayerView.h"
+
+#include <cstring>
 
 namespace {
 // Posted to the view itself when the player is gone after the monsters' turn.
@@ -31,6 +37,7 @@ void player_died(BWindow* window)
     // Show the last lines before the alert holds the window's thread.
     if (window != nullptr)
         window->UpdateIfNeeded();
+    end_game_record(true);
     BAlert* alert = new BAlert("YOU DIED", "Bad news, you just died!", "Ok", nullptr, nullptr,
         B_WIDTH_AS_USUAL, B_INFO_ALERT);
     alert->Go();
@@ -81,6 +88,9 @@ void DungeonView::MessageReceived(BMessage* message)
             TravelStep(serial);
         break;
     }
+    case MSG_KEY_HISTORY:
+        RunKey(message->what, 0);
+        break;
     case kMsgPlayerDied:
         player_died(Window());
         break;
@@ -103,6 +113,18 @@ void DungeonView::HandleKey(BMessage* message)
     // Without a level every action would read a missing grid.
     if (current_dungeon == nullptr)
         return;
+
+    // The key after 'd': a digit (from the keypad too) picks the slot, any
+    // other key drops nothing and does what it always does.
+    if (drop_asked) {
+        drop_asked = false;
+        const char* bytes = nullptr;
+        message->FindString("bytes", &bytes);
+        if (bytes != nullptr && bytes[0] >= '1' && bytes[0] <= '9' && bytes[1] == '\0') {
+            ItemMoved(drop_pack_item(PlayerPanel(), bytes[0] - '1'));
+            return;
+        }
+    }
 
     bool bound = false;
     for (const bound_key& b : bound_keys()) {
@@ -144,7 +166,40 @@ void DungeonView::RunKey(uint32 command, int32 argument)
         alert->Go();
         break;
     }
+    case MSG_KEY_PICK_UP:
+        ItemMoved(pick_up_item(PlayerPanel()));
+        break;
+    case MSG_KEY_DROP:
+        if (argument < 0) {
+            drop_asked = true;
+            game_message(
+                Pos(-1, -1, -1), "Drop from which pack slot (1-9)?", TextMode::plain, std_txt);
+        }
+        // A digit without the ask before it is no drop.
+        break;
+    case MSG_KEY_DRINK:
+        ItemMoved(drink_potion(PlayerPanel()));
+        break;
+    case MSG_KEY_WIELD:
+        ItemMoved(wield_weapon(PlayerPanel()));
+        break;
+    case MSG_KEY_HISTORY:
+        HistoryWindow::Toggle(Window());
+        break;
     }
+}
+
+PlayerView* DungeonView::PlayerPanel()
+{
+    return Window() != nullptr ? dynamic_cast<PlayerView*>(Window()->FindView("Player")) : nullptr;
+}
+
+void DungeonView::ItemMoved(bool moved)
+{
+    if (!moved || Window() == nullptr)
+        return;
+    Window()->PostMessage(MSG_REDRAW);
+    Window()->PostMessage(MSG_UPDATE);
 }
 
 void DungeonView::PlayerMove(direction dir)
@@ -202,6 +257,7 @@ void DungeonView::Step(direction dir)
     Draw(Bounds());
 
     level->DoAI();
+    record_turn();
 
     player = level->FindCreature(1);
     if (player == nullptr) {

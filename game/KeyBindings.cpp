@@ -78,9 +78,28 @@ const key_command kKeyCommands[] = {
     {key_window, 'o', B_COMMAND_KEY, MSG_OPEN_LOAD_PANEL, 0, "Ctrl+O", "load a game"},
     {key_view, 'r', B_COMMAND_KEY | B_SHIFT_KEY, MSG_RELOAD_GRAPHICS, 0, "Ctrl+Shift+R",
         "reload the pictures"},
+    {key_view, 'p', B_COMMAND_KEY, MSG_KEY_HISTORY, 0, "Ctrl+P", "message history"},
     {key_kit, 'q', B_COMMAND_KEY, B_QUIT_REQUESTED, 0, "Ctrl+Q", "quit"},
+    {key_view, 'g', 0, MSG_KEY_PICK_UP, 0, "g or ','", "pick up"},
+    {key_view, ',', 0, MSG_KEY_PICK_UP, 0, nullptr, nullptr},
+    {key_view, 'd', 0, MSG_KEY_DROP, -1, "d then 1-9", "drop from that pack slot"},
+    {key_view, '1', 0, MSG_KEY_DROP, 0, nullptr, nullptr},
+    {key_view, '2', 0, MSG_KEY_DROP, 1, nullptr, nullptr},
+    {key_view, '3', 0, MSG_KEY_DROP, 2, nullptr, nullptr},
+    {key_view, '4', 0, MSG_KEY_DROP, 3, nullptr, nullptr},
+    {key_view, '5', 0, MSG_KEY_DROP, 4, nullptr, nullptr},
+    {key_view, '6', 0, MSG_KEY_DROP, 5, nullptr, nullptr},
+    {key_view, '7', 0, MSG_KEY_DROP, 6, nullptr, nullptr},
+    {key_view, '8', 0, MSG_KEY_DROP, 7, nullptr, nullptr},
+    {key_view, '9', 0, MSG_KEY_DROP, 8, nullptr, nullptr},
+    {key_view, 'q', 0, MSG_KEY_DRINK, 0, "q", "drink a health potion"},
+    {key_view, 'w', 0, MSG_KEY_WIELD, 0, "w", "wield a sword"},
     {key_note, 0, 0, 0, 0, nullptr,
         "Drag items between slots to pick up, drop,\nwear or take off; right-click one to use it"},
+    {key_note, 0, 0, 0, 0, nullptr,
+        "Each game ends in a record under\n~/.local/share/drekmor/morgue; Drekmor --scores\nlists "
+        "the "
+        "best ten"},
     {key_view, raw_key(RAW_KEY_F1), 0, MSG_KEY_LIST, 0, "F1", "this list"},
 };
 

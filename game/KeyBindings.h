@@ -56,6 +56,12 @@ constexpr uint32 MSG_KEY_STAIRS = 'kStr';
 constexpr uint32 MSG_KEY_LIST = 'kLst'; // the F1 list
 constexpr uint32 MSG_KEY_TRAVEL_STAIRS = 'kTrv'; // argument: the stairs' tile flag
 constexpr uint32 MSG_KEY_EXPLORE = 'kExp';
+constexpr uint32 MSG_KEY_PICK_UP = 'kGet';
+// argument: -1 asks which pack slot; 0 to 8 drops that slot after the ask
+constexpr uint32 MSG_KEY_DROP = 'kDrp';
+constexpr uint32 MSG_KEY_DRINK = 'kQuf';
+constexpr uint32 MSG_KEY_WIELD = 'kWld';
+constexpr uint32 MSG_KEY_HISTORY = 'kHst'; // the message history window
 
 struct bound_key {
     key_binding position;

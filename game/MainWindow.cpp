@@ -14,6 +14,8 @@
 #include "game/KeyBindings.h"
 #include "game/MainWindowPanels.h"
 #include "game/MainWindowSave.h"
+#include "game/MessageHistory.h"
+#include "game/Morgue.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -24,6 +26,7 @@
 #include "ui/PlayerView.h"
 
 #include <climits>
+#include <cstdio>
 
 namespace {
 
@@ -99,6 +102,10 @@ void MainWindow::Generate(Creature* player, int count, int size)
     SetCurrentDungeon(&game->levels[0], false);
     if (player_view != nullptr)
         player_view->Update();
+    // The start square's items can be picked up before the first turn.
+    if (ground_view != nullptr)
+        ground_view->Update();
+    start_record(*player, count, 1);
 }
 
 void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
@@ -145,6 +152,14 @@ void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
 void MainWindow::SetCurrentDungeon(int index)
 {
     if (index < 0) {
+        // Leaving ends the game for good: ask first. Enter is Stay.
+        BAlert* ask = new BAlert("Leave the dungeon", "Leave the dungeon? The game ends.", "Leave",
+            "Stay", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        ask->SetShortcut(0, 'l');
+        ask->SetShortcut(1, 's');
+        if (ask->Go() != 0)
+            return;
+        end_game_record(false);
         game_finished(this);
         show_alert("Exit dungeon", "You exit the dungeon");
         be_app_messenger.SendMessage(B_QUIT_REQUESTED);
@@ -154,8 +169,14 @@ void MainWindow::SetCurrentDungeon(int index)
         show_alert("Change level", "The stairs are blocked..");
         return;
     }
-    SetCurrentDungeon(&game->levels[index], index > game->current_level);
+    const bool deeper = index > game->current_level;
+    SetCurrentDungeon(&game->levels[index], deeper);
     game->current_level = index;
+    record_level(index + 1);
+    char line[64];
+    snprintf(line, sizeof line, deeper ? "You go down to level %d." : "You climb up to level %d.",
+        int(index + 1));
+    game_message(Pos(-1, -1, -1), line, TextMode::plain, std_txt);
     // The panels still show the square left behind, and the view may not have
     // scrolled: refresh everything for the arrival square.
     PostMessage(MSG_UPDATE);
@@ -210,6 +231,9 @@ void MainWindow::MessageReceived(BMessage* message)
             map_view->Invalidate();
         break;
     case MSG_UPDATE:
+        // A new turn: the log shows its newest lines again.
+        if (info_view != nullptr)
+            info_view->ScrollToNewest();
         if (player_view != nullptr)
             player_view->MessageReceived(message);
         if (ground_view != nullptr)
@@ -220,6 +244,7 @@ void MainWindow::MessageReceived(BMessage* message)
             map_view->Invalidate();
         break;
     case MSG_GAME_TEXT:
+        message_history().Add(message);
         if (info_view != nullptr)
             info_view->MessageReceived(message);
         if (dungeon_view != nullptr) {
@@ -240,9 +265,16 @@ void MainWindow::MessageReceived(BMessage* message)
     case MSG_SAVE_GAME:
         save_game_as(this, message);
         break;
-    case MSG_LOAD_GAME:
+    case MSG_LOAD_GAME: {
+        const Game* before = game.get();
         load_game_from(this, message);
+        // Only a load that took replaces the game; the new one gets a record.
+        if (game.get() != before) {
+            if (Creature* player = game->creatures.Find(1))
+                start_record(*player, game->level_count(), game->current_level + 1);
+        }
         break;
+    }
     default:
         BWindow::MessageReceived(message);
         break;

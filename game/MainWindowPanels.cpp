@@ -45,7 +45,7 @@ std::string panel_folder(MainWindow* window)
 std::string drekmor_data_folder()
 {
     BPath path;
-    if (find_directory(B_USER_DATA_DIRECTORY, &path) != B_OK || path.Path() == nullptr)
+    if (find_directory(B_USER_DATA_DIRECTORY, &path, true) != B_OK || path.Path() == nullptr)
         return std::string();
     return std::string(path.Path()) + "/drekmor";
 }

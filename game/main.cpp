@@ -6,7 +6,9 @@
 #include "addons/AddonLoader.h"
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "game/MainWindowPanels.h"
 #include "game/MainWindowSave.h"
+#include "game/Morgue.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
@@ -121,12 +123,17 @@ void usage(FILE* out)
 {
     fprintf(out,
         "Usage: Drekmor [--seed N] [--continue | FILE]\n"
+        "       Drekmor --scores\n"
         "A turn-based tile dungeon game.\n"
         "FILE is a saved game to continue; without it a new game is set up.\n"
         "\n"
         "  --continue   continue the game left off when the game was last closed\n"
         "  --seed N     start the random generator with N (0 to 4294967295),\n"
         "               to play a game again; every start prints its seed\n"
+        "  --scores     list the best ten games (deepest level, then fewest\n"
+        "               turns) and exit; every game ends in a morgue file\n"
+        "               in $XDG_DATA_HOME/drekmor/morgue and a line of\n"
+        "               $XDG_DATA_HOME/drekmor/scores.tsv\n"
         "  --help       show this help and exit\n"
         "  --version    show the version and exit\n");
 }
@@ -187,6 +194,10 @@ int main(int argc, char** argv)
             usage(stdout);
             return 0;
         }
+        if (strcmp(arg, "--scores") == 0) {
+            const std::string folder = drekmor_data_folder();
+            return print_scores(stdout, folder + "/scores.tsv");
+        }
         if (strcmp(arg, "--version") == 0) {
             printf("%s\n", kVersion);
             return 0;
@@ -226,6 +237,7 @@ int main(int argc, char** argv)
     printf("seed: %u\n", seed);
     fflush(stdout);
     srandom(seed);
+    record_seed(seed);
 
     MyApp* app
         = new MyApp(saveFile != nullptr ? absolute_path(saveFile) : std::string(), continuing);

@@ -1,6 +1,7 @@
 #include "ui/InfoView.h"
 
 #include "core/GameMessage.h"
+#include "platform/app/AppDefs.h"
 #include "platform/app/Message.h"
 
 #include <cstring>
@@ -22,27 +23,64 @@ InfoView::~InfoView()
         delete[] lines[i];
 }
 
+bool read_game_text(BMessage* message, const char** text, bool* bold, rgb_color* color)
+{
+    *text = nullptr;
+    if (message->FindString("msg", text) != B_OK || *text == nullptr)
+        return false;
+    int32 mode = TextMode::plain;
+    message->FindInt32("mode", &mode);
+    *bold = mode == TextMode::bold;
+    *color = std_txt;
+    const void* data = nullptr;
+    ssize_t size = 0;
+    // A colour of the wrong size is not a colour: keep the standard one.
+    if (message->FindData("color", B_RAW_TYPE, &data, &size) == B_OK
+        && size == ssize_t(sizeof *color))
+        memcpy(color, data, sizeof *color);
+    return true;
+}
+
 void InfoView::MessageReceived(BMessage* message)
 {
+    if (message->what == B_MOUSE_WHEEL_CHANGED) {
+        float dy = 0;
+        message->FindFloat("be:wheel_delta_y", &dy);
+        // Up the wheel is back in time, three lines a notch.
+        ScrollBack(dy < 0 ? 3 : dy > 0 ? -3 : 0);
+        return;
+    }
     if (message->what != MSG_GAME_TEXT) {
         BView::MessageReceived(message);
         return;
     }
     const char* text = nullptr;
-    if (message->FindString("msg", &text) != B_OK)
+    bool bold = false;
+    rgb_color color;
+    if (!read_game_text(message, &text, &bold, &color))
         return;
+    AddText(text, bold ? *be_bold_font : *be_plain_font, color);
+}
 
-    int32 mode = TextMode::plain;
-    message->FindInt32("mode", &mode);
-    rgb_color color = std_txt;
-    const void* data = nullptr;
-    ssize_t size = 0;
-    // A colour of the wrong size is not a colour: keep the standard one.
-    if (message->FindData("color", B_RAW_TYPE, &data, &size) == B_OK
-        && size == ssize_t(sizeof color))
-        memcpy(&color, data, sizeof color);
+void InfoView::ScrollBack(int32 count)
+{
+    int32 stored = 0;
+    while (stored < kLineCount && lines[stored] != nullptr)
+        stored++;
+    int32 next = scroll_back + count;
+    if (next > stored - 1)
+        next = stored - 1;
+    if (next < 0)
+        next = 0;
+    if (next == scroll_back)
+        return;
+    scroll_back = next;
+    Invalidate();
+}
 
-    AddText(text, mode == TextMode::bold ? *be_bold_font : *be_plain_font, color);
+void InfoView::ScrollToNewest()
+{
+    ScrollBack(-scroll_back);
 }
 
 void InfoView::AddText(const char* text, BFont font, rgb_color color)
@@ -62,6 +100,9 @@ void InfoView::AddText(const char* text, BFont font, rgb_color color)
     lines[0] = copy;
     fonts[0] = font;
     colors[0] = color;
+    // Reading back, the panel keeps showing the same lines.
+    if (scroll_back > 0 && scroll_back < kLineCount - 1)
+        scroll_back++;
     Invalidate();
 }
 
@@ -73,7 +114,7 @@ void InfoView::Draw(BRect update)
     SetLowColor(0, 0, 0, 255);
     const float right = bounds.right;
     float y = bounds.bottom - bounds.top;
-    for (int i = 0; i < kLineCount && y > 0; i++) {
+    for (int i = scroll_back; i < kLineCount && y > 0; i++) {
         font_height height;
         fonts[i].GetHeight(&height);
         const float h = height.ascent + height.descent;

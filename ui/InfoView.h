@@ -8,6 +8,12 @@
 #include "platform/interface/GraphicsDefs.h"
 #include "platform/interface/View.h"
 
+class BMessage;
+
+// The line of an 'rgMS' message: false when it has no "msg". A missing or
+// malformed mode or colour gives the regular font and std_txt.
+bool read_game_text(BMessage* message, const char** text, bool* bold, rgb_color* color);
+
 class InfoView : public BView {
 public:
     static constexpr int kLineCount = 150;
@@ -25,4 +31,10 @@ public:
     char* lines[kLineCount];
     BFont fonts[kLineCount];
     rgb_color colors[kLineCount];
+
+    // The mouse wheel reads older lines: the panel's bottom line is entry
+    // scroll_back. The next turn shows the newest again.
+    void ScrollBack(int32 count);
+    void ScrollToNewest();
+    int32 scroll_back = 0;
 };

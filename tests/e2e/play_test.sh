@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Plays the real program under X with real input events: choose the class,
 # Generate, walk to a door and open it, walk through, save with Ctrl+S and a
-# typed name, load it with Ctrl+O, walk back to the up-stairs and leave the
-# dungeon. Checks what the program printed, the saved file and a screenshot.
+# typed name, load it with Ctrl+O, walk back to the up-stairs, look at the
+# message history (Ctrl+P) and leave the dungeon. Checks what the program
+# printed, the saved file, the record of the game and two screenshots
+# (copied into $DREKMOR_E2E_SHOTS when it is set).
 #
 # Usage (under xvfb-run): play_test.sh DREKMOR E2E_ROUTE
 set -euo pipefail
@@ -23,7 +25,7 @@ fail() {
 }
 
 # A home of its own: the panels start there, the settings land there.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
 
 "$route" "$HOME" > "$work/plan" || fail "no walk could be planned"
@@ -79,7 +81,26 @@ while read -r what arg; do
     ;;
   exit)
     sleep 0.5
+    # The message history over the game: shown, then closed with Escape.
+    xdotool key ctrl+p
+    history=$(game_window "Message history")
+    sleep 0.5
+    import -window root "$work/history.png"
+    eval "$(xdotool getwindowgeometry --shell "$history")"
+    history_x=$X history_y=$Y history_w=$WIDTH history_h=$HEIGHT
+    [ -n "${DREKMOR_E2E_SHOTS:-}" ] && cp "$work/history.png" "$DREKMOR_E2E_SHOTS/"
+    focus "$history"
+    xdotool key Escape
+    for _ in $(seq 50); do
+      xdotool search --onlyvisible --name "^Message history\$" > /dev/null 2>&1 || break
+      sleep 0.1
+    done
+    focus "$game"
     xdotool key F2
+    # Leaving is asked first; Enter would stay.
+    ask=$(game_window "Leave the dungeon")
+    focus "$ask"
+    xdotool key l
     alert=$(game_window "Exit dungeon")
     focus "$alert"
     xdotool key Return
@@ -122,6 +143,18 @@ awk -v m="$view" 'BEGIN { exit !(m > 0.03) }' || fail "the dungeon view is dark 
 red=$(convert "$shot" -crop 263x159+$((game_x + 522))+$((game_y + 17)) -fx "r > 0.9 && g < 0.1 && b < 0.1" \
   -format "%[fx:mean*w*h]" info:)
 awk -v n="$red" 'BEGIN { exit !(n >= 1) }' || fail "the map shows no player"
+# The history window: the log's lines on black, some of them bright text.
+bright=$(convert "$work/history.png" -crop "${history_w}x${history_h}+${history_x}+${history_y}" \
+  -colorspace Gray -fx "u > 0.6" -format "%[fx:mean*w*h]" info:)
+awk -v n="$bright" 'BEGIN { exit !(n >= 200) }' || fail "the history window shows no text ($bright)"
+
+# The record of the game: a morgue file named on standard output, a scores line.
+morgue=$(sed -n 's/^morgue: //p' "$out")
+[ -n "$morgue" ] && [ -f "$morgue" ] || fail "no morgue file"
+grep -q "^End: left the dungeon" "$morgue" || fail "the morgue file does not say how the game ended"
+[ "$(wc -l < "$XDG_DATA_HOME/drekmor/scores.tsv")" = 1 ] || fail "no scores line"
+"$drekmor" --scores | grep -q "left the dungeon" || fail "--scores does not list the game"
+
 # The frame itself is an attribute, which some file systems (tmpfs) refuse.
 [ -f "$XDG_CONFIG_HOME/Drekmor.settings" ] || fail "no settings file"
 

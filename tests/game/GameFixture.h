@@ -63,6 +63,7 @@ struct Shared {
             static char folder[] = "/tmp/drekmor-game-test-XXXXXX";
             if (mkdtemp(folder) != nullptr) {
                 setenv("XDG_CONFIG_HOME", folder, 1);
+                // Ended games leave their records here too.
                 setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
             }
             headless::start();
@@ -107,10 +108,10 @@ inline BAlert* find_alert()
     return nullptr;
 }
 
-// Waits for an alert, answers its first button and gives its title and text
-// as "title|text"; "" when none came within two seconds. `button` receives the
-// first button's label.
-inline std::string alert_text(std::string* button = nullptr)
+// Waits for an alert, answers it with `answer` typed (Enter: the default
+// button) and gives its title and text as "title|text"; "" when none came
+// within two seconds. `button` receives the first button's label.
+inline std::string alert_text(std::string* button = nullptr, const char* answer = "\n")
 {
     for (int i = 0; i < 200; i++) {
         for (const BMessenger& window : kit::window_messengers()) {
@@ -120,7 +121,7 @@ inline std::string alert_text(std::string* button = nullptr)
             std::string text = std::string(alert->Title()) + "|" + alert->Text();
             if (button != nullptr)
                 *button = alert->ButtonAt(0) != nullptr ? alert->ButtonAt(0)->Label() : "";
-            headless::key(alert, RAW_KEY_ENTER, "\n");
+            headless::key(alert, answer[0] == '\n' ? RAW_KEY_ENTER : 0, answer);
             alert->Unlock();
             for (int j = 0; j < 200 && find_alert() != nullptr; j++)
                 snooze(10000);

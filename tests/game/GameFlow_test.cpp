@@ -77,6 +77,8 @@ TEST_F(GameTest, OneLevelGameEndsUpwardAndIsBlockedDownward)
     KeyToAlert(RAW_KEY_F2);
     {
         std::string button;
+        EXPECT_EQ(alert_text(&button, "l"), "Leave the dungeon|Leave the dungeon? The game ends.");
+        EXPECT_EQ(button, "Leave");
         EXPECT_EQ(alert_text(&button), "Exit dungeon|You exit the dungeon");
         EXPECT_EQ(button, "Ok");
     }

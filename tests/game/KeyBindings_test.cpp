@@ -66,9 +66,17 @@ TEST(KeyTables, TheF1ListKeepsItsText)
         "Ctrl+S: save the game\n"
         "Ctrl+O: load a game\n"
         "Ctrl+Shift+R: reload the pictures\n"
+        "Ctrl+P: message history\n"
         "Ctrl+Q: quit\n"
+        "g or ',': pick up\n"
+        "d then 1-9: drop from that pack slot\n"
+        "q: drink a health potion\n"
+        "w: wield a sword\n"
         "Drag items between slots to pick up, drop,\n"
         "wear or take off; right-click one to use it\n"
+        "Each game ends in a record under\n"
+        "~/.local/share/drekmor/morgue; Drekmor --scores\n"
+        "lists the best ten\n"
         "F1: this list");
 }
 

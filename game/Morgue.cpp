@@ -1,0 +1,324 @@
+#include "game/Morgue.h"
+
+#include "creatures/Creature.h"
+#include "creatures/Object.h"
+#include "dungeon/Dungeon.h"
+#include "game/MainWindowPanels.h"
+#include "game/MessageHistory.h"
+#include "platform/storage/FindDirectory.h"
+#include "platform/storage/Path.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kLastLines = 30;
+
+game_record record;
+uint32 program_seed = 0;
+
+void on_blow(const Creature& target, const damage& blow, bool fatal)
+{
+    const Creature* source = blow.source;
+    if (source == nullptr)
+        return;
+    if (target.id == 1 && source->id != 1)
+        record.killer = source->kind != nullptr ? source->kind : source->name;
+    if (fatal && target.id == 1)
+        record.items = player_items(target);
+    if (fatal && source->id == 1 && target.id != 1)
+        record.kills[target.kind != nullptr ? target.kind : target.name]++;
+}
+
+std::string field(const char* text, size_t size)
+{
+    return std::string(text, strnlen(text, size));
+}
+
+// A name typed by the player, safe as one part of a file name.
+std::string file_stem(const std::string& name)
+{
+    std::string stem;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        stem += plain ? c : '_';
+        if (stem.size() == 64)
+            break;
+    }
+    return stem.empty() ? "player" : stem;
+}
+
+std::string one_line(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return out;
+}
+
+std::string outcome(const game_record& r, bool died)
+{
+    if (!died)
+        return "left the dungeon";
+    return "killed by " + (r.killer.empty() ? std::string("something unseen") : r.killer);
+}
+
+bool make_folder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+bool write_all(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool parse_int(const std::string& text, int32* value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    *value = int32(v);
+    return true;
+}
+
+std::vector<std::string> split_tabs(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+} // namespace
+
+game_record& current_record()
+{
+    return record;
+}
+
+void record_seed(uint32 seed)
+{
+    program_seed = seed;
+}
+
+void start_record(const Creature& player, int32 levels, int32 level)
+{
+    record = game_record();
+    record.name = field(player.name, sizeof player.name);
+    record.kind = player.kind != nullptr ? player.kind : "";
+    record.seed = program_seed;
+    record.levels = levels;
+    record.deepest = level;
+    creature_blow_observer = on_blow;
+}
+
+void record_turn()
+{
+    record.turns++;
+}
+
+void record_level(int32 level)
+{
+    record.deepest = std::max(record.deepest, level);
+}
+
+std::string morgue_text(const game_record& r, bool died, const std::vector<std::string>& items,
+    const std::vector<std::string>& lastLines)
+{
+    std::string text = "Drekmor: the record of a game\n\n";
+    text += "Name: " + r.name + "\n";
+    text += "Class: " + r.kind + "\n";
+    text += "Seed: " + std::to_string(r.seed) + "\n";
+    text += "Levels: " + std::to_string(r.levels) + "\n";
+    text += "Deepest level: " + std::to_string(r.deepest) + "\n";
+    text += "Turns: " + std::to_string(r.turns) + "\n";
+    text += "End: " + outcome(r, died) + "\n";
+    if (died)
+        text += "Killed by: " + (r.killer.empty() ? std::string("unknown") : r.killer) + "\n";
+
+    int32 total = 0;
+    for (const auto& [kind, count] : r.kills)
+        total += count;
+    text += "\nMonsters killed: " + std::to_string(total) + "\n";
+    for (const auto& [kind, count] : r.kills)
+        text += "  " + std::to_string(count) + " " + kind + "\n";
+
+    text += "\nItems carried and worn:\n";
+    if (items.empty())
+        text += "  none\n";
+    for (const std::string& item : items)
+        text += "  " + item + "\n";
+
+    text += "\nLast messages:\n";
+    for (const std::string& line : lastLines)
+        text += "  " + line + "\n";
+    return text;
+}
+
+std::string score_line(const game_record& r, bool died, time_t when)
+{
+    char date[32] = "";
+    struct tm local;
+    if (localtime_r(&when, &local) != nullptr)
+        strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(date) + "\t" + one_line(r.name) + "\t" + one_line(r.kind) + "\t"
+        + std::to_string(r.deepest) + "\t" + std::to_string(r.turns) + "\t"
+        + std::to_string(r.levels) + "\t" + one_line(outcome(r, died));
+}
+
+std::string write_game_end(const game_record& r, bool died, const std::vector<std::string>& items,
+    const std::vector<std::string>& lastLines, const std::string& folder, time_t when)
+{
+    const std::string morgue = folder + "/morgue";
+    if (!make_folder(folder) || !make_folder(morgue)) {
+        fprintf(
+            stderr, "Drekmor: cannot make the folder %s: %s\n", morgue.c_str(), strerror(errno));
+        return "";
+    }
+    char stamp[32] = "00000000-000000";
+    struct tm local;
+    if (localtime_r(&when, &local) != nullptr)
+        strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = morgue + "/" + file_stem(r.name) + "-" + stamp;
+
+    // Two games ending in one second keep both files.
+    std::string path;
+    int fd = -1;
+    for (int n = 1; fd < 0 && n < 100; n++) {
+        path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        fprintf(stderr, "Drekmor: cannot write the morgue file %s: %s\n", path.c_str(),
+            strerror(errno));
+        return "";
+    }
+    const bool written = write_all(fd, morgue_text(r, died, items, lastLines));
+    if (close(fd) != 0 || !written) {
+        fprintf(stderr, "Drekmor: cannot write the morgue file %s\n", path.c_str());
+        unlink(path.c_str());
+        return "";
+    }
+
+    const std::string scores = folder + "/scores.tsv";
+    int sfd = open(scores.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (sfd < 0 || !write_all(sfd, score_line(r, died, when) + "\n"))
+        fprintf(stderr, "Drekmor: cannot add to the scores %s\n", scores.c_str());
+    if (sfd >= 0)
+        close(sfd);
+    return path;
+}
+
+std::vector<std::string> player_items(const Creature& player)
+{
+    std::vector<std::string> items;
+    Dungeon* level = current_dungeon;
+    if (level == nullptr)
+        return items;
+    auto holds = [](const IdSet& set, uint32 id) {
+        for (int k = 0; set.ID(k) != 0; k++)
+            if (set.ID(k) == id)
+                return true;
+        return false;
+    };
+    auto add = [&](uint32 id, bool worn) {
+        if (Object* object = level->FindObject(id))
+            items.push_back(std::string(object->description ? object->description : "something")
+                + (worn ? " (worn)" : ""));
+    };
+    for (int i = 0; player.inventory.ID(i) != 0; i++)
+        add(player.inventory.ID(i), holds(player.equipment, player.inventory.ID(i)));
+    // Worn and not carried, as a save file may have it.
+    for (int i = 0; player.equipment.ID(i) != 0; i++)
+        if (!holds(player.inventory, player.equipment.ID(i)))
+            add(player.equipment.ID(i), true);
+    return items;
+}
+
+void end_game_record(bool died)
+{
+    Creature* player = current_dungeon != nullptr ? current_dungeon->FindCreature(1) : nullptr;
+    const std::vector<std::string> items = player != nullptr ? player_items(*player) : record.items;
+    std::vector<std::string> lastLines;
+    const auto& lines = message_history().lines;
+    for (size_t i = lines.size() > kLastLines ? lines.size() - kLastLines : 0; i < lines.size();
+         i++)
+        lastLines.push_back(lines[i].text);
+
+    const std::string folder = drekmor_data_folder();
+    if (folder.empty()) {
+        fprintf(stderr, "Drekmor: no folder for the record of the game\n");
+        return;
+    }
+    const std::string path = write_game_end(record, died, items, lastLines, folder, time(nullptr));
+    if (!path.empty()) {
+        printf("morgue: %s\n", path.c_str());
+        fflush(stdout);
+    }
+}
+
+int print_scores(FILE* out, const std::string& scoresFile)
+{
+    struct score {
+        int32 deepest;
+        int32 turns;
+        std::vector<std::string> fields;
+    };
+    std::vector<score> scores;
+    std::ifstream in(scoresFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields = split_tabs(line);
+        score s;
+        if (fields.size() < 7 || !parse_int(fields[3], &s.deepest)
+            || !parse_int(fields[4], &s.turns))
+            continue;
+        s.fields = std::move(fields);
+        scores.push_back(std::move(s));
+    }
+    std::stable_sort(scores.begin(), scores.end(), [](const score& a, const score& b) {
+        return a.deepest != b.deepest ? a.deepest > b.deepest : a.turns < b.turns;
+    });
+    if (scores.empty()) {
+        fprintf(out, "No games yet.\n");
+        return 0;
+    }
+    fprintf(out, "%4s  %5s  %6s  %-20s  %-10s  %s\n", "", "level", "turns", "name", "class", "end");
+    for (size_t i = 0; i < scores.size() && i < 10; i++) {
+        const score& s = scores[i];
+        fprintf(out, "%3d.  %5d  %6d  %-20.64s  %-10.32s  %.80s (%.32s)\n", int(i + 1),
+            int(s.deepest), int(s.turns), s.fields[1].c_str(), s.fields[2].c_str(),
+            s.fields[6].c_str(), s.fields[0].c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,69 @@
+// The record of a game, and what is left of it when the game ends.
+//
+// While a game runs it counts what the save file does not hold: the turns,
+// the deepest level reached, the monsters the player killed (by kind) and the
+// kind of the last creature that hurt the player. When the game ends (death,
+// or leaving the dungeon) it becomes a morgue file,
+// $XDG_DATA_HOME/drekmor/morgue/NAME-YYYYMMDD-HHMMSS.txt, whose path goes to
+// standard output, and one line appended to $XDG_DATA_HOME/drekmor/scores.tsv.
+// A loaded game starts a new record: the counts of its first session are
+// not in the save file.
+#pragma once
+
+#include "platform/support/SupportDefs.h"
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+class Creature;
+
+struct game_record {
+    std::string name;
+    std::string kind; // the player's class
+    uint32 seed = 0;
+    int32 levels = 0;
+    int32 deepest = 0;
+    int32 turns = 0;
+    std::map<std::string, int32> kills;
+    std::string killer; // empty while nothing has hurt the player
+    // What the player carried and wore when the fatal blow fell: the player
+    // is gone by the time the game ends.
+    std::vector<std::string> items;
+};
+
+// The player's items, one line each, worn ones marked.
+std::vector<std::string> player_items(const Creature& player);
+
+// The record of the game being played.
+game_record& current_record();
+// The seed the program started with; kept across games.
+void record_seed(uint32 seed);
+// A new game, or a loaded one, begins on level `level` (1 for the first).
+void start_record(const Creature& player, int32 levels, int32 level);
+void record_turn();
+void record_level(int32 level);
+
+// The morgue file's text. died: the player was killed, else it left.
+std::string morgue_text(const game_record& record, bool died, const std::vector<std::string>& items,
+    const std::vector<std::string>& lastLines);
+// The scores line (no newline); tabs and line breaks of a name become spaces.
+std::string score_line(const game_record& record, bool died, time_t when);
+
+// Writes the morgue file and the scores line into `folder` (the drekmor
+// data folder, made when missing) and answers the morgue file's path, or ""
+// after a message on standard error. An existing file is never overwritten.
+std::string write_game_end(const game_record& record, bool died,
+    const std::vector<std::string>& items, const std::vector<std::string>& lastLines,
+    const std::string& folder, time_t when);
+
+// At the end of the game: what the player carries and wears and the last 30
+// log lines go with the record; the path is printed.
+void end_game_record(bool died);
+
+// Prints the best ten of a scores file (deepest level, then fewest turns) and
+// answers the exit status: 0, also for a missing file, which has no scores.
+// Lines that are not scores are skipped.
+int print_scores(FILE* out, const std::string& scoresFile);
