@@ -13,6 +13,7 @@
 #include "platform/interface/Window.h"
 
 #include <memory>
+#include <string>
 
 class BFile;
 class BFilePanel;
@@ -61,4 +62,6 @@ public:
     GroundView* ground_view;
     // Never null: before the first game it has no levels.
     std::unique_ptr<Game> game;
+    // Why the last Load refused its file; empty after a load that succeeded.
+    std::string load_failure;
 };

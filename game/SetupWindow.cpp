@@ -5,6 +5,7 @@
 #include "addons/ObjectAddon.h"
 #include "core/GameMessage.h"
 #include "creatures/Creature.h"
+#include "game/LoadFailure.h"
 #include "game/MainWindow.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Application.h"
@@ -197,8 +198,17 @@ void SetupWindow::OpenGame(const char* path)
 
     const char* slash = strrchr(path, '/');
     const char* name = slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
-    std::string text = std::string("Could not open ") + name
-        + (found ? ": not a Drekmor save file" : ": no such file");
+    // A save that is damaged says what is wrong with it.
+    std::string why = ": no such file";
+    if (found) {
+        std::string failure;
+        if (main_window->Lock()) {
+            failure = main_window->load_failure;
+            main_window->Unlock();
+        }
+        why = a_damaged_save(failure) ? ": " + failure : ": not a Drekmor save file";
+    }
+    std::string text = std::string("Could not open ") + name + why;
     BAlert* alert
         = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
     // The program may be told to quit while the alert waits; by then the
