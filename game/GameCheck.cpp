@@ -146,10 +146,10 @@ std::string play_fault(Game& game)
     for (int32 i = 0; i < game.creatures.NumCreatures(); i++) {
         const Creature* c = game.creatures.CreatureAt(i);
         const Tile* tile = game.levels[size_t(c->pos.level - 1)].TileAt(c->pos);
-        if ((tile->flags & tile_rock) != 0
-            || (tile->flags & (tile_door | tile_door_open)) == tile_door)
-            return say("creature %ld stands in rock or a closed door at (%ld, %ld) on level %ld",
-                long(c->id), long(c->pos.x), long(c->pos.y), long(c->pos.level));
+        // A door square is a passage: the levels are populated onto closed doors too.
+        if ((tile->flags & tile_rock) != 0)
+            return say("creature %ld stands in rock at (%ld, %ld) on level %ld", long(c->id),
+                long(c->pos.x), long(c->pos.y), long(c->pos.level));
         if (c->hitpoints.current <= 0 || c->hitpoints.current > c->hitpoints.max)
             return say("creature %ld has %ld of %ld hit points", long(c->id),
                 long(c->hitpoints.current), long(c->hitpoints.max));

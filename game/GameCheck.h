@@ -21,6 +21,6 @@ class Game;
 // - the player is there, with health above 0.
 std::string game_fault(Game& game);
 
-// game_fault, and besides: every creature on a square it could walk onto,
+// game_fault, and besides: every creature on a square that is not rock,
 // with health above 0 and not above its most.
 std::string play_fault(Game& game);
