@@ -92,6 +92,26 @@ protected:
         Key(RAW_KEY_F2);
     }
 
+    // Loads `bytes`, which have to be refused with the running game (saved as
+    // `good`) left as it was; the line that says why.
+    std::string LoadRefused(
+        const std::vector<uint8>& bytes, const std::vector<uint8>& good, Dungeon* running)
+    {
+        write_bytes(Path("bad"), bytes);
+        testing::internal::CaptureStdout();
+        Load(Path("bad"));
+        testing::internal::GetCapturedStdout();
+        std::vector<std::string> lines = Log(2);
+        EXPECT_EQ(lines.size(), 2u);
+        if (lines.size() != 2)
+            return "";
+        EXPECT_EQ(lines[1], "Error reading file");
+        EXPECT_EQ(Level(), running);
+        Save("again");
+        EXPECT_TRUE(read_bytes(Path("again")) == good) << "the running game changed";
+        return lines[0];
+    }
+
     // Sizes of the creature and the object set records of the running game.
     void RecordSizes(off_t* creatures, off_t* objects)
     {
@@ -320,14 +340,7 @@ TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheGameStaysAsItWas)
     Dungeon* running = Level();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(Path("bad"), c.bytes);
-        testing::internal::CaptureStdout();
-        Load(Path("bad"));
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(Log(2), (std::vector<std::string> {c.why, "Error reading file"}));
-        EXPECT_EQ(Level(), running);
-        Save("again");
-        EXPECT_TRUE(read_bytes(Path("again")) == good) << "the running game changed";
+        EXPECT_EQ(LoadRefused(c.bytes, good, running), c.why);
     }
     // A file far larger than any game (sparse, so it costs no disk) is refused
     // before it is read, not taken into memory.
@@ -428,17 +441,8 @@ TEST_F(SaveFileTest, InconsistentGamesAreRefusedAndTheGameStaysAsItWas)
     Dungeon* running = Level();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(Path("bad"), c.bytes);
-        testing::internal::CaptureStdout();
-        Load(Path("bad"));
-        testing::internal::GetCapturedStdout();
-        std::vector<std::string> lines = Log(2);
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[1], "Error reading file");
-        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
-        EXPECT_EQ(Level(), running);
-        Save("again");
-        EXPECT_TRUE(read_bytes(Path("again")) == good) << "the running game changed";
+        std::string why = LoadRefused(c.bytes, good, running);
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
     // The undamaged file still loads.
     Load(Path("good"));
