@@ -129,31 +129,38 @@ Pos crowded_square(Dungeon& level)
     return best;
 }
 
+// A monsters' turn on one level of a 19-level game: the later the level, the
+// further its creatures lie in the game-wide lists.
 void BM_MonstersTurn(benchmark::State& state)
 {
     registries();
     Registries::Quiet quiet;
     srandom(2);
+    const int number = int(state.range(0));
     std::unique_ptr<Game> game;
     int64_t turns = 0;
     for (auto _ : state) {
-        // A fresh level now and then, so monsters killed on the way do not thin the crowd.
+        // A fresh game now and then, so monsters killed on the way do not thin the crowd.
         if (turns++ % 200 == 0) {
             state.PauseTiming();
             game.reset();
-            game = std::make_unique<Game>(1);
-            Dungeon& level = *game->dungeons[0];
+            game = std::make_unique<Game>(19);
+            Dungeon& level = *game->dungeons[number - 1];
+            current_dungeon = &level;
             Pos square = crowded_square(level);
             game->player->pos = square;
             level.TileAt(square)->creature = 1;
             game->player->hitpoints = {1 << 30, 1 << 30};
             state.ResumeTiming();
         }
-        game->dungeons[0]->DoAI();
+        game->dungeons[number - 1]->DoAI();
     }
-    state.counters["monsters"] = double(game ? game->creatures.NumCreatures() - 1 : 0);
+    int monsters = 0;
+    for (int32 i = 0; game && i < game->creatures.NumCreatures(); i++)
+        monsters += game->creatures.CreatureAt(i)->pos.level == number && i > 0;
+    state.counters["monsters"] = double(monsters);
 }
-BENCHMARK(BM_MonstersTurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MonstersTurn)->ArgName("level")->Arg(1)->Arg(19)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelRecord(benchmark::State& state)
 {

@@ -26,6 +26,7 @@ public:
     status_t Load(BFile* file);
 
     int32 Capacity() const { return capacity; }
+    int32 Count() const { return count; }
 
 private:
     int32 capacity;

@@ -6,6 +6,7 @@
 // walked, taking damage and dying, and the creature's record.
 #pragma once
 
+#include "core/IdIndex.h"
 #include "core/IdSet.h"
 #include "core/List.h"
 #include "core/misc.h"
@@ -135,5 +136,10 @@ public:
     status_t Load(BFile* file, CreatureInfoSet* infos);
 
     uint32 next_id;
+    // Changed only through the set, so the index below stays true; a creature's
+    // id is fixed while the set holds it.
     List<Creature> creatures;
+
+private:
+    IdIndex<Creature> index;
 };

@@ -30,21 +30,20 @@ void CreatureSet::Add(Creature* creature, bool newId)
     if (newId)
         creature->id = next_id++;
     creatures += creature;
+    index.Added(creature);
 }
 
 void CreatureSet::Remove(Creature* creature)
 {
+    if (!creature)
+        return;
     creatures -= creature;
+    index.Removed(creature, creatures);
 }
 
 Creature* CreatureSet::Find(uint32 id) const
 {
-    for (int32 i = 0; i < creatures.NumItems(); i++) {
-        Creature* creature = creatures[i];
-        if (creature->id == id)
-            return creature;
-    }
-    return nullptr;
+    return index.Find(id);
 }
 
 void CreatureSet::DoAI(int level)
@@ -60,6 +59,7 @@ void CreatureSet::DoAI(int level)
 void CreatureSet::Clear()
 {
     creatures.Clear(true);
+    index.Clear();
     next_id = 2;
 }
 
@@ -117,6 +117,7 @@ status_t CreatureSet::Load(BFile* file, CreatureInfoSet* infos)
             return result;
         }
         creatures += creature;
+        index.Added(creature);
     }
     printf("loaded %ld creatures\n", long(creatures.NumItems()));
     return 0;

@@ -80,16 +80,12 @@ void ObjectSet::Add(Object* object)
         return;
     object->id = next_id++;
     objects += object;
+    index.Added(object);
 }
 
 Object* ObjectSet::Find(uint32 id) const
 {
-    for (int32 i = 0; i < objects.NumItems(); i++) {
-        Object* object = objects[i];
-        if (object->id == id)
-            return object;
-    }
-    return nullptr;
+    return index.Find(id);
 }
 
 bool ObjectSet::Remove(Object* object)
@@ -97,12 +93,14 @@ bool ObjectSet::Remove(Object* object)
     if (!object || !objects.Contains(object))
         return false;
     objects -= object;
+    index.Removed(object, objects);
     return true;
 }
 
 void ObjectSet::Clear()
 {
     objects.Clear(true);
+    index.Clear();
     next_id = 1;
 }
 
@@ -167,6 +165,7 @@ status_t ObjectSet::Load(BFile* file, ObjectInfoSet* infos)
             return result;
         }
         objects += object;
+        index.Added(object);
     }
     printf("%ld objects loaded\n", long(objects.NumItems()));
     return 0;

@@ -7,6 +7,7 @@
 // object's own record, then a 64-byte field whose first byte is 0.
 #pragma once
 
+#include "core/IdIndex.h"
 #include "core/List.h"
 #include "platform/support/SupportDefs.h"
 
@@ -61,5 +62,10 @@ public:
     status_t Load(BFile* file, ObjectInfoSet* infos);
 
     uint32 next_id;
+    // Changed only through the set, so the index below stays true; an object's
+    // id is fixed while the set holds it.
     List<Object> objects;
+
+private:
+    IdIndex<Object> index;
 };

@@ -68,4 +68,6 @@ public:
     std::string game_file;
     std::string panel_folder;
     const Game* offered_name_for = nullptr;
+    // Why the last Load refused its file; empty after a load that succeeded.
+    std::string load_failure;
 };

@@ -20,6 +20,8 @@
 #include "dungeon/Dungeon.h"
 #include "game/DungeonView.h"
 #include "game/Game.h"
+#include "game/GameCheck.h"
+#include "game/LoadFailure.h"
 #include "game/MainWindow.h"
 #include "game/MainWindowPanels.h"
 #include "game/SaveWriter.h"
@@ -173,14 +175,17 @@ bool write_records(Game& game, BFile* file)
 }
 
 // The records after the header, each read and checked, into a fresh game.
-bool read_records(Game& game, MemoryFile& input)
+// Empty, or what was wrong.
+std::string read_records(Game& game, MemoryFile& input)
 {
+    auto left
+        = [&input] { return input.Size() - std::min<size_t>(input.Size(), input.Position()); };
     log_line("Loading creatures..");
     if (game.creatures.Load(&input, game.creature_infos) != B_OK)
-        return false;
+        return set_failure("creatures", left());
     log_line("Loading objects..");
     if (game.objects.Load(&input, game.object_infos) != B_OK)
-        return false;
+        return set_failure("items", left());
     printf("numlev %ld currlev: %ld\n", (long)game.level_count(), (long)game.current_level);
     fflush(stdout);
     std::vector<uint32> creatureIds;
@@ -191,15 +196,21 @@ bool read_records(Game& game, MemoryFile& input)
         char line[64];
         snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
         log_line(line);
-        if (game.levels[i].LoadStrict(&input, i + 1, creatureIds) != record_ok)
-            return false;
+        size_t start = input.Size() - left();
+        int32 status = game.levels[i].LoadStrict(&input, i + 1, creatureIds);
+        if (status != record_ok)
+            return level_failure(i + 1, game.level_count(), status,
+                static_cast<const uint8*>(input.Data()) + start, input.Size() - start);
     }
     if (!sets_sound(game.creatures, game.objects))
-        return false;
+        return "a name in the game is damaged";
     // The player stands where its record says, on the current level.
     Creature* player = game.creatures.Find(1);
     Tile* tile = player != nullptr ? game.levels[game.current_level].TileAt(player->pos) : nullptr;
-    return tile != nullptr && player->pos.level == game.current_level + 1 && tile->creature == 1;
+    if (tile == nullptr || player->pos.level != game.current_level + 1 || tile->creature != 1)
+        return player == nullptr ? "the player is missing"
+                                 : "the player is not on the current level";
+    return game_fault(game);
 }
 
 } // namespace
@@ -222,34 +233,44 @@ bool write_game(Game& game, BFile* file)
     return ok;
 }
 
-std::unique_ptr<Game> read_game(
-    BFile* file, Graphics* graphics, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos)
+std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet* creatureInfos,
+    ObjectInfoSet* objectInfos, std::string* why)
 {
     if (file == nullptr || file->InitCheck() != B_OK) {
         log_line("Load fail, couldn't open file");
+        if (why != nullptr)
+            *why = kCouldNotOpen;
         return nullptr;
     }
     log_line("Initiating load");
 
     MemoryFile input;
     save_header header;
-    if (!input.ReadFrom(file, kMaxSaveFileSize)
-        || input.Read(&header, sizeof(header)) != (ssize_t)sizeof(header)
-        || !check_save_header(header)) {
-        log_line("Error reading file");
-        return nullptr;
-    }
+    std::string failure;
+    if (!input.ReadFrom(file, kMaxSaveFileSize))
+        failure = kCouldNotRead;
+    else if (input.Read(&header, sizeof(header)) != (ssize_t)sizeof(header)
+        || !check_save_header(header))
+        failure = header_failure(input.Data(), input.Size());
 
-    Dungeon* running = current_dungeon;
-    current_dungeon = nullptr;
-    auto game = std::make_unique<Game>(graphics, creatureInfos, objectInfos);
-    game->AddLevels(header.level_count);
-    game->current_level = header.current_level;
-    if (!read_records(*game, input))
-        game.reset();
-    current_dungeon = running;
-    if (game == nullptr)
+    std::unique_ptr<Game> game;
+    if (failure.empty()) {
+        Dungeon* running = current_dungeon;
+        current_dungeon = nullptr;
+        game = std::make_unique<Game>(graphics, creatureInfos, objectInfos);
+        game->AddLevels(header.level_count);
+        game->current_level = header.current_level;
+        failure = read_records(*game, input);
+        if (!failure.empty())
+            game.reset();
+        current_dungeon = running;
+    }
+    if (game == nullptr) {
         log_line("Error reading file");
+        log_line(failure.c_str());
+    }
+    if (why != nullptr)
+        *why = failure;
     return game;
 }
 
@@ -261,7 +282,7 @@ void MainWindow::Save(BFile* file)
 void MainWindow::Load(BFile* file)
 {
     std::unique_ptr<Game> loaded
-        = read_game(file, game->graphics, game->creature_infos, game->object_infos);
+        = read_game(file, game->graphics, game->creature_infos, game->object_infos, &load_failure);
     if (loaded == nullptr)
         return;
 

@@ -44,10 +44,11 @@ bool check_save_header(const save_header& header);
 bool write_game(Game& game, BFile* file);
 // Reads a whole game, its levels set up with the cache and the registries;
 // null, after the failure line, unless the file and every record are sound.
-// Sends the progress lines but not the last one. The running game is left
-// as it was.
-std::unique_ptr<Game> read_game(
-    BFile* file, Graphics* graphics, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos);
+// Sends the progress lines but not the last one; after the failure line, one
+// more saying why, which `why` also gets (empty on success). The running game
+// is left as it was.
+std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet* creatureInfos,
+    ObjectInfoSet* objectInfos, std::string* why = nullptr);
 
 // Saves into folder/name as SaveWriter.h describes, with the progress lines
 // and the last one; a refusal's reason also goes to standard error.

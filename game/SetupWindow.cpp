@@ -6,6 +6,7 @@
 #include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "game/ContinueFile.h"
+#include "game/LoadFailure.h"
 #include "game/MainWindow.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Application.h"
@@ -215,12 +216,26 @@ void SetupWindow::OpenGame(const char* path, bool continuing)
 
     const char* slash = strrchr(path, '/');
     const char* name = slash != nullptr && slash[1] != '\0' ? slash + 1 : path;
-    std::string text = continuing ? std::string("The game could not be continued: ")
-            + (found ? "its saved file is damaged" : "there is no game to continue")
-                                  : std::string("Could not open ") + name
-            + (found ? ": not a Drekmor save file" : ": no such file");
-    if (continuing)
+    // A save that is damaged says what is wrong with it.
+    std::string failure;
+    if (found && main_window->Lock()) {
+        failure = main_window->load_failure;
+        main_window->Unlock();
+    }
+    const bool damaged = found && a_damaged_save(failure);
+    std::string text;
+    if (continuing) {
+        text = std::string("The game could not be continued: ")
+            + (!found         ? std::string("there is no game to continue")
+                    : damaged ? failure
+                              : std::string("its saved file is damaged"));
         continue_button->SetEnabled(false);
+    } else {
+        text = std::string("Could not open ") + name
+            + (!found         ? std::string(": no such file")
+                    : damaged ? ": " + failure
+                              : std::string(": not a Drekmor save file"));
+    }
     BAlert* alert
         = new BAlert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
     // The program may be told to quit while the alert waits; by then the

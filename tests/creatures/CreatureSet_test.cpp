@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include <functional>
+
 namespace {
 
 int g_destroyed = 0;
@@ -161,3 +163,142 @@ TEST_F(CreatureSetRecordTest, BogusIdSetCountsFail)
 }
 
 } // namespace
+
+namespace {
+
+// What the sets' look-ups have to answer: the first entry in list order.
+Creature* walk_creatures(const CreatureSet& set, uint32 id)
+{
+    for (int32 i = 0; i < set.NumCreatures(); i++)
+        if (set.CreatureAt(i)->id == id)
+            return set.CreatureAt(i);
+    return nullptr;
+}
+
+Object* walk_objects(const ObjectSet& set, uint32 id)
+{
+    for (int32 i = 0; i < set.NumObjects(); i++)
+        if (set.ObjectAt(i)->id == id)
+            return set.ObjectAt(i);
+    return nullptr;
+}
+
+} // namespace
+
+using IdIndexTest = World;
+
+// The id index against a walk of the lists, after every change a game makes.
+TEST_F(IdIndexTest, EveryIdIsFoundAndEveryRemovedOneIsNot)
+{
+    std::vector<uint32> goneCreatures, goneObjects;
+    Dungeon deeper;
+    deeper.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
+    carve_open_level(deeper, 12, 12, 2);
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    std::vector<Step> steps = {
+        {"add",
+            [&] {
+                Place("Warrior", 2, 2, 1);
+                for (int i = 0; i < 6; i++) {
+                    Place(i % 2 ? "rat_white" : "orc_basic", 3 + i, 3);
+                    Make(i % 2 ? "sword_basic" : "potion_health");
+                }
+            }},
+        {"remove",
+            [&] {
+                Creature* rat = creatures->Find(3);
+                goneCreatures.push_back(rat->id);
+                level.TileAt(rat->pos)->creature = 0;
+                creatures->Remove(rat);
+                delete rat;
+                Object* sword = objects->Find(2);
+                goneObjects.push_back(sword->id);
+                level.DeleteObject(sword);
+            }},
+        {"remove the last added",
+            [&] {
+                Object* last = objects->ObjectAt(objects->NumObjects() - 1);
+                goneObjects.push_back(last->id);
+                level.DeleteObject(last);
+            }},
+        {"level change",
+            [&] {
+                Creature* player = creatures->Find(1);
+                level.TileAt(player->pos)->creature = 0;
+                player->pos = Pos(5, 5, 2);
+                deeper.TileAt(player->pos)->creature = 1;
+                current_dungeon = &deeper;
+                EXPECT_EQ(deeper.FindCreature(1), player);
+                Place("rat_white", 7, 7);
+                deeper.CreateObject("sword_basic");
+            }},
+        {"load",
+            [&] {
+                ScratchFile scratch("index-load");
+                testing::internal::CaptureStdout();
+                ASSERT_EQ(creatures->Save(&scratch.file), 0);
+                ASSERT_EQ(objects->Save(&scratch.file), 0);
+                scratch.Rewind();
+                ASSERT_EQ(creatures->Load(&scratch.file, creatureInfos), 0);
+                ASSERT_EQ(objects->Load(&scratch.file, objectInfos), 0);
+                testing::internal::GetCapturedStdout();
+            }},
+        {"add after load",
+            [&] {
+                Place("orc_basic", 8, 8);
+                Make("potion_health");
+            }},
+        {"clear",
+            [&] {
+                for (int32 i = 0; i < creatures->NumCreatures(); i++)
+                    goneCreatures.push_back(creatures->CreatureAt(i)->id);
+                for (int32 i = 0; i < objects->NumObjects(); i++)
+                    goneObjects.push_back(objects->ObjectAt(i)->id);
+                testing::internal::CaptureStdout();
+                creatures->Clear();
+                objects->Clear();
+                testing::internal::GetCapturedStdout();
+            }},
+    };
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        for (int32 i = 0; i < creatures->NumCreatures(); i++)
+            EXPECT_EQ(creatures->Find(creatures->CreatureAt(i)->id), creatures->CreatureAt(i));
+        for (int32 i = 0; i < objects->NumObjects(); i++)
+            EXPECT_EQ(objects->Find(objects->ObjectAt(i)->id), objects->ObjectAt(i));
+        for (uint32 id : goneCreatures)
+            EXPECT_EQ(creatures->Find(id), nullptr) << id;
+        for (uint32 id : goneObjects)
+            EXPECT_EQ(objects->Find(id), nullptr) << id;
+        for (uint32 id = 0; id < creatures->next_id + 3; id++)
+            EXPECT_EQ(creatures->Find(id), walk_creatures(*creatures, id)) << id;
+        for (uint32 id = 0; id < objects->next_id + 3; id++)
+            EXPECT_EQ(objects->Find(id), walk_objects(*objects, id)) << id;
+    }
+    current_dungeon = &level;
+}
+
+// A damaged game may hold one id twice: the look-up answers as the walk did,
+// and the second holder is found once the first is gone.
+TEST(CreatureSetTest, AnIdHeldTwiceIsFoundInListOrder)
+{
+    CreatureSet set;
+    Counted* first = new Counted();
+    Counted* second = new Counted();
+    first->id = second->id = 7;
+    set.Add(first, false);
+    set.Add(second, false);
+    EXPECT_EQ(set.Find(7), first);
+    set.Remove(first);
+    delete first;
+    EXPECT_EQ(set.Find(7), second);
+    set.Remove(second);
+    delete second;
+    EXPECT_EQ(set.Find(7), nullptr);
+}

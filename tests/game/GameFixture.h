@@ -233,7 +233,15 @@ protected:
             if (c->id != 1 && c->pos.level == level->Level()) {
                 if (Tile* t = level->TileAt(c->pos))
                     t->creature = 0;
-                c->pos = Pos(-1, -1, 0);
+                // Out of the game with what it carries, not parked off the
+                // map: a loaded game holds no creature outside its level.
+                while (uint32 item = c->inventory.ID(0)) {
+                    c->inventory.Remove(item);
+                    level->DeleteObject(item);
+                }
+                window->game->creatures.Remove(c);
+                delete c;
+                i--;
             }
         }
         window->Unlock();

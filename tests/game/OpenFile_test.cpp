@@ -148,6 +148,7 @@ TEST_F(OpenFileTest, ASavedGameOpensOnItsLevelWithThePlayerWhereItStood)
     EXPECT_EQ(current_dungeon, &main_window->game->levels[1]);
 }
 
+// A damaged save is named by what is wrong with it, any other file as no save.
 TEST_F(OpenFileTest, AFileThatIsNoSaveShowsTheAlertThenTheDialog)
 {
     MakeSave("good");
@@ -158,12 +159,14 @@ TEST_F(OpenFileTest, AFileThatIsNoSaveShowsTheAlertThenTheDialog)
     struct Case {
         const char* name;
         std::vector<char> content; // empty: a folder of that name
+        const char* why;
     };
     std::vector<Case> cases = {
-        {"cut.sav", std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2)},
-        {"magic.sav", bytes},
-        {"notes.txt", std::vector<char> {'h', 'e', 'l', 'l', 'o', '\n'}},
-        {"folder", {}},
+        {"cut.sav", std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2),
+            "level 1 of 2 is cut short"},
+        {"magic.sav", bytes, "not a Drekmor save file"},
+        {"notes.txt", std::vector<char> {'h', 'e', 'l', 'l', 'o', '\n'}, "not a Drekmor save file"},
+        {"folder", {}, "not a Drekmor save file"},
     };
     cases[1].content[3] ^= 0x20;
 
@@ -177,8 +180,7 @@ TEST_F(OpenFileTest, AFileThatIsNoSaveShowsTheAlertThenTheDialog)
         }
         Open(Path(c.name));
         std::string button;
-        EXPECT_EQ(alert_text(&button),
-            std::string("|Could not open ") + c.name + ": not a Drekmor save file");
+        EXPECT_EQ(alert_text(&button), std::string("|Could not open ") + c.name + ": " + c.why);
         EXPECT_EQ(button, "OK");
         ASSERT_TRUE(headless::wait_idle());
         EXPECT_TRUE(c.content.empty()

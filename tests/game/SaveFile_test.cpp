@@ -92,6 +92,26 @@ protected:
         Key(RAW_KEY_F2);
     }
 
+    // Loads `bytes`, which have to be refused with the running game (saved as
+    // `good`) left as it was; the line that says why.
+    std::string LoadRefused(
+        const std::vector<uint8>& bytes, const std::vector<uint8>& good, Dungeon* running)
+    {
+        write_bytes(Path("bad"), bytes);
+        testing::internal::CaptureStdout();
+        Load(Path("bad"));
+        testing::internal::GetCapturedStdout();
+        std::vector<std::string> lines = Log(2);
+        EXPECT_EQ(lines.size(), 2u);
+        if (lines.size() != 2)
+            return "";
+        EXPECT_EQ(lines[1], "Error reading file");
+        EXPECT_EQ(Level(), running);
+        Save("again");
+        EXPECT_TRUE(read_bytes(Path("again")) == good) << "the running game changed";
+        return lines[0];
+    }
+
     // Sizes of the creature and the object set records of the running game.
     void RecordSizes(off_t* creatures, off_t* objects)
     {
@@ -287,51 +307,146 @@ TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheGameStaysAsItWas)
     const struct {
         const char* what;
         std::vector<uint8> bytes;
+        // The line after "Error reading file".
+        const char* why;
     } cases[] = {
-        {"empty", {}},
-        {"100 bytes", cut(100)},
-        {"foreign magic", patched(1, "Dragmor", 7)},
-        {"level count 0", patched(32, &zero, 4)},
-        {"level count 20", patched(32, &twenty, 4)},
-        {"level count negative", patched(32, &minus, 4)},
-        {"index out of range", patched(36, &two, 4)},
-        {"index negative", patched(36, &minus, 4)},
-        {"cut in the creatures", cut(296 + size_t(creatures) / 2)},
-        {"cut in the objects", cut(296 + size_t(creatures) + size_t(objects) / 2)},
-        {"cut in the first level", cut(firstLevel + 1000)},
-        {"cut in the last level", cut(good.size() - 1)},
-        {"unknown creature kind", patched(firstCreatureKind, unknown, sizeof(unknown))},
-        {"unknown object kind", patched(firstObjectKind, unknown, sizeof(unknown))},
-        {"level mark", patched(firstLevel, "GNUX", 4)},
-        {"level width", patched(firstLevel + 12, &huge, 4)},
-        {"tile item count", patched(firstTile + 68, badNum, 1)},
-        {"tile picture without end", patched(firstTile, noZero, sizeof(noZero))},
-        {"tile names a missing creature", patched(firstTile + 28, &huge, 4)},
+        {"empty", {}, "not a saved game"},
+        {"100 bytes", cut(100), "the file is cut short"},
+        {"foreign magic", patched(1, "Dragmor", 7), "not a saved game"},
+        {"level count 0", patched(32, &zero, 4), "it says it has 0 levels; a game has 1 to 19"},
+        {"level count 20", patched(32, &twenty, 4), "it says it has 20 levels; a game has 1 to 19"},
+        {"level count negative", patched(32, &minus, 4),
+            "it says it has -1 levels; a game has 1 to 19"},
+        {"index out of range", patched(36, &two, 4), "its header is damaged"},
+        {"index negative", patched(36, &minus, 4), "its header is damaged"},
+        {"cut in the creatures", cut(296 + size_t(creatures) / 2), "the creatures are cut short"},
+        {"cut in the objects", cut(296 + size_t(creatures) + size_t(objects) / 2),
+            "the items are cut short"},
+        {"cut in the first level", cut(firstLevel + 1000), "level 1 of 2 is cut short"},
+        {"cut in the last level", cut(good.size() - 1), "level 2 of 2 is cut short"},
+        {"unknown creature kind", patched(firstCreatureKind, unknown, sizeof(unknown)),
+            "the creatures are damaged or of a kind that is not installed"},
+        {"unknown object kind", patched(firstObjectKind, unknown, sizeof(unknown)),
+            "the items are damaged or of a kind that is not installed"},
+        {"level mark", patched(firstLevel, "GNUX", 4), "level 1 of 2 is damaged"},
+        {"level width", patched(firstLevel + 12, &huge, 4), "level 1 of 2 is damaged"},
+        {"tile item count", patched(firstTile + 68, badNum, 1), "level 1 of 2 is damaged"},
+        {"tile picture without end", patched(firstTile, noZero, sizeof(noZero)),
+            "level 1 of 2 is damaged"},
+        {"tile names a missing creature", patched(firstTile + 28, &huge, 4),
+            "level 1 of 2 is damaged"},
     };
 
     Dungeon* running = Level();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        write_bytes(Path("bad"), c.bytes);
-        testing::internal::CaptureStdout();
-        Load(Path("bad"));
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(Log(1).at(0), "Error reading file");
-        EXPECT_EQ(Level(), running);
-        Save("again");
-        EXPECT_TRUE(read_bytes(Path("again")) == good) << "the running game changed";
+        EXPECT_EQ(LoadRefused(c.bytes, good, running), c.why);
     }
     // A file far larger than any game (sparse, so it costs no disk) is refused
     // before it is read, not taken into memory.
     write_bytes(Path("huge"), good);
     fs::resize_file(Path("huge"), uintmax_t(1) << 40);
     Load(Path("huge"));
-    EXPECT_EQ(Log(1).at(0), "Error reading file");
+    EXPECT_EQ(Log(2),
+        (std::vector<std::string> {"the file could not be read whole", "Error reading file"}));
     EXPECT_EQ(Level(), running);
     fs::remove(Path("huge"));
     // Still playable.
     Turns(1);
     EXPECT_NE(Player(), nullptr);
+}
+
+// Records each sound on its own that make a broken game together are refused
+// as a whole, with the reason, and the running game stays.
+TEST_F(SaveFileTest, InconsistentGamesAreRefusedAndTheGameStaysAsItWas)
+{
+    NewGame(2);
+    // The player carries and wears one item taken from the floor, so the
+    // player's record holds one carried and one worn id.
+    window->Lock();
+    Game& game = *window->game;
+    Creature* player = game.creatures.Find(1);
+    Creature* monster = game.creatures.CreatureAt(1);
+    Pos lying;
+    uint32 taken = 0, other = 0;
+    for (int32 y = 0; y < 128 && other == 0; y++) {
+        for (int32 x = 0; x < 128 && other == 0; x++) {
+            Tile* tile = game.levels[0].TileAt(Pos(x, y, 1));
+            if (tile->num_items == 0)
+                continue;
+            if (taken == 0) {
+                taken = tile->ItemAt(0);
+                tile->RemoveItem(taken);
+            } else {
+                other = tile->ItemAt(0);
+                lying = Pos(x, y, 1);
+            }
+        }
+    }
+    player->inventory.Add(taken);
+    player->equipment.Add(taken);
+    ASSERT_EQ(player, game.creatures.CreatureAt(0));
+    ASSERT_EQ(player->inventory.Count(), 1);
+    ASSERT_NE(other, 0u);
+    ASSERT_NE(monster, nullptr);
+    // Each creature record is the kind field, the two id sets, the skills,
+    // the 108-byte block and the name; the player's comes first.
+    const size_t playerBlock = 296 + 4 + 64 + 8 + 8 + 4 + 68 * size_t(player->skills.NumItems());
+    const size_t monsterBlock = playerBlock + 108 + 64 + 64 + 4
+        + 4 * size_t(monster->inventory.Count()) + 4 + 4 * size_t(monster->equipment.Count()) + 4
+        + 68 * size_t(monster->skills.NumItems());
+    const Pos monsterAt = monster->pos;
+    const uint32 monsterId = monster->id, secondId = game.creatures.CreatureAt(2)->id;
+    window->Unlock();
+
+    Save("good");
+    std::vector<uint8> good = read_bytes(Path("good"));
+    off_t creatures = 0, objects = 0;
+    RecordSizes(&creatures, &objects);
+    const size_t setsEnd = 296 + size_t(creatures + objects);
+    auto tile = [&](Pos p) {
+        return setsEnd + size_t(p.level - 1) * 1179672u + 24 + size_t(p.x + p.y * 128) * 72;
+    };
+    auto patched = [&](std::initializer_list<std::pair<size_t, uint32>> changes) {
+        std::vector<uint8> bytes = good;
+        for (auto [at, value] : changes)
+            memcpy(&bytes[at], &value, 4);
+        return bytes;
+    };
+
+    const struct {
+        const char* what;
+        std::vector<uint8> bytes;
+        const char* why;
+    } cases[] = {
+        {"a creature far off the square that names it", patched({{monsterBlock + 68, 0x7fffffff}}),
+            "stands outside level"},
+        {"a creature missing from its square", patched({{tile(monsterAt) + 28, 0}}),
+            "is missing from its square"},
+        {"two creatures with one number",
+            patched({{monsterBlock, secondId}, {tile(monsterAt) + 28, secondId}}),
+            "two creatures have the number"},
+        {"a creature numbered past the next id", patched({{296, monsterId}}),
+            "has a number the game"},
+        {"an object set whose next id is 1", patched({{296 + size_t(creatures), 1}}),
+            "has a number the game"},
+        {"an item on a tile and carried", patched({{296 + 4 + 64 + 4, other}}), "is in two places"},
+        {"a worn item not carried", patched({{296 + 4 + 64 + 12, other}}), "without carrying it"},
+        {"an unknown item on a tile", patched({{tile(lying) + 32, 99999}}),
+            "which the game does not have"},
+        {"a player with 0 hit points", patched({{playerBlock + 4 + 64 + 32, 0}}),
+            "the player has no health left"},
+    };
+
+    Dungeon* running = Level();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why = LoadRefused(c.bytes, good, running);
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    // The undamaged file still loads.
+    Load(Path("good"));
+    EXPECT_EQ(Log(1).at(0), "Load complete");
 }
 
 // Any damage to the creature and object records is refused or loads a
@@ -367,7 +482,7 @@ TEST_F(SaveFileTest, DamagedSetRecordsNeverHurt)
             Load(Path("good"));
             ASSERT_EQ(Log(1).at(0), "Load complete");
         } else {
-            ASSERT_EQ(last, "Error reading file") << "round " << round;
+            ASSERT_EQ(Log(2).at(1), "Error reading file") << "round " << round;
             refused++;
             Save("again");
             ASSERT_TRUE(read_bytes(Path("again")) == good) << "round " << round;

@@ -255,7 +255,8 @@ TEST_F(SetupWindowTest, ContinueLoadsTheGameLeftOffAndRefusesADamagedOne)
         EXPECT_TRUE(enabled());
         dialog->PostMessage(MSG_CONTINUE_GAME);
         if (damaged) {
-            EXPECT_EQ(alert_text(), "|The game could not be continued: its saved file is damaged");
+            // The alert says why, as the log does.
+            EXPECT_EQ(alert_text(), "|The game could not be continued: level 1 of 1 is cut short");
             ASSERT_TRUE(headless::wait_idle());
             EXPECT_FALSE(dialog->IsHidden());
             EXPECT_FALSE(dialog->main_window->HasGame());

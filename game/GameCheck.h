@@ -1,0 +1,26 @@
+// Whether a game holds together as a whole.
+//
+// Every record of a saved game can be sound on its own while the game they
+// make is not: a creature its tile does not name, an item in two places, an
+// id the set would hand out again. The loader asks game_fault before a read
+// game replaces the running one; the soak bot asks play_fault after every
+// turn, which adds what only holds between turns.
+#pragma once
+
+#include <string>
+
+class Game;
+
+// Empty when the game is consistent; otherwise what is wrong, in a player's words:
+// - every creature stands on the grid of its own level, and the tile there names it;
+// - every tile that names a creature is the tile that creature stands on;
+// - every id is unique and below its set's next id;
+// - every item lies on exactly one tile or is carried by exactly one creature,
+//   once, and every worn item is carried;
+// - every item id on a tile or carried is an item of the game;
+// - the player is there, with health above 0.
+std::string game_fault(Game& game);
+
+// game_fault, and besides: every creature on a square that is not rock,
+// with health above 0 and not above its most.
+std::string play_fault(Game& game);
