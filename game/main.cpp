@@ -10,15 +10,18 @@
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
+#include "platform/display/Display.h"
 #include "platform/interface/Alert.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
+#include "platform/translation/TranslationUtils.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -26,6 +29,9 @@
 namespace {
 
 const char kVersion[] = "Drekmor 1.0";
+
+// The picture the desktop icon is drawn from; the windows show it too.
+const char kWindowIcon[] = "add-ons/gfx/warrior/warrior.down";
 
 // The main window cannot be drawn without these.
 const char* const kMainWindowPictures[] = {"gfx/murkel layout", "gfx/inventory_background",
@@ -50,6 +56,10 @@ public:
                 if (chdir(folder.Path()) != 0)
                     printf("couldn't enter %s: %s\n", folder.Path(), strerror(errno));
         }
+
+        // Without it the windows keep the desktop's default icon.
+        std::unique_ptr<BBitmap> icon(BTranslationUtils::GetBitmap(kWindowIcon));
+        kit::display()->SetIcon(icon.get());
 
         BMimeType type(kSaveFileType);
         type.SetShortDescription("Drekmor save file");
