@@ -132,7 +132,11 @@ void usage(FILE* out)
         "  --seed N     start the random generator with N (0 to 4294967295),\n"
         "               to play a game again; every start prints its seed\n"
         "  --help       show this help and exit\n"
-        "  --version    show the version and exit\n");
+        "  --version    show the version and exit\n"
+        "\n"
+        "Environment: DREKMOR_SCALE=N shows every window at the whole factor N\n"
+        "(1 to 4); by default the largest that fits the screen. F11 switches\n"
+        "to full screen and back.\n");
 }
 
 bool parse_seed(const char* text, uint32* seed)

@@ -184,15 +184,6 @@ bool SdlDisplay::Create(Native& n, const DisplayWindow& record)
         shown_title(record.title).c_str(), x, y, w * n.scale, h * n.scale, flags);
     if (!n.window)
         return false;
-    if (n.dialog) {
-        x11_mark_dialog(n.window);
-        int32 parent = ParentFor(record.Id());
-        if (parent >= 0)
-            SDL_SetWindowModalFor(n.window, fNatives[parent].window);
-    } else {
-        SDL_SetWindowMinimumSize(n.window, w, h);
-        x11_size_in_steps(n.window, w, h);
-    }
     n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
     if (!n.renderer)
         n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
@@ -205,6 +196,16 @@ bool SdlDisplay::Create(Native& n, const DisplayWindow& record)
     if (!n.texture) {
         n.Destroy();
         return false;
+    }
+    // After the renderer, which may make the X window anew.
+    if (n.dialog) {
+        x11_mark_dialog(n.window);
+        int32 parent = ParentFor(record.Id());
+        if (parent >= 0)
+            SDL_SetWindowModalFor(n.window, fNatives[parent].window);
+    } else {
+        SDL_SetWindowMinimumSize(n.window, w, h);
+        x11_size_in_steps(n.window, w, h);
     }
     n.width = w;
     n.height = h;
