@@ -27,15 +27,6 @@ fail() {
     exit 1
 }
 
-wait_for_lines() {
-    local pattern="$1" count="$2"
-    for _ in $(seq 1 100); do
-        [ "$(grep -c -- "$pattern" "$out")" -ge "$count" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 for n in $(seq 40 99); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -75,6 +66,15 @@ geometry() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
 }
 
+# Waits up to 3 s for the window to become `width` pixels wide.
+wait_width() {
+    for _ in $(seq 1 30); do
+        geometry
+        [ "$WIDTH" = "$1" ] && return 0
+        sleep 0.1
+    done
+}
+
 hex() { printf '0x%x' "$1"; }
 
 # --- 1×: the icon, the alert above its parent -----------------------------
@@ -98,9 +98,14 @@ xdotool mousemove $((X + 5)) $((Y + 110)) click 1
 sleep 0.7
 top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*, //; s/.*# //')
 [ "$((top))" = "$alert" ] || fail "after a click on its window the alert is not on top ($top)"
-xdotool windowactivate --sync "$alert" 2>/dev/null
-xdotool key Return
-wait_for_lines "^alert answered$" 1 || fail "the alert did not answer"
+# Enter on the alert answers it (again, should the keyboard not have been
+# there yet).
+for _ in 1 2 3; do
+    timeout 3 xdotool windowactivate --sync "$alert" 2>/dev/null
+    xdotool key Return
+    wait_for_lines "^alert answered$" 1 && break
+done
+grep -q "^alert answered$" "$out" || fail "the alert did not answer"
 stop
 
 # --- 2×: the same pixels, each a 2 × 2 square; clicks scaled back ----------
@@ -120,11 +125,7 @@ wait_for_lines "^pressed: big$" 1 || fail "a click at 2× missed the button"
 
 # --- full screen: 4× on 1280 × 1024, centred on black ----------------------
 xdotool key F11
-for _ in $(seq 1 30); do
-    geometry
-    [ "$WIDTH" = 1280 ] && break
-    sleep 0.1
-done
+wait_width 1280
 [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] || fail "F11 gave ${WIDTH}x$HEIGHT, not the screen"
 sleep 0.5
 import -window root "$work/full.png" || fail "no screenshot in full screen"
@@ -142,11 +143,7 @@ diff=$(compare -metric AE "$work/one-rest.png" "$work/full-rest.png" null: 2>&1)
 [ "$diff" = 0 ] || fail "full screen differs from the 1× frame below the field in $diff pixels"
 
 xdotool key F11
-for _ in $(seq 1 30); do
-    geometry
-    [ "$WIDTH" = 640 ] && break
-    sleep 0.1
-done
+wait_width 640
 [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 240 ] || fail "F11 again gave ${WIDTH}x$HEIGHT, not the window"
 stop
 echo "PASS"
