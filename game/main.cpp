@@ -12,15 +12,18 @@
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
+#include "platform/display/Display.h"
 #include "platform/interface/Alert.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
+#include "platform/translation/TranslationUtils.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -28,6 +31,9 @@
 namespace {
 
 const char kVersion[] = "Drekmor 1.0";
+
+// The picture the desktop icon is drawn from; the windows show it too.
+const char kWindowIcon[] = "add-ons/gfx/warrior/warrior.down";
 
 // The main window cannot be drawn without these.
 const char* const kMainWindowPictures[] = {"gfx/murkel layout", "gfx/inventory_background",
@@ -53,6 +59,10 @@ public:
                 if (chdir(folder.Path()) != 0)
                     printf("couldn't enter %s: %s\n", folder.Path(), strerror(errno));
         }
+
+        // Without it the windows keep the desktop's default icon.
+        std::unique_ptr<BBitmap> icon(BTranslationUtils::GetBitmap(kWindowIcon));
+        kit::display()->SetIcon(icon.get());
 
         BMimeType type(kSaveFileType);
         type.SetShortDescription("Drekmor save file");
@@ -135,7 +145,11 @@ void usage(FILE* out)
         "               in $XDG_DATA_HOME/drekmor/morgue and a line of\n"
         "               $XDG_DATA_HOME/drekmor/scores.tsv\n"
         "  --help       show this help and exit\n"
-        "  --version    show the version and exit\n");
+        "  --version    show the version and exit\n"
+        "\n"
+        "Environment: DREKMOR_SCALE=N shows every window at the whole factor N\n"
+        "(1 to 4); by default the largest that fits the screen. F11 switches\n"
+        "to full screen and back.\n");
 }
 
 bool parse_seed(const char* text, uint32* seed)

@@ -56,7 +56,8 @@ bool env_headless()
 } // namespace
 
 DisplayWindow::DisplayWindow(BWindow* window, BRect frame, const char* title)
-    : title(title ? title : ""), screenFrame(frame), fMessenger(window),
+    : title(title ? title : ""), screenFrame(frame),
+      dialog(window && window->Type() == B_MODAL_WINDOW), fMessenger(window),
       fId(gNextWindowId.fetch_add(1))
 {
     display()->Register(this);
@@ -130,6 +131,50 @@ void DisplayWindow::SetFrame(BRect value)
 void DisplayWindow::Activate()
 {
     display()->Activate(this);
+}
+
+void DisplayWindow::SetDialog(bool value)
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        dialog = value;
+        stateChanged = true;
+    }
+    display()->Changed(this);
+}
+
+void Display::SetIcon(const BBitmap* icon)
+{
+    if (!icon || !icon->IsValid()
+        || (icon->ColorSpace() != B_RGBA32 && icon->ColorSpace() != B_RGB32))
+        return;
+    int32 w = icon->Width(), h = icon->Height();
+    const uint32* bits = static_cast<const uint32*>(icon->Bits());
+    {
+        std::lock_guard<std::mutex> lock(fIconLock);
+        fIcon.assign(bits, bits + size_t(w) * size_t(h));
+        // B_RGB32 leaves alpha undefined: the icon is opaque.
+        if (icon->ColorSpace() == B_RGB32)
+            for (uint32& p : fIcon)
+                p |= 0xFF000000u;
+        fIconWidth = w;
+        fIconHeight = h;
+        fIconSerial++;
+    }
+    Wake();
+}
+
+bool Display::CopyIcon(
+    std::vector<uint32>* pixels, int32* width, int32* height, int32* serial) const
+{
+    std::lock_guard<std::mutex> lock(fIconLock);
+    if (fIcon.empty())
+        return false;
+    *pixels = fIcon;
+    *width = fIconWidth;
+    *height = fIconHeight;
+    *serial = fIconSerial;
+    return true;
 }
 
 bool DisplayWindow::IsShown() const

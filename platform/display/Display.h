@@ -44,6 +44,9 @@ public:
     void SetShown(bool shown);
     void SetTitle(const char* title);
     void SetFrame(BRect frame);
+    // A dialog (an alert, a file panel) stays above the window that had the
+    // keyboard when it came up; set before the window is shown.
+    void SetDialog(bool dialog);
     // Raises the window and gives it the keyboard (any thread).
     void Activate();
 
@@ -83,6 +86,7 @@ public:
     bool activate = false; // asked for the keyboard, not yet given it
     std::string title;
     BRect screenFrame;
+    bool dialog = false;
     void* native = nullptr; // the back end's own data; main thread only
 
 private:
@@ -147,6 +151,18 @@ public:
         return fScreen;
     }
 
+    // Any thread: the picture every window shows as its icon (copied; B_RGB32
+    // or B_RGBA32). Windows made later get it too.
+    void SetIcon(const BBitmap* icon);
+    // The icon's pixels (0xAARRGGBB) and a serial that grows with each change;
+    // false when none was set.
+    bool CopyIcon(std::vector<uint32>* pixels, int32* width, int32* height, int32* serial) const;
+    int32 IconSerial() const
+    {
+        std::lock_guard<std::mutex> lock(fIconLock);
+        return fIconSerial;
+    }
+
     // The record with that id, with the registry locked; null when gone.
     DisplayWindow* FindLocked(int32 id);
     std::mutex& RegistryLock() { return fRegistryLock; }
@@ -161,6 +177,13 @@ protected:
     std::atomic<uint32> fButtons {0};
     std::atomic<int32> fKeyWindow {-1};
     BRect fScreen {0, 0, 1023, 767};
+
+private:
+    mutable std::mutex fIconLock;
+    std::vector<uint32> fIcon;
+    int32 fIconWidth = 0;
+    int32 fIconHeight = 0;
+    int32 fIconSerial = 0;
 };
 
 // The display in use; opens the headless one when nothing was opened yet.

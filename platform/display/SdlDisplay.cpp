@@ -2,6 +2,7 @@
 
 #include "platform/display/KeyTable.h"
 #include "platform/display/X11Guard.h"
+#include "platform/display/X11Hints.h"
 
 #include "platform/app/Application.h"
 #include "platform/interface/Bitmap.h"
@@ -52,11 +53,18 @@ void upload(SDL_Texture* texture, const uint32* frame, int32 width, BRect c)
     SDL_UpdateTexture(texture, &r, from, width * 4);
 }
 
-void show_texture(SDL_Renderer* renderer, SDL_Texture* texture)
+// The frame at `dst` (null: the whole window), on black.
+void show_texture(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* dst)
 {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer, texture, nullptr, dst);
+}
+
+// What the title bar says: a dialog without a title of its own is the game's.
+std::string shown_title(const std::string& title)
+{
+    return title.empty() ? std::string("Drekmor") : title;
 }
 
 } // namespace
@@ -162,18 +170,18 @@ int32 SdlDisplay::ScaleFor(int32 w, int32 h)
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         return 1;
-    int32 s = std::min(usable.w / 1280, usable.h / 960);
-    if (const char* asked = getenv("DREKMOR_SCALE"))
-        s = atoi(asked);
-    int32 fits = std::min((usable.w - 16) / std::max(1, w), (usable.h - 64) / std::max(1, h));
-    return std::clamp(std::min(s, fits), 1, 4);
+    return window_factor(w, h, usable.w, usable.h, asked_factor());
 }
 
-bool SdlDisplay::Create(Native& n, int32 w, int32 h, const std::string& title, BRect frame)
+bool SdlDisplay::Create(Native& n, const DisplayWindow& record)
 {
+    int32 w = record.width, h = record.height;
     n.scale = ScaleFor(w, h);
-    int x = int(frame.left), y = int(frame.top);
-    n.window = SDL_CreateWindow(title.c_str(), x, y, w * n.scale, h * n.scale, SDL_WINDOW_HIDDEN);
+    n.dialog = record.dialog;
+    int x = int(record.screenFrame.left), y = int(record.screenFrame.top);
+    Uint32 flags = SDL_WINDOW_HIDDEN | (n.dialog ? 0 : SDL_WINDOW_RESIZABLE);
+    n.window = SDL_CreateWindow(
+        shown_title(record.title).c_str(), x, y, w * n.scale, h * n.scale, flags);
     if (!n.window)
         return false;
     n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
@@ -183,19 +191,97 @@ bool SdlDisplay::Create(Native& n, int32 w, int32 h, const std::string& title, B
         n.Destroy();
         return false;
     }
-    SDL_RenderSetLogicalSize(n.renderer, w, h);
-    SDL_RenderSetIntegerScale(n.renderer, SDL_TRUE);
     n.texture = SDL_CreateTexture(
         n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!n.texture) {
         n.Destroy();
         return false;
     }
+    // After the renderer, which may make the X window anew.
+    if (n.dialog) {
+        x11_mark_dialog(n.window);
+        int32 parent = ParentFor(record.Id());
+        if (parent >= 0)
+            SDL_SetWindowModalFor(n.window, fNatives[parent].window);
+    } else {
+        SDL_SetWindowMinimumSize(n.window, w, h);
+        x11_size_in_steps(n.window, w, h);
+    }
     n.width = w;
     n.height = h;
-    n.frame = frame;
-    n.title = title;
+    n.frame = record.screenFrame;
+    n.title = record.title;
+    n.iconSerial = 0;
+    Place(n);
     return true;
+}
+
+int32 SdlDisplay::ParentFor(int32 id)
+{
+    int32 key = fKeyWindow.load();
+    if (key != id && IsShownNative(key))
+        return key;
+    for (auto it = fOrder.rbegin(); it != fOrder.rend(); ++it) {
+        if (*it != id && IsShownNative(*it))
+            return *it;
+    }
+    return -1;
+}
+
+void SdlDisplay::Place(Native& n)
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(n.window, &w, &h);
+    n.place = place_frame(n.width, n.height, w, h);
+    n.needsPresent = true;
+}
+
+void SdlDisplay::Snap(Native& n)
+{
+    Uint32 flags = SDL_GetWindowFlags(n.window);
+    if (n.dialog || n.fullscreen
+        || (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)))
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(n.window, &w, &h);
+    SDL_Rect usable = {0, 0, w, h};
+    SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(n.window)), &usable);
+    int32 factor = snapped_factor(n.width, n.height, w, h, usable.w, usable.h);
+    n.scale = factor;
+    if (w != n.width * factor || h != n.height * factor)
+        SDL_SetWindowSize(n.window, n.width * factor, n.height * factor);
+}
+
+void SdlDisplay::ToggleFullscreen(Native& n)
+{
+    if (n.dialog)
+        return;
+    n.fullscreen = !n.fullscreen;
+    if (SDL_SetWindowFullscreen(n.window, n.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        n.fullscreen = !n.fullscreen;
+    Place(n);
+}
+
+void SdlDisplay::ApplyIcon()
+{
+    int32 serial = IconSerial();
+    if (serial == 0)
+        return;
+    std::vector<uint32> pixels;
+    int32 w = 0, h = 0;
+    for (auto& [id, n] : fNatives) {
+        if (!n.window || n.iconSerial == serial)
+            continue;
+        if (pixels.empty() && !CopyIcon(&pixels, &w, &h, &serial))
+            return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon)
+            return;
+        SDL_SetWindowIcon(n.window, icon);
+        SDL_FreeSurface(icon);
+        n.iconSerial = serial;
+    }
 }
 
 void SdlDisplay::Sync()
@@ -211,7 +297,7 @@ void SdlDisplay::Sync()
         if (n.window && (n.width != w->width || n.height != w->height))
             n.Destroy(); // resized: made again at the new size
         if (!n.window) {
-            if (!w->shown || !Create(n, w->width, w->height, w->title, w->screenFrame))
+            if (!w->shown || !Create(n, *w))
                 continue;
             w->pendingChange = BRect(0, 0, float(w->width - 1), float(w->height - 1));
             w->stateChanged = true;
@@ -219,10 +305,10 @@ void SdlDisplay::Sync()
         if (w->stateChanged) {
             w->stateChanged = false;
             if (w->title != n.title) {
-                SDL_SetWindowTitle(n.window, w->title.c_str());
+                SDL_SetWindowTitle(n.window, shown_title(w->title).c_str());
                 n.title = w->title;
             }
-            if (w->screenFrame.LeftTop() != n.frame.LeftTop())
+            if (w->screenFrame.LeftTop() != n.frame.LeftTop() && !n.fullscreen)
                 SDL_SetWindowPosition(n.window, int(w->screenFrame.left), int(w->screenFrame.top));
             n.frame = w->screenFrame;
             if (w->shown != n.shown) {
@@ -268,6 +354,7 @@ void SdlDisplay::Sync()
             }
         }
     }
+    ApplyIcon();
     for (auto& [id, n] : fNatives) {
         if (n.window && n.shown && n.needsPresent)
             Present(id, n);
@@ -297,7 +384,8 @@ void SdlDisplay::Remember(int32 id)
 void SdlDisplay::Present(int32 id, Native& n)
 {
     n.needsPresent = false;
-    show_texture(n.renderer, n.texture);
+    SDL_Rect at = {n.place.x, n.place.y, n.width * n.place.factor, n.height * n.place.factor};
+    show_texture(n.renderer, n.texture, &at);
     if (id == fDragWindow)
         DrawDragImage(n);
     SDL_RenderPresent(n.renderer);
@@ -321,8 +409,10 @@ void SdlDisplay::DrawDragImage(Native& n)
         SDL_SetTextureBlendMode(n.dragTexture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         n.dragSerial = fDragSerial;
     }
-    SDL_Rect dst = {int(std::floor(fDragWhere.x - fDrag->offset.x)),
-        int(std::floor(fDragWhere.y - fDrag->offset.y)), b->Width(), b->Height()};
+    int32 f = n.place.factor;
+    SDL_Rect dst = {n.place.x + int(std::floor(fDragWhere.x - fDrag->offset.x)) * f,
+        n.place.y + int(std::floor(fDragWhere.y - fDrag->offset.y)) * f, b->Width() * f,
+        b->Height() * f};
     SDL_RenderCopy(n.renderer, n.dragTexture, nullptr, &dst);
 }
 
@@ -351,8 +441,16 @@ void SdlDisplay::TrackPointer(int32 id, int x, int y)
         return;
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(it->second.window, &wx, &wy);
-    fPointerX = wx + x * it->second.scale;
-    fPointerY = wy + y * it->second.scale;
+    fPointerX = wx + x;
+    fPointerY = wy + y;
+}
+
+BPoint SdlDisplay::FramePoint(int32 id, int x, int y)
+{
+    auto it = fNatives.find(id);
+    if (it == fNatives.end())
+        return BPoint(float(x), float(y));
+    return it->second.place.ToFrame(x, y);
 }
 
 int32 SdlDisplay::WindowAtPointer(BPoint* where)
@@ -365,7 +463,7 @@ int32 SdlDisplay::WindowAtPointer(BPoint* where)
         SDL_GetWindowPosition(n.window, &x, &y);
         SDL_GetWindowSize(n.window, &w, &h);
         if (gx >= x && gx < x + w && gy >= y && gy < y + h) {
-            *where = BPoint(float((gx - x) / n.scale), float((gy - y) / n.scale));
+            *where = n.place.ToFrame(gx - x, gy - y);
             return id;
         }
     }
@@ -455,6 +553,13 @@ void SdlDisplay::HandleWindow(const SDL_WindowEvent& e)
     }
     case SDL_WINDOWEVENT_EXPOSED:
         n.needsPresent = true;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Place(n);
+        break;
+    case SDL_WINDOWEVENT_RESIZED:
+        Snap(n);
+        Place(n);
         break;
     case SDL_WINDOWEVENT_MOVED: {
         BMessage m(B_WINDOW_MOVED);
@@ -551,6 +656,12 @@ void SdlDisplay::HandleKey(const SDL_KeyboardEvent& e)
     int32 raw = raw_key_for_scancode(e.keysym.scancode);
     uint32 mods = modifiers_for_keymod(e.keysym.mod);
     SetModifiers(mods);
+    // F11 is the kit's, for every window but a dialog: full screen or back.
+    if (e.keysym.scancode == SDL_SCANCODE_F11 && IsShownNative(id) && !fNatives[id].dialog) {
+        if (e.type == SDL_KEYDOWN && !e.repeat)
+            ToggleFullscreen(fNatives[id]);
+        return;
+    }
     if (e.type == SDL_KEYUP) {
         PostKey(id, false, raw, mods, FallbackBytes(raw, mods, e.keysym.sym), false);
         return;
@@ -599,7 +710,7 @@ void SdlDisplay::HandleMotion(const SDL_MouseMotionEvent& e)
     int32 id = IdFor(e.windowID);
     if (id < 0)
         return;
-    BPoint where(float(e.x), float(e.y));
+    BPoint where = FramePoint(id, e.x, e.y);
     SetMouse(id, where);
     TrackPointer(id, e.x, e.y);
     if (IsDragging()) {
@@ -629,7 +740,7 @@ void SdlDisplay::HandleButton(const SDL_MouseButtonEvent& e)
     SetButtons(held);
     if (id < 0)
         return;
-    BPoint where(float(e.x), float(e.y));
+    BPoint where = FramePoint(id, e.x, e.y);
     SetMouse(id, where);
     TrackPointer(id, e.x, e.y);
     if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -684,7 +795,7 @@ public:
     void Present(const uint32* pixels, BRect changed) override
     {
         upload(fTexture, pixels, fWidth, changed);
-        show_texture(fRenderer, fTexture);
+        show_texture(fRenderer, fTexture, nullptr);
         SDL_RenderPresent(fRenderer);
     }
 

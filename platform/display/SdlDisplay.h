@@ -13,12 +13,20 @@
 // events for its text; presses with Ctrl (the command key) type none, and get
 // the character of their key instead, as shortcuts want.
 //
-// Scaling. A window is shown at a whole multiple of its size when the screen
-// is large enough (800 × 600 at 2× on a 4K screen), with the renderer's logical
-// size set, so mouse coordinates arrive in window pixels.
+// Scaling. A window opens at a whole multiple of its size when the screen is
+// large enough (800 × 600 at 2× on 2560 × 1600, 3× on 4K); the user may resize
+// it, in whole steps. Maximized or full screen (F11, for any window but a
+// dialog) the frame is shown at the largest whole factor that fits, centred on
+// black. Scaling.h places the frame; the present and the pointer read the
+// same placement, so mouse positions arrive in window coordinates.
+//
+// Dialogs (alerts, file panels) are transient for the window that had the
+// keyboard when they came up, of the dialog type, and titled "Drekmor" when
+// their own title is empty.
 #pragma once
 
 #include "platform/display/Display.h"
+#include "platform/display/Scaling.h"
 
 #include <SDL2/SDL.h>
 
@@ -52,7 +60,11 @@ private:
         int32 dragSerial = -1;
         int32 width = 0;
         int32 height = 0;
-        int32 scale = 1;
+        int32 scale = 1; // the factor in a window of its own size
+        FramePlacement place; // where the frame goes in the window now
+        bool dialog = false;
+        bool fullscreen = false;
+        int32 iconSerial = 0;
         bool shown = false;
         bool needsPresent = false;
         BRect frame;
@@ -83,12 +95,22 @@ private:
 
     // Windows -------------------------------------------------------------
 
-    // One factor for every window, from the size of the screen: 2 from about
-    // 2560 × 1920 up, 3 from 3840 × 2880; never more than the window fits.
-    // DREKMOR_SCALE=n asks for a factor.
+    // One factor for every window, from the usable size of the screen
+    // (window_factor); never more than the window fits. DREKMOR_SCALE=n asks
+    // for a factor.
     int32 ScaleFor(int32 w, int32 h);
 
-    bool Create(Native& n, int32 w, int32 h, const std::string& title, BRect frame);
+    bool Create(Native& n, const DisplayWindow& w);
+    // A dialog's parent: the window with the keyboard, else the one that had
+    // it last; -1 for none.
+    int32 ParentFor(int32 id);
+    // The placement of the frame in the window's current size.
+    void Place(Native& n);
+    // After a resize by the user or the window manager: a window of its own
+    // (neither maximized nor full screen) snaps to a whole factor.
+    void Snap(Native& n);
+    void ToggleFullscreen(Native& n);
+    void ApplyIcon();
 
     // Brings the SDL windows in line with the records.
     void Sync();
@@ -113,9 +135,12 @@ private:
     // idea of the focus may be none, or a window that was hidden since.
     int32 KeyWindowFor(Uint32 sdlId);
 
-    // Remembers where the pointer is on the screen, from an event of a window.
-    // (SDL's global mouse state is not kept up to date on every X server.)
+    // Remembers where the pointer is on the screen, from an event of a window
+    // (in window pixels). (SDL's global mouse state is not kept up to date on
+    // every X server.)
     void TrackPointer(int32 id, int x, int y);
+    // A window pixel of an event as a point of the window's frame.
+    BPoint FramePoint(int32 id, int x, int y);
 
     // Our window under the pointer, with the pointer in its coordinates.
     int32 WindowAtPointer(BPoint* where);

@@ -2,6 +2,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
+#include "platform/display/Display.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/Control.h"
@@ -299,6 +300,8 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, file_panel_mode mode)
       fMessage(mode == B_SAVE_PANEL ? B_SAVE_REQUESTED : B_REFS_RECEIVED),
       fFolder(tidy(home_folder()))
 {
+    // Stays above the window it was opened from.
+    DisplayPeer()->SetDialog(true);
     BRect b = Bounds();
     fBack = new BView(b, "file panel", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     fBack->SetViewColor(kPanel);

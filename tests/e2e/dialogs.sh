@@ -22,6 +22,17 @@ window() {
     return 1
 }
 
+# Waits up to 10 s until the output file $out has `count` lines matching
+# `pattern`. Usage: wait_for_lines PATTERN COUNT
+wait_for_lines() {
+    local pattern="$1" count="$2"
+    for _ in $(seq 1 100); do
+        [ "$(grep -c -- "$pattern" "$out")" -ge "$count" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # A click at a point of the window. Usage: click_in ID X Y
 click_in() {
     local X Y WIDTH HEIGHT SCREEN WINDOW

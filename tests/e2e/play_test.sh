@@ -45,6 +45,8 @@ sleep 0.5
 new_game_in "$dialog"
 
 game=$(game_window "Drekmor")
+# The window's icon is the desktop icon's picture.
+xprop -id "$game" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the game's window has no icon"
 focus "$game"
 sleep 0.5
 

@@ -3,7 +3,10 @@
 // text; the test drives it with real X input and looks at a screenshot.
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
+#include "platform/display/Display.h"
+#include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
+#include "platform/interface/Control.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/Window.h"
 
@@ -103,6 +106,7 @@ public:
         back->AddChild(new DropTarget(BRect(250, 60, 299, 109)));
         fName->MakeFocus(true);
         AddShortcut('p', 0, new BMessage('panl'));
+        AddShortcut('a', 0, new BMessage('alrt'));
         fPanel = new PanelWindow();
     }
 
@@ -110,6 +114,18 @@ public:
     {
         if (message->what == 'okay') {
             printf("pressed: %s\n", fName->Text());
+            fflush(stdout);
+            return;
+        }
+        if (message->what == 'alrt') {
+            // No title of its own: the title bar names the program.
+            BAlert* alert = new BAlert(
+                "", "Waiting for you", "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+            alert->Go(new BInvoker(new BMessage('aans'), this));
+            return;
+        }
+        if (message->what == 'aans') {
+            printf("alert answered\n");
             fflush(stdout);
             return;
         }
@@ -140,6 +156,12 @@ private:
 int main()
 {
     BApplication app("application/x-vnd.drekmor-kit-demo");
+    // A 16 × 16 icon of four coloured quarters.
+    BBitmap icon(BRect(0, 0, 15, 15), B_RGBA32);
+    uint32* p = static_cast<uint32*>(icon.Bits());
+    for (int32 i = 0; i < 256; i++)
+        p[i] = (i % 16 < 8) == (i / 16 < 8) ? 0xFFC02020u : 0xFF2040C0u;
+    kit::display()->SetIcon(&icon);
     (new DemoWindow())->Show();
     app.Run();
     printf("quit\n");

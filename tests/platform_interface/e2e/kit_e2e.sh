@@ -16,16 +16,6 @@ fail() {
     exit 1
 }
 
-# Waits up to 10 s until the output has `count` lines matching `pattern`.
-wait_for_lines() {
-    local pattern="$1" count="$2"
-    for _ in $(seq 1 100); do
-        [ "$(grep -c -- "$pattern" "$out")" -ge "$count" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 pixel() {
     convert "$work/shot.png" -format \
         "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:
