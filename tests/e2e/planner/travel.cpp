@@ -10,9 +10,9 @@
 // range works.
 //
 // Usage: e2e_travel FRAME.png [FIRST_SEED]
+#include "dungeon/Travel.h"
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
-#include "dungeon/Travel.h"
 #include "game/DungeonView.h"
 #include "game/KeyBindings.h"
 #include "game/MainWindow.h"
@@ -87,8 +87,8 @@ bool play(uint32 seed, const char* out, Plan* plan)
     for (int row = 0; row < view->Height(); row++) {
         for (int col = 0; col < view->Width(); col++) {
             Pos square(view->left + col, view->top + row, level->Level());
-            if (player == nullptr || !is_known_ground(*level, square) || !find_travel_path(*level, from, square, path)
-                || path.size() <= plan->steps)
+            if (player == nullptr || !is_known_ground(*level, square)
+                || !find_travel_path(*level, from, square, path) || path.size() <= plan->steps)
                 continue;
             plan->steps = path.size();
             plan->square = square;
@@ -161,8 +161,8 @@ int main(int argc, char** argv)
             fprintf(plan, "seed %u\n", seed);
             for (const std::string& key : p.keys)
                 fprintf(plan, "key %s\n", key.c_str());
-            fprintf(plan, "click %d %d\nsquare %d %d\nsteps %zu\n", int(p.click.x),
-                int(p.click.y), int(p.square.x), int(p.square.y), p.steps);
+            fprintf(plan, "click %d %d\nsquare %d %d\nsteps %zu\n", int(p.click.x), int(p.click.y),
+                int(p.square.x), int(p.square.y), p.steps);
             fclose(plan);
             clean();
             _exit(0);
