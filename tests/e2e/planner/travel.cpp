@@ -20,6 +20,7 @@
 #include "game/TravelWalk.h"
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
+#include "tests/e2e/planner/Plan.h"
 
 #include <climits>
 #include <cstdio>
@@ -110,9 +111,7 @@ bool play(uint32 seed, const char* out, Plan* plan)
         ok = ok && headless::save_png(window, out) == B_OK;
     }
 
-    if (dialog->Lock())
-        dialog->Quit();
-    headless::wait_idle();
+    end_game(dialog);
     return ok;
 }
 
@@ -120,12 +119,10 @@ bool play(uint32 seed, const char* out, Plan* plan)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: e2e_travel FRAME.png [FIRST_SEED]\n");
+    uint32 first = 1;
+    if (!first_seed(argc, argv, "e2e_travel FRAME.png [FIRST_SEED]", &first))
         return 2;
-    }
     const char* out = argv[1];
-    uint32 first = argc > 2 ? uint32(strtoul(argv[2], nullptr, 10)) : 1;
     // Pictures are found relative to the program's folder, as the game's are.
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
