@@ -25,6 +25,7 @@
 #include "platform/display/Headless.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/Entry.h"
+#include "tests/e2e/planner/Plan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -163,9 +164,7 @@ bool play(uint32 seed, const std::string& folder, Walk* result, Pos* doorAt)
             walk.steps.push_back("exit");
     }
 
-    if (dialog->Lock())
-        dialog->Quit();
-    headless::wait_idle();
+    end_game(dialog);
     *result = walk;
     *doorAt = door;
     return ok;
@@ -175,12 +174,10 @@ bool play(uint32 seed, const std::string& folder, Walk* result, Pos* doorAt)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: e2e_route FOLDER [FIRST_SEED]\n");
+    uint32 first = 1;
+    if (!first_seed(argc, argv, "e2e_route FOLDER [FIRST_SEED]", &first))
         return 2;
-    }
     std::string folder = argv[1];
-    uint32 first = argc > 2 ? uint32(strtoul(argv[2], nullptr, 10)) : 1;
     headless::start();
     new BApplication("application/x-vnd.drekmor-route");
     // The game's own lines would mix with the plan.

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Quitting keeps the game, with real input: walk a few steps by keys, Ctrl+Q,
+# start the program again, press the dialog's "Continue", and the map marks
+# the player on the same square. The loader centres the view on the player,
+# so the pictures are compared around the player's mark on the map, which is
+# drawn over the explored squares the same wherever the view looks.
+#
+# Usage (under xvfb-run): continue_test.sh DREKMOR E2E_TRAVEL
+drekmor=$1
+planner=$2
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+
+# The plan's keys walk the player well away from where it starts.
+"$planner" "$work/planned.png" > "$work/plan" || fail "no walk could be planned"
+seed=$(awk '$1 == "seed" { print $2 }' "$work/plan")
+kept=$XDG_DATA_HOME/drekmor/continue.dks
+
+# The map is painted before the turn's sight is swept, so it shows the
+# squares seen up to the turn before; zooming in and out paints it anew.
+map_now() {
+  xdotool key Prior Next
+  sleep 0.5
+  grab "$game" "$map_part" "$1"
+}
+
+# The square of the map picture where the player's red mark is, as "X Y".
+mark() {
+  local at
+  at=$(convert "$1" -fx "r > 0.9 && g < 0.1 && b < 0.1" -format "%@" info:)
+  [[ $at =~ ^4x4\+([0-9]+)\+([0-9]+)$ ]] || fail "no player on the map of $1 ($at)"
+  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+# The squares around the mark in two maps, as far as both show them; prints
+# how many pixels differ. Usage: around_mark MAP1 MAP2
+around_mark() {
+  local x1 y1 x2 y2 r=48 w h x y
+  read -r x1 y1 < <(mark "$1")
+  read -r x2 y2 < <(mark "$2")
+  read -r w h x y <<< "$map_part"
+  # Clear of the map's edges and of its caption at the bottom.
+  for edge in $x1 $y1 $x2 $y2 $((w - 4 - x1)) $((w - 4 - x2)) $((h - 24 - y1)) $((h - 24 - y2)); do
+    [ "$edge" -lt "$r" ] && r=$edge
+  done
+  [ "$r" -ge 16 ] || fail "the player is at the map's edge"
+  local size=$((2 * r + 4))
+  convert "$1" -crop "${size}x$size+$((x1 - r))+$((y1 - r))" +repage "$work/around1.png"
+  convert "$2" -crop "${size}x$size+$((x2 - r))+$((y2 - r))" +repage "$work/around2.png"
+  differing "$work/around1.png" "$work/around2.png"
+}
+
+start_game --seed "$seed"
+new_game_in "$(game_window "Setup Drekmor")"
+game=$(game_window "Drekmor")
+focus "$game"
+map_now "$work/start.png"
+awk '$1 == "key" { print $2 }' "$work/plan" | while read -r key; do
+  xdotool key "$key"
+  sleep 0.08
+done
+map_now "$work/walked.png"
+[ "$(around_mark "$work/start.png" "$work/walked.png")" -gt 0 ] \
+  || fail "the walk left the player where it started"
+
+xdotool key ctrl+q
+game_ended
+[ -f "$kept" ] || fail "quitting kept no game in $kept"
+
+start_game
+dialog=$(game_window "Setup Drekmor")
+sleep 0.5
+click_in "$dialog" 155 25
+game=$(game_window "Drekmor")
+for _ in $(seq 50); do grep -q "load dungeon ok" "$work/out" && break; sleep 0.1; done
+grep -q "load dungeon ok" "$work/out" || fail "the kept game did not load"
+focus "$game"
+map_now "$work/continued.png"
+differ=$(around_mark "$work/walked.png" "$work/continued.png")
+[ "$differ" = 0 ] || fail "the continued game shows the player elsewhere ($differ pixels differ)"
+
+xdotool key ctrl+q
+game_ended
+echo "e2e continue: seed $seed, the player on the same square after quitting and continuing"
