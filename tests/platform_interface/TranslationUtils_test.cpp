@@ -155,7 +155,7 @@ TEST(PictureRegressionTest, HangCrashAndGiantAllocationInputsAreRefusedQuietly)
 {
     const std::string dir = DREKMOR_SOURCE_DIR "/fuzz/regressions/picture";
     const char* names[] = {"png_short_read_spin", "png_giant_header", "gif_bad_free",
-        "gif_giant_frame", "ppm_comment_giant", "xcf_giant"};
+        "gif_giant_frame", "ppm_comment_giant", "xcf_giant", "png_chunk_claims_2gb"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         std::string bytes = read_file(dir + "/" + name);
