@@ -57,6 +57,9 @@ TEST_F(PictureTest, GoodAndBadFiles)
     ShowAndWait(w);
     std::string good = dir + "/good";
     ASSERT_EQ(headless::save_png(w, good.c_str()), B_OK);
+    // Nowhere to write, or a full disk: reported, not taken for success.
+    EXPECT_EQ(headless::save_png(w, (dir + "/no/such/folder").c_str()), B_IO_ERROR);
+    EXPECT_EQ(headless::save_png(w, "/dev/full"), B_IO_ERROR);
 
     std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmapFile(good.c_str()));
     ASSERT_TRUE(bitmap);
