@@ -17,6 +17,15 @@ const type_code kTypes[] = {B_REF_TYPE, B_STRING_TYPE, B_INT32_TYPE, B_INT8_TYPE
     B_FLOAT_TYPE, B_POINT_TYPE, B_RECT_TYPE, B_POINTER_TYPE, B_MESSAGE_TYPE, B_RAW_TYPE};
 const char* const kNames[] = {"refs", "name", "directory", "key", "bytes", "be:data"};
 
+// One typed accessor on one item, into a fresh variable.
+template <class T>
+void find(const BMessage& message, const char* name, int32 index,
+    status_t (BMessage::*accessor)(const char*, int32, T*) const)
+{
+    T value {};
+    (message.*accessor)(name, index, &value);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -39,24 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const char* name : kNames) {
         for (int32 i = 0; i < 4; i++) {
-            entry_ref ref;
-            message.FindRef(name, i, &ref);
-            const char* text = nullptr;
-            message.FindString(name, i, &text);
-            BString string;
-            message.FindString(name, i, &string);
-            int32 number;
-            message.FindInt32(name, i, &number);
-            bool flag;
-            message.FindBool(name, i, &flag);
-            float real;
-            message.FindFloat(name, i, &real);
-            BPoint point;
-            message.FindPoint(name, i, &point);
-            BRect rect;
-            message.FindRect(name, i, &rect);
-            BMessage inner;
-            message.FindMessage(name, i, &inner);
+            find<entry_ref>(message, name, i, &BMessage::FindRef);
+            find<const char*>(message, name, i, &BMessage::FindString);
+            find<BString>(message, name, i, &BMessage::FindString);
+            find<int32>(message, name, i, &BMessage::FindInt32);
+            find<bool>(message, name, i, &BMessage::FindBool);
+            find<float>(message, name, i, &BMessage::FindFloat);
+            find<BPoint>(message, name, i, &BMessage::FindPoint);
+            find<BRect>(message, name, i, &BMessage::FindRect);
+            find<BMessage>(message, name, i, &BMessage::FindMessage);
         }
         type_code type;
         int32 count;

@@ -48,7 +48,7 @@ run() {
     [ -d "$d" ] && dirs+=("$d")
   done
   (cd "$findings" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 "${dirs[@]}" 2>&1 \
+    -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 "${dirs[@]}" 2>&1 \
     | grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)|ERROR|SUMMARY|Test unit written" \
     || true)
   if compgen -G "$findings/crash-*" >/dev/null || compgen -G "$findings/timeout-*" >/dev/null \

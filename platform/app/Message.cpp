@@ -183,7 +183,10 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
     bool isFixedSize, int32 count)
 {
     (void)count;
-    if (!name || !*name || numBytes < 0 || (!data && numBytes > 0) || type == B_ANY_TYPE)
+    // A nested message is only added whole (AddMessage): messages have no
+    // flattened form here, and a message item without its message is not one.
+    if (!name || !*name || numBytes < 0 || (!data && numBytes > 0) || type == B_ANY_TYPE
+        || type == B_MESSAGE_TYPE)
         return B_BAD_VALUE;
     for (MessageField& field : fFields) {
         if (field.name != name)

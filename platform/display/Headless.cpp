@@ -7,9 +7,7 @@
 #include "platform/display/KeyTable.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
-
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
+#include "platform/translation/PngWriter.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -222,13 +220,15 @@ status_t save_png(BWindow* window, const char* path)
     int32 w = 0, h = 0;
     if (!window->DisplayPeer()->CopyFrame(&pixels, &w, &h))
         return B_NO_INIT;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface)
-        return B_NO_MEMORY;
-    int result = IMG_SavePNG(surface, path);
-    SDL_FreeSurface(surface);
-    return result == 0 ? B_OK : B_IO_ERROR;
+    std::vector<uint8> bytes(pixels.size() * 4);
+    for (size_t i = 0; i < pixels.size(); i++) {
+        rgb_color c = kit::color_of(pixels[i]);
+        bytes[i * 4] = c.red;
+        bytes[i * 4 + 1] = c.green;
+        bytes[i * 4 + 2] = c.blue;
+        bytes[i * 4 + 3] = c.alpha;
+    }
+    return kit::write_png(path, bytes.data(), w, h, true) ? B_OK : B_IO_ERROR;
 }
 
 } // namespace headless

@@ -3,9 +3,9 @@
 // PNG is the one format the game ships and its picture generator writes, so
 // nothing else is offered to a decoder: any other content is refused as if
 // the file were missing. A picture is small, so the whole file is read first
-// (over 64 MiB is refused); the size in its header is checked before any
-// pixel memory is taken, and libpng's own limits keep a lying file from
-// taking more. The reader fails on a short read instead of handing libpng
+// (over 64 MiB is refused); the size in its header and the length of every
+// chunk are checked before libpng takes any memory, and libpng's own limits
+// keep a lying file from taking more. The reader fails on a short read instead of handing libpng
 // nothing, and warnings are counted, not printed: a file that keeps warning
 // is refused rather than left to spin.
 #include "platform/translation/TranslationUtils.h"
@@ -68,14 +68,30 @@ void on_warning(png_structp png, png_const_charp)
         png_error(png, "too many warnings");
 }
 
-// The header alone: signature, then IHDR first with a size inside the limit.
-bool header_fits(const uint8* data, size_t size)
+// The layout alone, before libpng sees the file: the signature, IHDR first
+// with a size inside the limit, then every chunk whole inside the file up to
+// IEND. libpng takes a chunk's buffer by the length the chunk claims before it
+// reads a byte of it, so a length that lies is refused here.
+bool layout_fits(const uint8* data, size_t size)
 {
     if (size < 33 || memcmp(data, kSignature, 8) != 0 || be32(data + 8) != 13
         || memcmp(data + 12, "IHDR", 4) != 0)
         return false;
     uint32 w = be32(data + 16), h = be32(data + 20);
-    return w >= 1 && h >= 1 && w <= uint32(B_MAX_PICTURE_SIDE) && h <= uint32(B_MAX_PICTURE_SIDE);
+    if (w < 1 || h < 1 || w > uint32(B_MAX_PICTURE_SIDE) || h > uint32(B_MAX_PICTURE_SIDE))
+        return false;
+    for (size_t at = 8; size - at >= 12;) {
+        size_t length = be32(data + at);
+        const uint8* type = data + at + 4;
+        if (length > size - at - 12)
+            return false;
+        if (memcmp(type, "IEND", 4) == 0)
+            return true;
+        if (memcmp(type, "IDAT", 4) != 0 && length > kMaxChunkSize)
+            return false;
+        at += 12 + length;
+    }
+    return false;
 }
 
 // Decodes into d->bitmap; false with everything it took freed by the caller.
@@ -126,7 +142,7 @@ BBitmap* BTranslationUtils::GetBitmapFromMemory(const void* data, size_t length)
     if (!data || length == 0 || length > kMaxFileSize)
         return nullptr;
     const uint8* bytes = static_cast<const uint8*>(data);
-    if (!header_fits(bytes, length))
+    if (!layout_fits(bytes, length))
         return nullptr;
     Decode d;
     d.data = bytes;

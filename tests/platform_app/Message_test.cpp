@@ -196,6 +196,10 @@ TEST(MessageTest, FieldsAreArraysOfOneType)
     EXPECT_EQ(m.AddData("raw", 'RAWT', "ab", 2), B_BAD_VALUE);
     EXPECT_EQ(m.AddData("", 'RAWT', "ab", 2), B_BAD_VALUE);
     EXPECT_EQ(m.AddString("s", static_cast<const char*>(nullptr)), B_BAD_VALUE);
+    // Bytes are no message: nothing to find, print or copy as one.
+    EXPECT_EQ(m.AddData("m", B_MESSAGE_TYPE, "ab", 2), B_BAD_VALUE);
+    BMessage inner;
+    EXPECT_EQ(m.FindMessage("m", &inner), B_NAME_NOT_FOUND);
 
     EXPECT_EQ(m.ReplaceInt32("v", 1, 20), B_OK);
     EXPECT_EQ(m.FindInt32("v", 1, &x), B_OK);

@@ -57,6 +57,9 @@ TEST_F(PictureTest, GoodAndBadFiles)
     ShowAndWait(w);
     std::string good = dir + "/good";
     ASSERT_EQ(headless::save_png(w, good.c_str()), B_OK);
+    // Nowhere to write, or a full disk: reported, not taken for success.
+    EXPECT_EQ(headless::save_png(w, (dir + "/no/such/folder").c_str()), B_IO_ERROR);
+    EXPECT_EQ(headless::save_png(w, "/dev/full"), B_IO_ERROR);
 
     std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmapFile(good.c_str()));
     ASSERT_TRUE(bitmap);
@@ -155,7 +158,7 @@ TEST(PictureRegressionTest, HangCrashAndGiantAllocationInputsAreRefusedQuietly)
 {
     const std::string dir = DREKMOR_SOURCE_DIR "/fuzz/regressions/picture";
     const char* names[] = {"png_short_read_spin", "png_giant_header", "gif_bad_free",
-        "gif_giant_frame", "ppm_comment_giant", "xcf_giant"};
+        "gif_giant_frame", "ppm_comment_giant", "xcf_giant", "png_chunk_claims_2gb"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         std::string bytes = read_file(dir + "/" + name);

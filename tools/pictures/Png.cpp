@@ -1,10 +1,8 @@
 #include "tools/pictures/Png.h"
 
-#include <png.h>
+#include "platform/translation/PngWriter.h"
 
 #include <cerrno>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
 namespace pictures {
@@ -14,41 +12,6 @@ namespace {
 uint8_t to_byte(float v)
 {
     return uint8_t(std::lround(clamp01(v) * 255.0f));
-}
-
-struct File {
-    FILE* f = nullptr;
-    ~File()
-    {
-        if (f)
-            fclose(f);
-    }
-};
-
-// Kept apart so that nothing it holds lives across libpng's longjmp.
-bool encode(FILE* f, const uint8_t* rows, const int w, const int h, const bool opaque)
-{
-    const int channels = opaque ? 3 : 4;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, w, h, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; y++)
-        png_write_row(png, rows + size_t(y) * w * channels);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
 }
 
 } // namespace
@@ -78,22 +41,9 @@ bool write_png(const Canvas& canvas, const std::string& path, std::string* error
                 p[3] = a;
         }
 
-    File file;
-    file.f = fopen(path.c_str(), "wb");
-    if (!file.f) {
-        *error = path + ": " + strerror(errno);
-        return false;
-    }
-    if (!encode(file.f, rows.data(), w, h, opaque)) {
-        *error = path + ": could not write the picture";
-        return false;
-    }
-    bool failed = fflush(file.f) != 0 || ferror(file.f);
-    // A full disk may only show when the file is closed.
-    failed = fclose(file.f) != 0 || failed;
-    file.f = nullptr;
-    if (failed) {
-        *error = path + ": " + strerror(errno);
+    errno = 0;
+    if (!kit::write_png(path.c_str(), rows.data(), w, h, !opaque)) {
+        *error = path + ": " + (errno ? strerror(errno) : "could not write the picture");
         return false;
     }
     return true;
