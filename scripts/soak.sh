@@ -5,7 +5,8 @@
 #   ./scripts/soak.sh TURNS [JOBS]     e.g. ./scripts/soak.sh 1000000 6
 #
 # Builds build-asan/ as ./scripts/test.sh --sanitize does (DREKMOR_BUILD_DIR
-# names another tree; SOAK_SEED the first seed, 1 by default). Each game's
+# names another tree; SOAK_SEED the first seed, 1 by default; SOAK_LEVELS the
+# numbers of levels the games take in turn). Each game's
 # output goes to soak-logs/ in that tree; the exit status is 1 when any game
 # failed or a sanitizer reported.
 set -euo pipefail
@@ -28,7 +29,7 @@ logs=$build/soak-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 # Few levels and many: a small game changes level often, a big one checks more.
-levels=(3 19 1 10 6 15)
+read -ra levels <<<"${SOAK_LEVELS:-3 19 1 10 6 15}"
 share=$(((turns + jobs - 1) / jobs))
 start=$(date +%s)
 pids=()
