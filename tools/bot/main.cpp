@@ -531,8 +531,12 @@ int main(int argc, char** argv)
 
     Bot bot(window, options, folder);
     bigtime_t start = system_time();
-    for (long turn = 1; turn <= options.turns; turn++)
+    for (long turn = 1; turn <= options.turns; turn++) {
         bot.Turn(turn);
+        // A long run says how far it has come.
+        if (turn % 50000 == 0)
+            fprintf(stderr, "turn %ld, %.0f s\n", turn, double(system_time() - start) / 1e6);
+    }
     double seconds = double(system_time() - start) / 1e6;
 
     if (window->Lock())
