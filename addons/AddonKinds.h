@@ -13,6 +13,11 @@
 #include <cstdlib>
 #include <utility>
 
+// Whether a kind has its own placement rule; a specialisation rather than a
+// comparison with null, which GCC will not fold with UBSan on.
+template <bool (*Place)(int)> inline constexpr bool has_place_rule = true;
+template <> inline constexpr bool has_place_rule<nullptr> = false;
+
 // A kind of the base Info (CreatureInfo or ObjectInfo) made by the class T.
 // Create stamps the new one with the kind's name; Place, when given, answers
 // ShouldPlace in place of the base. Name must outlive the plug-in's kinds (a
@@ -31,7 +36,7 @@ public:
 
     bool ShouldPlace(int level) override
     {
-        if constexpr (Place != nullptr)
+        if constexpr (has_place_rule<Place>)
             return Place(level);
         else
             return Info::ShouldPlace(level);

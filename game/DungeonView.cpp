@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <cstring>
 
+bigtime_t animation_pause = 100000;
+
 namespace {
 
 constexpr int kSquare = 32;
@@ -251,6 +253,6 @@ void DungeonView::Animation(const char* name, Pos where)
         Sync();
     }
     // Nothing of the window is handled meanwhile, so the flash stays visible.
-    snooze(100000);
+    snooze(animation_pause);
     Invalidate(BRect(x, y, x + kSquare, y + kSquare));
 }

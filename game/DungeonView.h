@@ -19,6 +19,9 @@ class MapView;
 class PlayerView;
 class TravelWalk;
 
+// How long an animation stays on the square before play goes on (microseconds).
+extern bigtime_t animation_pause;
+
 // The line of a step into a closed door; a walk goes on through it.
 inline constexpr char kDoorOpensLine[] = "The door opens with a screech..";
 

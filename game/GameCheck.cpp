@@ -52,12 +52,14 @@ std::string creature_fault(Game& game)
 std::string tile_fault(Game& game)
 {
     for (Dungeon& level : game.levels) {
-        for (int32 y = 0; y < level.Height(); y++) {
+        for (int32 y = 0; level.tiles != nullptr && y < level.Height(); y++) {
+            // Row by row through the array: this runs after every turn of the soak.
+            const Tile* row = level.tiles + y * level.Width();
             for (int32 x = 0; x < level.Width(); x++) {
-                Pos here(x, y, level.Level());
-                uint32 id = level.TileAt(here)->creature;
+                uint32 id = row[x].creature;
                 if (id == 0)
                     continue;
+                Pos here(x, y, level.Level());
                 Creature* c = game.creatures.Find(id);
                 if (c == nullptr)
                     return say("square (%ld, %ld) on level %ld names creature %ld, which the "
@@ -86,9 +88,10 @@ std::string object_fault(Game& game)
             return say("two items have the number %ld", long(o->id));
     }
     for (Dungeon& level : game.levels) {
-        for (int32 y = 0; y < level.Height(); y++) {
+        for (int32 y = 0; level.tiles != nullptr && y < level.Height(); y++) {
+            const Tile* row = level.tiles + y * level.Width();
             for (int32 x = 0; x < level.Width(); x++) {
-                const Tile* tile = level.TileAt(Pos(x, y, level.Level()));
+                const Tile* tile = &row[x];
                 for (int32 k = 0; k < tile->num_items; k++) {
                     auto item = places.find(tile->items[k]);
                     if (item == places.end())

@@ -1,11 +1,14 @@
 // The soak bot: seeded games played headless with random legal inputs.
 //
-// It drives a real main window on the headless display, as the game tests do:
-// steps, waits and the stairs go in as the keys the display would post; the
-// item actions (picking up, dropping, wearing, using) as the same changes of
-// the player and the tile that the panels make. Every few hundred turns it
-// saves, loads the file back and saves again: both files have to be the same
-// bytes. After every turn the whole game is checked (play_fault). A player
+// It drives a real main window on the headless display, as the game tests do,
+// with the inputs the display would post: steps, waits and the stairs as keys;
+// the items through the item keys (pick up, drop from a pack slot, drink,
+// wield), drags between the slots and onto the dungeon view (picking up,
+// dropping, wearing, taking off), secondary clicks on a slot (using) and the
+// panel's tabs. Every few hundred turns it saves, loads the file back and
+// saves again: both files have to be the same bytes. After every turn the
+// whole game is checked (play_fault), and the panels against it: the slots
+// show what the player carries and wears and what lies underfoot. A player
 // close to death is healed, so one game runs as long as asked.
 //
 //   drekmor_bot [--turns N] [--seed S] [--levels L] [--save-every K]
@@ -13,18 +16,24 @@
 // Prints one line per failure and a summary; the exit status is 1 on any.
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "core/IdSet.h"
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
+#include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/GameCheck.h"
 #include "game/MainWindow.h"
+#include "game/TravelWalk.h"
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/File.h"
 #include "ui/Graphics.h"
+#include "ui/GroundView.h"
+#include "ui/IconView.h"
+#include "ui/PlayerView.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,6 +89,34 @@ void quiet()
     close(null);
 }
 
+// Where the panels' item slots are, and what they show, read under the lock.
+struct Slot {
+    IconView* view;
+    BPoint at;
+    uint32 id;
+};
+
+struct Panels {
+    std::vector<Slot> pack, worn, ground;
+    // A point of the dungeon view: a drop there goes onto the player's square.
+    BPoint floor;
+    BPoint inventory_tab, information_tab;
+    bool pack_shown = false;
+};
+
+Slot slot_of(IconView* view)
+{
+    return Slot {view, view->ConvertToWindow(BPoint(15, 15)), view->pack.id};
+}
+
+bool has(const IdSet& set, uint32 id)
+{
+    for (int32 i = 0; i < set.Count(); i++)
+        if (set.ID(i) == id)
+            return true;
+    return false;
+}
+
 class Bot {
 public:
     Bot(MainWindow* window, const Options& options, const std::string& folder)
@@ -89,6 +126,8 @@ public:
 
     int failures = 0;
     long saves = 0;
+    // Item actions, and those that moved an item: the inputs reach the game.
+    long item_actions = 0, items_moved = 0;
 
     void Turn(long turn)
     {
@@ -96,24 +135,90 @@ public:
             RAW_KEY_KP_6, RAW_KEY_KP_7, RAW_KEY_KP_8, RAW_KEY_KP_9};
         Heal();
         long roll = random() % 100;
-        if (roll < 70)
-            Key(steps[random() % 8]);
-        else if (roll < 80)
+        // Standing on items, a player mostly does something with them.
+        if (roll < 50 && ItemsUnderfoot())
+            roll = 85 + roll % 15;
+        if (roll < 70) {
+            // Half the steps go for an item in sight, so the items get handled.
+            int32 toward = random() % 2 ? TowardItem() : -1;
+            Key(toward >= 0 ? steps[toward] : steps[random() % 8]);
+        } else if (roll < 72) {
+            Walk();
+        } else if (roll < 80) {
             Key(RAW_KEY_KP_5);
-        else if (roll < 85)
+        } else if (roll < 85) {
             Stairs();
-        else
-            ItemAction(roll);
+        } else {
+            std::vector<uint32> before = Holdings();
+            ItemAction();
+            item_actions++;
+            items_moved += Holdings() != before;
+            // Moving an item takes no turn: the wait makes this one a turn too,
+            // and its update deals the ground slots out again.
+            Key(RAW_KEY_KP_5);
+        }
         Check(turn, "turn");
         if (turn % options.save_every == 0)
             SaveAndLoad(turn);
     }
 
 private:
-    void Key(int32 raw)
+    void Key(int32 raw, const char* bytes = nullptr)
     {
-        headless::key(window, raw);
+        headless::key(window, raw, bytes);
         headless::wait_idle(10000000);
+    }
+    void Type(char c)
+    {
+        char bytes[2] = {c, '\0'};
+        Key(0, bytes);
+    }
+
+    void Drag(BPoint from, BPoint to) { headless::drag_and_drop(window, from, window, to); }
+
+    // The step (an index into the steps of Turn) toward the nearest item
+    // lying in sight, or -1 when none is in sight.
+    int32 TowardItem()
+    {
+        window->Lock();
+        Dungeon* level = current_dungeon;
+        Pos at = level->FindCreature(1)->pos;
+        int32 best = -1, nearest = 1 << 30;
+        for (int32 dy = -8; dy <= 8; dy++) {
+            for (int32 dx = -8; dx <= 8; dx++) {
+                Tile* tile = level->TileAt(Pos(at.x + dx, at.y + dy, at.level));
+                int32 distance = std::max(std::abs(dx), std::abs(dy));
+                if (tile == nullptr || distance == 0 || distance >= nearest || tile->num_items == 0
+                    || (tile->flags & tile_lit) == 0)
+                    continue;
+                nearest = distance;
+                // Keypad order of Turn: 1 2 3 4 6 7 8 9, rows from the bottom.
+                int32 sx = dx > 0 ? 1 : (dx < 0 ? -1 : 0), sy = dy > 0 ? 1 : (dy < 0 ? -1 : 0);
+                static const int32 index[3][3] = {{5, 6, 7}, {3, -1, 4}, {0, 1, 2}};
+                best = index[sy + 1][sx + 1];
+            }
+        }
+        window->Unlock();
+        return best;
+    }
+
+    // A walk of many turns: exploring, to known stairs, or to a square
+    // clicked in the dungeon view. It is checked when it has ended.
+    void Walk()
+    {
+        long how = random() % 4;
+        if (how < 3) {
+            Type("o<>"[how]);
+            return;
+        }
+        window->Lock();
+        BRect bounds = window->dungeon_view->Bounds();
+        BPoint square = window->dungeon_view->ConvertToWindow(
+            BPoint(bounds.left + random() % int32(bounds.Width() + 1),
+                bounds.top + random() % int32(bounds.Height() + 1)));
+        window->Unlock();
+        headless::click(window, square);
+        headless::wait_idle(60000000);
     }
 
     // Only stairs that lead somewhere: up from the first level ends the game,
@@ -132,37 +237,130 @@ private:
         Key(go ? RAW_KEY_F2 : RAW_KEY_KP_5);
     }
 
-    void ItemAction(long roll)
+    // What the player carries and wears, and what lies underfoot.
+    std::vector<uint32> Holdings()
+    {
+        std::vector<uint32> ids;
+        window->Lock();
+        Creature* player = current_dungeon->FindCreature(1);
+        for (const IdSet* set : {&player->inventory, &player->equipment}) {
+            for (int32 i = 0; i < set->Count(); i++)
+                ids.push_back(set->ID(i));
+            ids.push_back(0);
+        }
+        Tile* tile = current_dungeon->TileAt(player->pos);
+        for (int32 k = 0; k < 9; k++)
+            ids.push_back(tile->ItemAt(k));
+        window->Unlock();
+        return ids;
+    }
+
+    bool ItemsUnderfoot()
     {
         window->Lock();
-        Creature* player = window->game->creatures.Find(1);
-        Tile* tile = current_dungeon->TileAt(player->pos);
-        uint32 carried = player->inventory.Count() > 0
-            ? player->inventory.ID(int(random() % player->inventory.Count()))
-            : 0;
-        if (roll < 89 && tile->num_items > 0) {
-            uint32 id = tile->ItemAt(long(random() % tile->num_items));
-            Object* object = current_dungeon->FindObject(id);
-            // The bloody remains are scenery, as the ground panel shows them.
-            if (object && object->kind && strcmp(object->kind, "bloody_mess") != 0
-                && player->inventory.Count() < 20 && tile->RemoveItem(id))
-                player->inventory.Add(id);
-        } else if (roll < 93 && carried != 0) {
-            player->DropObject(carried);
-        } else if (roll < 97 && carried != 0) {
-            Object* object = current_dungeon->FindObject(carried);
-            bool worn = false;
-            for (int32 i = 0; i < player->equipment.Count(); i++)
-                worn = worn || player->equipment.ID(i) == carried;
-            if (object && object->slots != 0 && !worn
-                && player->FindEquiped(object->slots) == nullptr)
-                player->equipment.Add(carried);
-        } else if (carried != 0) {
-            if (Object* object = current_dungeon->FindObject(carried))
-                object->Use(player, player);
-        }
+        bool any = current_dungeon->TileAt(current_dungeon->FindCreature(1)->pos)->num_items > 0;
         window->Unlock();
-        Key(RAW_KEY_KP_5);
+        return any;
+    }
+
+    Panels Look()
+    {
+        Panels panels;
+        window->Lock();
+        InventoryView* page = window->player_view->inventory_page;
+        for (IconView* view : page->inventory)
+            panels.pack.push_back(slot_of(view));
+        for (IconView* view : page->equipment)
+            panels.worn.push_back(slot_of(view));
+        for (IconView* view : window->ground_view->slots)
+            panels.ground.push_back(slot_of(view));
+        BRect bounds = window->dungeon_view->Bounds();
+        panels.floor = window->dungeon_view->ConvertToWindow(
+            BPoint(bounds.left + random() % int32(bounds.Width() + 1),
+                bounds.top + random() % int32(bounds.Height() + 1)));
+        panels.inventory_tab = window->player_view->ConvertToWindow(BPoint(100, 7));
+        panels.information_tab = window->player_view->ConvertToWindow(BPoint(200, 7));
+        panels.pack_shown = window->player_view->page == page;
+        window->Unlock();
+        return panels;
+    }
+
+    // Mostly a slot that holds something (or, with `empty`, one that does
+    // not); any slot when there is none such, as a player misses too.
+    static const Slot& Pick(const std::vector<Slot>& slots, bool empty = false)
+    {
+        std::vector<const Slot*> fitting;
+        for (const Slot& slot : slots)
+            if ((slot.id == 0) == empty)
+                fitting.push_back(&slot);
+        if (fitting.empty() || random() % 10 == 0)
+            return slots[size_t(random()) % slots.size()];
+        return *fitting[size_t(random()) % fitting.size()];
+    }
+
+    // What a player does with items: the item keys, drags between the
+    // slots and onto the dungeon view, secondary clicks.
+    void ItemAction()
+    {
+        Panels panels = Look();
+        long what = random() % 12;
+        // The carried and worn slots take drags only while their page is shown.
+        if (what >= 6 && what <= 10 && !panels.pack_shown) {
+            headless::click(window, panels.inventory_tab);
+            headless::wait_idle(10000000);
+            panels = Look();
+        }
+        switch (what) {
+        case 0:
+            Type(random() % 2 ? 'g' : ',');
+            break;
+        case 1: {
+            Type('d');
+            // The pack slot's number, from the keypad or the digit row.
+            int32 slot = int32(&Pick(panels.pack) - panels.pack.data());
+            static const int32 keypad[] = {RAW_KEY_KP_1, RAW_KEY_KP_2, RAW_KEY_KP_3, RAW_KEY_KP_4,
+                RAW_KEY_KP_5, RAW_KEY_KP_6, RAW_KEY_KP_7, RAW_KEY_KP_8, RAW_KEY_KP_9};
+            Key(random() % 2 ? keypad[slot] : 0, std::to_string(slot + 1).c_str());
+            break;
+        }
+        case 2:
+            Type('q');
+            break;
+        case 3:
+            Type('w');
+            break;
+        case 4:
+        case 5: {
+            // Picked up into the pack, or worn straight from the ground.
+            const Slot& from = Pick(panels.ground);
+            Drag(from.at, what == 4 ? Pick(panels.pack, true).at : Pick(panels.worn, true).at);
+            break;
+        }
+        case 6:
+            Drag(Pick(panels.pack).at, Pick(panels.worn, true).at);
+            break;
+        case 7:
+            Drag(Pick(panels.worn).at, Pick(panels.pack, true).at);
+            break;
+        case 8: {
+            // Dropped onto a ground slot or the dungeon view, carried or worn.
+            const Slot& from = random() % 3 ? Pick(panels.pack) : Pick(panels.worn);
+            Drag(from.at, random() % 2 ? Pick(panels.ground, true).at : panels.floor);
+            break;
+        }
+        case 9:
+        case 10: {
+            const std::vector<Slot>& place
+                = what == 9 ? panels.pack : (random() % 2 ? panels.worn : panels.ground);
+            headless::click(window, Pick(place).at, B_SECONDARY_MOUSE_BUTTON);
+            headless::wait_idle(10000000);
+            break;
+        }
+        default:
+            headless::click(window, random() % 2 ? panels.information_tab : panels.inventory_tab);
+            headless::wait_idle(10000000);
+            break;
+        }
     }
 
     void Heal()
@@ -176,10 +374,69 @@ private:
         window->Unlock();
     }
 
+    // The slots show what the player has, each item once: carried ones in
+    // the pack, worn ones in a slot that fits them, and the ground slots the
+    // top items of the player's square.
+    std::string PanelFault()
+    {
+        Dungeon* level = current_dungeon;
+        Creature* player = level->FindCreature(1);
+        InventoryView* page = window->player_view->inventory_page;
+        std::vector<uint32> shown;
+        char line[160];
+        for (IconView* slot : page->inventory) {
+            uint32 id = slot->pack.id;
+            if (id == 0)
+                continue;
+            shown.push_back(id);
+            if (!has(player->inventory, id) || has(player->equipment, id)) {
+                snprintf(line, sizeof line, "pack slot shows item %u, which is not carried loose",
+                    unsigned(id));
+                return line;
+            }
+        }
+        for (IconView* slot : page->equipment) {
+            uint32 id = slot->pack.id;
+            if (id == 0)
+                continue;
+            shown.push_back(id);
+            Object* object = level->FindObject(id);
+            if (object == nullptr || !has(player->equipment, id) || !has(player->inventory, id)
+                || (object->slots & slot->mask) == 0) {
+                snprintf(line, sizeof line,
+                    "equipment slot %#x shows item %u, which is not worn there",
+                    unsigned(slot->mask), unsigned(id));
+                return line;
+            }
+        }
+        std::sort(shown.begin(), shown.end());
+        if (std::adjacent_find(shown.begin(), shown.end()) != shown.end())
+            return "one item shows in two slots";
+        for (int32 i = 0; i < player->inventory.Count(); i++) {
+            if (!std::binary_search(shown.begin(), shown.end(), player->inventory.ID(i))) {
+                snprintf(line, sizeof line, "carried item %u shows in no slot",
+                    unsigned(player->inventory.ID(i)));
+                return line;
+            }
+        }
+        Tile* tile = level->TileAt(player->pos);
+        for (int32 k = 0; k < 9; k++) {
+            if (window->ground_view->slots[k]->pack.id != tile->ItemAt(k)) {
+                snprintf(line, sizeof line, "ground slot %d shows item %u, the square holds %u",
+                    int(k + 1), unsigned(window->ground_view->slots[k]->pack.id),
+                    unsigned(tile->ItemAt(k)));
+                return line;
+            }
+        }
+        return {};
+    }
+
     void Check(long turn, const char* when)
     {
         window->Lock();
         std::string fault = play_fault(*window->game);
+        if (fault.empty())
+            fault = PanelFault();
         window->Unlock();
         if (!fault.empty())
             Fail(turn, std::string(when) + ": " + fault);
@@ -260,6 +517,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Walks step and animations flash at once: their pauses are for the eye.
+    travel_step_delay = 0;
+    animation_pause = 0;
     srandom(options.seed);
     MainWindow* window = new MainWindow(BRect(50, 50, 849, 649));
     window->Lock();
@@ -271,8 +531,12 @@ int main(int argc, char** argv)
 
     Bot bot(window, options, folder);
     bigtime_t start = system_time();
-    for (long turn = 1; turn <= options.turns; turn++)
+    for (long turn = 1; turn <= options.turns; turn++) {
         bot.Turn(turn);
+        // A long run says how far it has come.
+        if (turn % 50000 == 0)
+            fprintf(stderr, "turn %ld, %.0f s\n", turn, double(system_time() - start) / 1e6);
+    }
     double seconds = double(system_time() - start) / 1e6;
 
     if (window->Lock())
@@ -283,8 +547,11 @@ int main(int argc, char** argv)
     if (system(cleanup.c_str()) != 0)
         fprintf(stderr, "drekmor_bot: could not remove %s\n", folder);
     FILE* report = fdopen(out, "w");
-    fprintf(report, "\n%ld turns, %ld saves, seed %u, %d levels, %.1f s, %d failures\n",
-        options.turns, bot.saves, options.seed, options.levels, seconds, bot.failures);
+    fprintf(report,
+        "\n%ld turns, %ld saves, %ld item actions (%ld moved an item), seed %u, %d levels, "
+        "%.1f s, %d failures\n",
+        options.turns, bot.saves, bot.item_actions, bot.items_moved, options.seed, options.levels,
+        seconds, bot.failures);
     fclose(report);
     delete app;
     return bot.failures == 0 ? 0 : 1;
