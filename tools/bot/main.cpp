@@ -498,7 +498,9 @@ int main(int argc, char** argv)
         perror("drekmor_bot: mkdtemp");
         return 2;
     }
+    // Settings, continue files and game records stay in the bot's own folder.
     setenv("XDG_CONFIG_HOME", folder, 1);
+    setenv("XDG_DATA_HOME", folder, 1);
     int out = dup(1);
     quiet();
 
