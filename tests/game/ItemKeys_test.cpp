@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
@@ -388,6 +389,8 @@ TEST_F(GameTest, AScriptedDeathLeavesAMorgueFileWithTheKillerAndTheKills)
     Killer* killer = new Killer;
     window->game->creatures.Add(killer, true);
     killer->pos = Pos(-1, -1, Level()->Level());
+    // Named as the look line names it, not by its kind's key "killer".
+    strcpy(killer->picture, "gfx/cave_killer");
     const uint32 sword = Level()->CreateObject("sword_basic")->id;
     Player()->inventory.Add(sword);
     Player()->equipment.Add(sword);
@@ -413,11 +416,14 @@ TEST_F(GameTest, AScriptedDeathLeavesAMorgueFileWithTheKillerAndTheKills)
     std::stringstream text;
     text << in.rdbuf();
     const std::string file = text.str();
-    EXPECT_NE(file.find("\nKilled by: killer\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\nKilled by: cave killer\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\nEnd: killed by a cave killer\n"), std::string::npos) << file;
     EXPECT_NE(file.find("\nMonsters killed: 3\n"), std::string::npos) << file;
-    for (const auto& [kind, count] : kills)
+    for (const auto& [kind, count] : kills) {
+        EXPECT_TRUE(kind == "orc" || kind == "white rat") << kind;
         EXPECT_NE(file.find("  " + std::to_string(count) + " " + kind + "\n"), std::string::npos)
             << kind;
+    }
     EXPECT_NE(file.find("\nClass: Warrior\n"), std::string::npos) << file;
     EXPECT_NE(file.find("  a sword (worn)\n"), std::string::npos) << "the player's items";
     EXPECT_NE(file.find("Player suffers 1000 dmg."), std::string::npos) << "the last lines";
