@@ -300,6 +300,31 @@ TEST(HistoryWrap, LongLinesAreKeptWholeInRowsThatFit)
     }
 }
 
+// Fewer lines than fit sit at the bottom, newest last, as in the log panel.
+TEST_F(GameTest, AShortHistoryEndsAtTheBottomOfItsWindow)
+{
+    const rgb_color white = {255, 255, 255, 255};
+    const std::deque<history_line> lines
+        = {{"first line", false, white}, {"newest line", false, white}};
+    HistoryWindow* history = new HistoryWindow(BRect(0, 0, 299, 199), lines);
+    BMessenger messenger(history);
+    history->Show();
+    ASSERT_TRUE(headless::wait_idle());
+    // The bands of text: rows of the frame with a lit pixel.
+    std::vector<int32> lit;
+    for (int32 y = 0; y < 200; y++)
+        for (int32 x = 0; x < 150; x++)
+            if (headless::pixel(history, x, y).red > 128) {
+                lit.push_back(y);
+                break;
+            }
+    if (messenger.LockTarget())
+        history->Quit();
+    ASSERT_FALSE(lit.empty());
+    EXPECT_GT(lit.front(), 100) << "the lines start low in the window";
+    EXPECT_GT(lit.back(), 180) << "the newest line is the last row";
+}
+
 TEST_F(GameTest, CtrlPShowsTheWholeHistoryScrolledToTheEnd)
 {
     NewGame(1);
