@@ -17,11 +17,25 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace game_test;
 
 namespace {
+
+// The names in a morgue folder (none when it is missing).
+std::set<std::string> morgue_files(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.')
+                names.insert(e->d_name);
+        closedir(dir);
+    }
+    return names;
+}
 
 // Fits the head slot only: no sword.
 class Helmet : public Object {
@@ -423,19 +437,18 @@ TEST_F(GameTest, AScriptedDeathLeavesAMorgueFileWithTheKillerAndTheKills)
     std::map<std::string, int32> kills = current_record().kills;
     ASSERT_EQ(killed, 3);
 
+    const std::set<std::string> before = morgue_files(morgue);
     KeyToAlert(RAW_KEY_KP_5);
     EXPECT_EQ(alert_text(), "YOU DIED|Bad news, you just died!");
     headless::wait_idle();
 
-    // The newest file of the folder.
+    // The file this death wrote: other tests of the program end games in the
+    // same folder, in the same second too ("Player-…-2.txt").
     std::string newest;
-    if (DIR* dir = opendir(morgue.c_str())) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.' && std::string(e->d_name) > newest)
-                newest = e->d_name;
-        closedir(dir);
-    }
-    ASSERT_FALSE(newest.empty()) << "no morgue file in " << morgue;
+    for (const std::string& name : morgue_files(morgue))
+        if (!before.count(name))
+            newest = name;
+    ASSERT_FALSE(newest.empty()) << "no new morgue file in " << morgue;
     EXPECT_EQ(newest.rfind("Player-", 0), 0u) << newest;
     std::ifstream in(morgue + "/" + newest);
     std::stringstream text;
