@@ -114,12 +114,16 @@ void HistoryView::Draw(BRect)
     font_height height;
     be_plain_font->GetHeight(&height);
     const int32 shown = VisibleRows();
+    // Fewer rows than fit sit at the bottom, as in the log: the newest line
+    // is always the last row.
+    const int32 blank = std::max<int32>(0, shown - int32(rows.size()));
     for (int32 i = 0; i < shown && top + i < int32(rows.size()); i++) {
         const row& r = rows[size_t(top + i)];
         SetFont(r.bold ? be_bold_font : be_plain_font, B_FONT_ALL);
         SetHighColor(r.color);
         DrawString(r.text.c_str(),
-            BPoint(kMargin, kMargin + row_height * float(i + 1) - height.descent - height.leading));
+            BPoint(kMargin,
+                kMargin + row_height * float(blank + i + 1) - height.descent - height.leading));
     }
     // Where the rows shown sit in the whole history.
     if (int32(rows.size()) > shown) {

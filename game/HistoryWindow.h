@@ -1,7 +1,9 @@
 // The message history: a window of its own with the last 1,000 lines of the
 // log, each whole (wrapped at the window's width, never cut) in its own font
-// and colour. It opens scrolled to the newest line; the wheel, the cursor keys
-// and Page Up/Down scroll it, Home and End jump; Escape or Ctrl+P closes it.
+// and colour. It opens scrolled to the newest line, which is always drawn on
+// the last row, as in the log panel (a short history sits at the bottom); the
+// wheel, the cursor keys and Page Up/Down scroll it, Home and End jump;
+// Escape or Ctrl+P closes it.
 //
 // It shows the history as it was when it opened: the lines are copied, so
 // the window's thread never reads what the game's thread writes.

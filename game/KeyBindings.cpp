@@ -80,6 +80,8 @@ const key_command kKeyCommands[] = {
         "reload the pictures"},
     {key_view, 'p', B_COMMAND_KEY, MSG_KEY_HISTORY, 0, "Ctrl+P", "message history"},
     {key_kit, 'q', B_COMMAND_KEY, B_QUIT_REQUESTED, 0, "Ctrl+Q", "quit"},
+    // The display answers F11 itself, for every window but a dialog.
+    {key_kit, raw_key(RAW_KEY_F11), 0, 0, 0, "F11", "full screen, or back to the window"},
     {key_view, 'g', 0, MSG_KEY_PICK_UP, 0, "g or ','", "pick up"},
     {key_view, ',', 0, MSG_KEY_PICK_UP, 0, nullptr, nullptr},
     {key_view, 'd', 0, MSG_KEY_DROP, -1, "d then 1-9", "drop from that pack slot"},
@@ -97,9 +99,8 @@ const key_command kKeyCommands[] = {
     {key_note, 0, 0, 0, 0, nullptr,
         "Drag items between slots to pick up, drop,\nwear or take off; right-click one to use it"},
     {key_note, 0, 0, 0, 0, nullptr,
-        "Each game ends in a record under\n~/.local/share/drekmor/morgue; Drekmor --scores\nlists "
-        "the "
-        "best ten"},
+        "Each game ends in a record under\n$XDG_DATA_HOME/drekmor/morgue;\nDrekmor --scores "
+        "lists the best ten"},
     {key_view, raw_key(RAW_KEY_F1), 0, MSG_KEY_LIST, 0, "F1", "this list"},
 };
 

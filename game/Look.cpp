@@ -44,7 +44,12 @@ void append_listed(std::string& line, const std::string& part, bool last, bool f
 
 } // namespace
 
-std::string creature_look_name(const Creature& creature)
+std::string with_article(const std::string& name)
+{
+    return (starts_with_vowel(name) ? "an " : "a ") + name;
+}
+
+std::string creature_kind_name(const Creature& creature)
 {
     std::string name = field(creature.name);
     std::string picture = field(creature.picture);
@@ -61,7 +66,12 @@ std::string creature_look_name(const Creature& creature)
         name = picture;
     if (name.empty())
         name = "creature";
-    return (starts_with_vowel(name) ? "an " : "a ") + name;
+    return name;
+}
+
+std::string creature_look_name(const Creature& creature)
+{
+    return with_article(creature_kind_name(creature));
 }
 
 std::string look_text(Dungeon& level, Pos where)

@@ -17,7 +17,11 @@ class Dungeon;
 // Empty for a position that is no square of the level.
 std::string look_text(Dungeon& level, Pos where);
 
-// A creature as the player sees it, with its article: its name, made more
-// exact by its picture's name when that ends in it ("rat" drawn as
-// "white_rat" is "a white rat").
+// A creature as the player sees it: its name, made more exact by its
+// picture's name when that ends in it ("rat" drawn as "white_rat" is
+// "white rat").
+std::string creature_kind_name(const Creature& creature);
+// The same with its article: "a white rat", "an orc".
 std::string creature_look_name(const Creature& creature);
+// "a " or "an " before a name.
+std::string with_article(const std::string& name);

@@ -3,6 +3,7 @@
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
+#include "game/Look.h"
 #include "game/MainWindowPanels.h"
 #include "game/MessageHistory.h"
 #include "platform/storage/FindDirectory.h"
@@ -29,12 +30,13 @@ void on_blow(const Creature& target, const damage& blow, bool fatal)
     const Creature* source = blow.source;
     if (source == nullptr)
         return;
+    // Kinds by the names the player reads ("white rat"), not the kinds' keys.
     if (target.id == 1 && source->id != 1)
-        record.killer = source->kind != nullptr ? source->kind : source->name;
+        record.killer = creature_kind_name(*source);
     if (fatal && target.id == 1)
         record.items = player_items(target);
     if (fatal && source->id == 1 && target.id != 1)
-        record.kills[target.kind != nullptr ? target.kind : target.name]++;
+        record.kills[creature_kind_name(target)]++;
 }
 
 std::string field(const char* text, size_t size)
@@ -69,7 +71,8 @@ std::string outcome(const game_record& r, bool died)
 {
     if (!died)
         return "left the dungeon";
-    return "killed by " + (r.killer.empty() ? std::string("something unseen") : r.killer);
+    return "killed by "
+        + (r.killer.empty() ? std::string("something unseen") : with_article(r.killer));
 }
 
 bool make_folder(const std::string& path)

@@ -179,7 +179,10 @@ bool BApplication::QuitRequested()
                 _WaitForWindows(agreed);
                 return false;
             }
-            it->SendMessage(B_QUIT_NOW);
+            // A window that was never run has no thread to take the message:
+            // it is deleted here instead of being waited for.
+            if (!_QuitIfNeverRun(*it))
+                it->SendMessage(B_QUIT_NOW);
             agreed.push_back(*it);
             it = pending.erase(it);
         }

@@ -14,13 +14,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace game_test;
 
 namespace {
+
+// The names in a morgue folder (none when it is missing).
+std::set<std::string> morgue_files(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.')
+                names.insert(e->d_name);
+        closedir(dir);
+    }
+    return names;
+}
 
 // Fits the head slot only: no sword.
 class Helmet : public Object {
@@ -299,6 +314,31 @@ TEST(HistoryWrap, LongLinesAreKeptWholeInRowsThatFit)
     }
 }
 
+// Fewer lines than fit sit at the bottom, newest last, as in the log panel.
+TEST_F(GameTest, AShortHistoryEndsAtTheBottomOfItsWindow)
+{
+    const rgb_color white = {255, 255, 255, 255};
+    const std::deque<history_line> lines
+        = {{"first line", false, white}, {"newest line", false, white}};
+    HistoryWindow* history = new HistoryWindow(BRect(0, 0, 299, 199), lines);
+    BMessenger messenger(history);
+    history->Show();
+    ASSERT_TRUE(headless::wait_idle());
+    // The bands of text: rows of the frame with a lit pixel.
+    std::vector<int32> lit;
+    for (int32 y = 0; y < 200; y++)
+        for (int32 x = 0; x < 150; x++)
+            if (headless::pixel(history, x, y).red > 128) {
+                lit.push_back(y);
+                break;
+            }
+    if (messenger.LockTarget())
+        history->Quit();
+    ASSERT_FALSE(lit.empty());
+    EXPECT_GT(lit.front(), 100) << "the lines start low in the window";
+    EXPECT_GT(lit.back(), 180) << "the newest line is the last row";
+}
+
 TEST_F(GameTest, CtrlPShowsTheWholeHistoryScrolledToTheEnd)
 {
     NewGame(1);
@@ -388,6 +428,8 @@ TEST_F(GameTest, AScriptedDeathLeavesAMorgueFileWithTheKillerAndTheKills)
     Killer* killer = new Killer;
     window->game->creatures.Add(killer, true);
     killer->pos = Pos(-1, -1, Level()->Level());
+    // Named as the look line names it, not by its kind's key "killer".
+    strcpy(killer->picture, "gfx/cave_killer");
     const uint32 sword = Level()->CreateObject("sword_basic")->id;
     Player()->inventory.Add(sword);
     Player()->equipment.Add(sword);
@@ -395,29 +437,31 @@ TEST_F(GameTest, AScriptedDeathLeavesAMorgueFileWithTheKillerAndTheKills)
     std::map<std::string, int32> kills = current_record().kills;
     ASSERT_EQ(killed, 3);
 
+    const std::set<std::string> before = morgue_files(morgue);
     KeyToAlert(RAW_KEY_KP_5);
     EXPECT_EQ(alert_text(), "YOU DIED|Bad news, you just died!");
     headless::wait_idle();
 
-    // The newest file of the folder.
+    // The file this death wrote: other tests of the program end games in the
+    // same folder, in the same second too ("Player-…-2.txt").
     std::string newest;
-    if (DIR* dir = opendir(morgue.c_str())) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.' && std::string(e->d_name) > newest)
-                newest = e->d_name;
-        closedir(dir);
-    }
-    ASSERT_FALSE(newest.empty()) << "no morgue file in " << morgue;
+    for (const std::string& name : morgue_files(morgue))
+        if (!before.count(name))
+            newest = name;
+    ASSERT_FALSE(newest.empty()) << "no new morgue file in " << morgue;
     EXPECT_EQ(newest.rfind("Player-", 0), 0u) << newest;
     std::ifstream in(morgue + "/" + newest);
     std::stringstream text;
     text << in.rdbuf();
     const std::string file = text.str();
-    EXPECT_NE(file.find("\nKilled by: killer\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\nKilled by: cave killer\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\nEnd: killed by a cave killer\n"), std::string::npos) << file;
     EXPECT_NE(file.find("\nMonsters killed: 3\n"), std::string::npos) << file;
-    for (const auto& [kind, count] : kills)
+    for (const auto& [kind, count] : kills) {
+        EXPECT_TRUE(kind == "orc" || kind == "white rat") << kind;
         EXPECT_NE(file.find("  " + std::to_string(count) + " " + kind + "\n"), std::string::npos)
             << kind;
+    }
     EXPECT_NE(file.find("\nClass: Warrior\n"), std::string::npos) << file;
     EXPECT_NE(file.find("  a sword (worn)\n"), std::string::npos) << "the player's items";
     EXPECT_NE(file.find("Player suffers 1000 dmg."), std::string::npos) << "the last lines";

@@ -68,6 +68,7 @@ TEST(KeyTables, TheF1ListKeepsItsText)
         "Ctrl+Shift+R: reload the pictures\n"
         "Ctrl+P: message history\n"
         "Ctrl+Q: quit\n"
+        "F11: full screen, or back to the window\n"
         "g or ',': pick up\n"
         "d then 1-9: drop from that pack slot\n"
         "q: drink a health potion\n"
@@ -75,8 +76,8 @@ TEST(KeyTables, TheF1ListKeepsItsText)
         "Drag items between slots to pick up, drop,\n"
         "wear or take off; right-click one to use it\n"
         "Each game ends in a record under\n"
-        "~/.local/share/drekmor/morgue; Drekmor --scores\n"
-        "lists the best ten\n"
+        "$XDG_DATA_HOME/drekmor/morgue;\n"
+        "Drekmor --scores lists the best ten\n"
         "F1: this list");
 }
 
@@ -111,7 +112,9 @@ TEST(KeyTables, EveryKeyRowCanBeReachedAndAnswersAlone)
         if (c.key < 0x100)
             EXPECT_EQ(c.key, uint32(std::tolower(int(c.key))));
         if (!(c.modifiers & B_COMMAND_KEY)) {
-            EXPECT_EQ(c.route, key_view) << "an extra key goes to the dungeon view";
+            // The kit's own keys (F11) never reach the game.
+            if (c.route != key_kit)
+                EXPECT_EQ(c.route, key_view) << "an extra key goes to the dungeon view";
             EXPECT_EQ(c.modifiers, 0u);
         }
         EXPECT_TRUE(seen.insert({c.key, c.modifiers}).second) << "two rows for one key";

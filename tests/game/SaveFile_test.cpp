@@ -10,6 +10,7 @@
 #include "platform/storage/File.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/NodeInfo.h"
+#include "ui/GroundView.h"
 #include "ui/IconView.h"
 #include "ui/PlayerView.h"
 
@@ -271,6 +272,37 @@ TEST_F(SaveFileTest, TheLoadedPlayersItemsFillTheSlots)
     EXPECT_NE(weapon->pack.bitmap, nullptr);
     EXPECT_EQ(page->inventory[0]->pack.id, potionId);
     EXPECT_EQ(page->inventory[4]->pack.id, 0u);
+    window->Unlock();
+}
+
+// The ground panel reads the loaded game's square before any turn, so its
+// items can be dragged at once; the running game's ground does not linger.
+TEST_F(SaveFileTest, TheGroundPanelShowsTheSquaresItemsRightAfterALoad)
+{
+    NewGame(1);
+    window->Lock();
+    Tile* under = Level()->TileAt(Player()->pos);
+    while (under->ItemAt(0) != 0)
+        under->RemoveItem(under->ItemAt(0));
+    const uint32 potionId = Level()->CreateObject("potion_health")->id;
+    under->AddItem(potionId);
+    window->Unlock();
+    Save("ground");
+
+    // The running game's square holds something else.
+    window->Lock();
+    under->RemoveItem(potionId);
+    under->AddItem(Level()->CreateObject("sword_basic")->id);
+    window->ground_view->Update();
+    window->Unlock();
+    headless::wait_idle();
+
+    Load(Path("ground"));
+    ASSERT_EQ(Log(1).at(0), "Load complete");
+    window->Lock();
+    EXPECT_EQ(window->ground_view->slots[0]->pack.id, potionId);
+    EXPECT_NE(window->ground_view->slots[0]->pack.bitmap, nullptr);
+    EXPECT_EQ(window->ground_view->slots[1]->pack.id, 0u);
     window->Unlock();
 }
 

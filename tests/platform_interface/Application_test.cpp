@@ -41,3 +41,22 @@ TEST(ApplicationTest, RunHandlesMessagesAndQuitsWithItsWindows)
     app.Run();
     EXPECT_FALSE(window.IsValid());
 }
+
+// A window made but never shown has no thread to take the quit: it used to be
+// waited for forever, so Ctrl+Q hung with a file panel that was never opened.
+TEST(ApplicationTest, QuitDeletesAWindowThatWasNeverShown)
+{
+    headless::start();
+    BApplication app("application/x-vnd.drekmor-test");
+    ASSERT_EQ(app.InitCheck(), B_OK);
+
+    BWindow* shown = new BWindow(BRect(0, 0, 49, 49), "shown", B_TITLED_WINDOW, 0);
+    shown->Show();
+    BMessenger never(new BWindow(BRect(0, 0, 49, 49), "never", B_TITLED_WINDOW, 0));
+    BMessenger window(shown);
+    ASSERT_TRUE(never.IsValid());
+    be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+    app.Run();
+    EXPECT_FALSE(never.IsValid());
+    EXPECT_FALSE(window.IsValid());
+}
