@@ -88,6 +88,7 @@ void DisplayWindow::Publish(const uint32* pixels, int32 w, int32 h, BRect change
             }
         }
         published = true;
+        publishCount++;
         pendingChange = pendingChange.IsValid() ? (pendingChange | changed) : changed;
     }
     display()->Changed(this);

@@ -78,6 +78,7 @@ public:
     int32 height = 0;
     BRect pendingChange; // published since the back end last took the frame
     bool published = false;
+    int32 publishCount = 0; // frames published, each one present on screen
     bool shown = false;
     bool stateChanged = true; // shown, title or frame changed
     bool activate = false; // asked for the keyboard, not yet given it

@@ -214,6 +214,14 @@ rgb_color pixel(BWindow* window, int32 x, int32 y)
     return kit::color_of(window->DisplayPeer()->PixelAt(x, y));
 }
 
+int32 presents(BWindow* window)
+{
+    if (!window || !window->DisplayPeer())
+        return 0;
+    std::lock_guard<std::mutex> lock(window->DisplayPeer()->Lock());
+    return window->DisplayPeer()->publishCount;
+}
+
 status_t save_png(BWindow* window, const char* path)
 {
     if (!window || !window->DisplayPeer() || !path)

@@ -6,6 +6,7 @@
 #include "platform/interface/Menu.h"
 #include "platform/interface/View.h"
 #include "platform/interface/WindowList.h"
+#include "platform/kernel/OS.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,8 @@ constexpr uint32 kFreshPixel = 0xFFD8D8D8u;
 // Content sizes are cut to this, so a wild frame cannot ask for gigabytes.
 constexpr double kMaxSide = 4096;
 constexpr uint32 kShortcutModifiers = B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY;
+// The longest a frame waits for the window's queue to empty.
+constexpr bigtime_t kLongestHold = 50000;
 
 // The lists are never destroyed: a window thread may still be ending while
 // the process exits (the application joins them; a program without one may not).
@@ -330,6 +333,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
     if (!message)
         return;
+    kit::BeforeBlocking outer
+        = kit::set_before_blocking(kit::BeforeBlocking {&BWindow::_PublishBeforeBlocking, this});
     bool mine = target == nullptr || target == this;
     if (mine && message->WasDropped()) {
         _HandleDrop(message);
@@ -400,9 +405,20 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
     } else {
         BLooper::DispatchMessage(message, target);
     }
-    // What a handler drew outside an update is on screen when it returns.
+    // What a handler drew outside an update goes out with the rest of the turn.
     if (fChanged.IsValid())
         Flush();
+    kit::set_before_blocking(outer);
+}
+
+void BWindow::QueueDrained()
+{
+    _Publish();
+}
+
+void BWindow::_PublishBeforeBlocking(void* window)
+{
+    static_cast<BWindow*>(window)->_Publish();
 }
 
 void BWindow::MessageReceived(BMessage* message)
@@ -745,6 +761,24 @@ void BWindow::_DrawView(BView* view, BRect dirty)
 
 void BWindow::Flush() const
 {
+    if (!fChanged.IsValid() || !fPeer)
+        return;
+    // On the window's thread, while it handles messages, the frame waits for
+    // the end of the queue; but a stream of input never holds it back for
+    // longer than a few frames.
+    if (Thread() == find_thread(nullptr) && CurrentMessage()) {
+        bigtime_t now = system_time();
+        if (fHeldSince == 0)
+            fHeldSince = now;
+        if (now - fHeldSince < kLongestHold)
+            return;
+    }
+    _Publish();
+}
+
+void BWindow::_Publish() const
+{
+    fHeldSince = 0;
     if (!fChanged.IsValid() || !fPeer)
         return;
     fPeer->Publish(fPixels.data(), fWidth, fHeight, fChanged);

@@ -4,9 +4,14 @@
 // bottom − top + 1 pixels; the frame (50, 50)–(849, 649) gives 800 × 600). Views
 // draw in software into the window's RGBA frame buffer, always in the window's
 // thread. Invalidated rectangles are merged into one dirty rectangle and
-// painted by one update message per turn of the loop; the end of an update (or
-// BView::Sync) publishes the frame buffer to the display back end, which puts it
-// on screen from the main thread.
+// painted by one update message per turn of the loop. What was drawn is
+// published to the display back end, which puts it on screen from the main
+// thread, once the window's thread has handled every message waiting in its
+// queue: the draws of one turn (a direct Draw, then the update after it)
+// reach the screen as one frame. Flush and Sync on the window's thread only
+// mark the frame for that; before the thread sleeps (snooze, an alert) it
+// publishes at once, so an animation is seen. Any other thread that holds the
+// window's lock publishes at once.
 //
 // Input arrives as messages from the back end. DispatchMessage turns them into
 // the typed view handlers: keys go to the window's shortcuts first, then to
@@ -104,7 +109,7 @@ public:
     // Paints the dirty rectangle now, if there is one.
     void UpdateIfNeeded();
     bool NeedsUpdate() const;
-    // Publishes the frame buffer to the display back end.
+    // Publishes the frame buffer to the display back end (see the top).
     void Flush() const;
     void Sync() const;
 
@@ -143,6 +148,10 @@ private:
     bool _HandleTab(uint32 mods);
     bool _IsAttached(BHandler* handler) const;
     void _ResizeFrameBuffer();
+    void QueueDrained() override;
+    // Puts what was drawn since the last publish on screen now.
+    void _Publish() const;
+    static void _PublishBeforeBlocking(void* window);
 
     BView* fTop; // covers the content area; the window's children are its children
     BView* fFocus = nullptr;
@@ -171,6 +180,7 @@ private:
     bool fInUpdate = false;
     BRect fUpdateClip;
     mutable BRect fChanged; // drawn since the last publish
+    mutable bigtime_t fHeldSince = 0; // when a publish was first held back
 
     // Mouse tracking.
     BView* fMouseView = nullptr; // took the button press
