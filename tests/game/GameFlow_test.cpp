@@ -484,3 +484,40 @@ TEST_F(GameTest, ItemsDroppedOnTheViewLandUnderThePlayer)
     EXPECT_EQ(player->inventory.ID(0), second->id);
     EXPECT_EQ(carried->pack.id, second->id);
 }
+
+// Catches a turn reaching the screen as two frames (the view's own draw before
+// the monsters move, then the update after them).
+TEST_F(GameTest, EachKeyOfAFullTurnAScrollOrAZoomPresentsOneFrame)
+{
+    NewGame(1);
+    std::vector<Pos> floor = Squares(tile_room);
+    Pos spot;
+    direction open = none;
+    for (const Pos& p : floor) {
+        for (int d = 0; d < 8 && open == none; d++)
+            if (floor_at(Level(), p) && floor_at(Level(), p + direction(d)))
+                open = direction(d);
+        if (open != none) {
+            spot = p;
+            break;
+        }
+    }
+    ASSERT_NE(open, none);
+    PutPlayer(spot);
+    const struct {
+        const char* what;
+        int32 key;
+        uint32 mods;
+    } cases[] = {{"step", key_of(open), 0}, {"wait", RAW_KEY_KP_5, 0},
+        {"turn in place", RAW_KEY_KP_4, B_SHIFT_KEY}, {"scroll", RAW_KEY_LEFT, 0},
+        {"zoom", RAW_KEY_PAGE_UP, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32 before = headless::presents(window);
+        headless::key_down(window, c.key, nullptr, c.mods);
+        ASSERT_TRUE(headless::wait_idle(2000000));
+        EXPECT_EQ(headless::presents(window), before + 1);
+        headless::key_up(window, c.key, nullptr, c.mods);
+        ASSERT_TRUE(headless::wait_idle(2000000));
+    }
+}
