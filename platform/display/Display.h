@@ -121,8 +121,8 @@ public:
     int32 KeyWindow() const { return fKeyWindow.load(); }
     // Wakes Pump.
     virtual void Wake();
-    // Main thread: waits up to `timeout` for events, handles them and puts
-    // changed frames on screen.
+    // Main thread: waits up to `timeout` (B_INFINITE_TIMEOUT: until input or
+    // a Wake) for events, handles them and puts changed frames on screen.
     virtual void Pump(bigtime_t timeout);
 
     // Drag and drop (from the dragging window's thread).
@@ -176,8 +176,9 @@ bool headless_requested();
 // Closes the display at the very end.
 void close_display();
 
-// Puts frames into an SDL texture and on screen, as a shown window does;
-// made for measuring that path. Needs SDL video (any driver).
+// Puts frames on screen as a shown window does (its surface, or SDL's
+// renderer with DREKMOR_RENDERER=accelerated); made for measuring that path.
+// Needs SDL video (any driver).
 class FramePresenter {
 public:
     virtual ~FramePresenter() = default;

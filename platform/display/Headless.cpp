@@ -7,6 +7,7 @@
 #include "platform/display/KeyTable.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
+#include "platform/support/Wakeup.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -32,14 +33,17 @@ public:
     void Pump(bigtime_t timeout) override
     {
         std::unique_lock<std::mutex> lock(fWakeLock);
-        if (timeout > 0 && !fWoken)
-            fWake.wait_for(lock, std::chrono::microseconds(timeout), [this] { return fWoken; });
+        auto woken = [this] { return fWoken; };
+        if (timeout == B_INFINITE_TIMEOUT)
+            fWake.wait(lock, woken);
+        else if (timeout > 0)
+            fWake.wait_for(lock, std::chrono::microseconds(timeout), woken);
         fWoken = false;
     }
 
 private:
     std::mutex fWakeLock;
-    std::condition_variable fWake;
+    Wakeup fWake;
     bool fWoken = false;
 };
 

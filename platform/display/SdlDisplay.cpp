@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace kit {
@@ -59,10 +60,60 @@ void show_texture(SDL_Renderer* renderer, SDL_Texture* texture)
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
 }
 
+// DREKMOR_RENDERER=accelerated asks for SDL's renderer.
+bool renderer_asked()
+{
+    const char* asked = getenv("DREKMOR_RENDERER");
+    return asked && strcmp(asked, "accelerated") == 0;
+}
+
+// Frames are 0xAARRGGBB words: a surface of these formats takes them as they are.
+bool takes_frame_pixels(const SDL_Surface* surface)
+{
+    Uint32 f = surface->format->format;
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;
+}
+
+// Copies `area` of a frame into `surface`; answers the surface pixels written.
+PixelRect frame_to_surface(
+    const uint32* frame, int32 width, int32 height, BRect area, Placement at, SDL_Surface* surface)
+{
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return PixelRect();
+    PixelRect r;
+    if (takes_frame_pixels(surface)) {
+        r = copy_scaled(frame, width, height, area, at, static_cast<uint32*>(surface->pixels),
+            surface->pitch, surface->w, surface->h);
+    } else {
+        // Another pixel format: SDL converts while it scales.
+        area = area & BRect(0, 0, float(width - 1), float(height - 1));
+        r = placed_rect(area, at, surface->w, surface->h);
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32*>(frame), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (from && r.w > 0) {
+            SDL_Rect src
+                = {int(area.left), int(area.top), int(area.Width()) + 1, int(area.Height()) + 1};
+            SDL_Rect dst = {at.x0 + src.x * at.factor, at.y0 + src.y * at.factor, src.w * at.factor,
+                src.h * at.factor};
+            SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+            SDL_BlitScaled(from, &src, surface, &dst);
+        }
+        if (from)
+            SDL_FreeSurface(from);
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    return r;
+}
+
 } // namespace
 
 bool SdlDisplay::Open(std::string* reason)
 {
+    fAccelerated = renderer_asked();
+    // SDL would otherwise back a window surface with a renderer texture too.
+    if (!fAccelerated)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -143,8 +194,15 @@ void SdlDisplay::Pump(bigtime_t timeout)
 {
     Sync();
     SDL_Event event;
-    int ms = int(std::clamp<bigtime_t>(timeout / 1000, 0, 1000));
-    int got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
+    int got;
+    if (timeout == B_INFINITE_TIMEOUT) {
+        // Sleeps until input comes or Wake() posts its event: no time-out, so
+        // an idle program never wakes.
+        got = SDL_WaitEvent(&event);
+    } else {
+        int ms = int(std::clamp<bigtime_t>(timeout / 1000, 0, 1000));
+        got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
+    }
     fWakePending.store(false);
     while (got) {
         Handle(event);
@@ -176,6 +234,12 @@ bool SdlDisplay::Create(Native& n, int32 w, int32 h, const std::string& title, B
     n.window = SDL_CreateWindow(title.c_str(), x, y, w * n.scale, h * n.scale, SDL_WINDOW_HIDDEN);
     if (!n.window)
         return false;
+    n.width = w;
+    n.height = h;
+    n.frame = frame;
+    n.title = title;
+    if (!fAccelerated && SurfaceOf(n))
+        return true;
     n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
     if (!n.renderer)
         n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
@@ -191,10 +255,6 @@ bool SdlDisplay::Create(Native& n, int32 w, int32 h, const std::string& title, B
         n.Destroy();
         return false;
     }
-    n.width = w;
-    n.height = h;
-    n.frame = frame;
-    n.title = title;
     return true;
 }
 
@@ -243,7 +303,10 @@ void SdlDisplay::Sync()
             }
         }
         if (w->pendingChange.IsValid()) {
-            upload(n.texture, w->frame.data(), w->width, w->pendingChange);
+            if (n.texture)
+                upload(n.texture, w->frame.data(), w->width, w->pendingChange);
+            else
+                CopyToSurface(n, *w, w->pendingChange);
             w->pendingChange = BRect();
             n.needsPresent = true;
         }
@@ -297,6 +360,10 @@ void SdlDisplay::Remember(int32 id)
 void SdlDisplay::Present(int32 id, Native& n)
 {
     n.needsPresent = false;
+    if (!n.renderer) {
+        PresentSurface(id, n);
+        return;
+    }
     show_texture(n.renderer, n.texture);
     if (id == fDragWindow)
         DrawDragImage(n);
@@ -324,6 +391,89 @@ void SdlDisplay::DrawDragImage(Native& n)
     SDL_Rect dst = {int(std::floor(fDragWhere.x - fDrag->offset.x)),
         int(std::floor(fDragWhere.y - fDrag->offset.y)), b->Width(), b->Height()};
     SDL_RenderCopy(n.renderer, n.dragTexture, nullptr, &dst);
+}
+
+Placement SdlDisplay::PlacementOf(const Native& n) const
+{
+    return Placement {n.scale, 0, 0};
+}
+
+SDL_Surface* SdlDisplay::SurfaceOf(Native& n)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(n.window);
+    if (!surface)
+        return nullptr;
+    if (surface != n.surface || surface->w != n.surfaceWidth || surface->h != n.surfaceHeight) {
+        // A new surface holds nothing of ours yet.
+        n.surface = surface;
+        n.surfaceWidth = surface->w;
+        n.surfaceHeight = surface->h;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        n.sendAll = true;
+        n.unsent = BRect();
+    }
+    return surface;
+}
+
+void SdlDisplay::CopyToSurface(Native& n, const DisplayWindow& w, BRect area)
+{
+    SDL_Surface* before = n.surface;
+    SDL_Surface* surface = SurfaceOf(n);
+    if (!surface || w.frame.empty())
+        return;
+    if (surface != before || n.sendAll)
+        area = BRect(0, 0, float(w.width - 1), float(w.height - 1));
+    frame_to_surface(w.frame.data(), w.width, w.height, area, PlacementOf(n), surface);
+    n.unsent = n.unsent.IsValid() ? (n.unsent | area) : area;
+}
+
+void SdlDisplay::PresentSurface(int32 id, Native& n)
+{
+    bool dragHere = id == fDragWindow && IsDragging();
+    if (dragHere || n.dragDrawn) {
+        // The picture moves with the pointer: the frame is laid again under it.
+        if (DisplayWindow* w = FindLocked(id)) {
+            std::lock_guard<std::mutex> lock(w->Lock());
+            n.sendAll = true;
+            CopyToSurface(n, *w, BRect(0, 0, float(w->width - 1), float(w->height - 1)));
+        }
+        n.dragDrawn = false;
+        if (dragHere)
+            DrawDragOnSurface(n);
+    }
+    if (!n.surface)
+        return;
+    if (n.sendAll) {
+        SDL_UpdateWindowSurface(n.window);
+    } else if (n.unsent.IsValid()) {
+        PixelRect r = placed_rect(n.unsent, PlacementOf(n), n.surfaceWidth, n.surfaceHeight);
+        SDL_Rect rect = {r.x, r.y, r.w, r.h};
+        if (r.w > 0 && r.h > 0)
+            SDL_UpdateWindowSurfaceRects(n.window, &rect, 1);
+    }
+    n.sendAll = false;
+    n.unsent = BRect();
+}
+
+void SdlDisplay::DrawDragOnSurface(Native& n)
+{
+    std::lock_guard<std::mutex> lock(fDragLock);
+    if (!fDrag || !fDrag->bitmap || !fDrag->bitmap->IsValid() || !n.surface)
+        return;
+    BBitmap* b = fDrag->bitmap.get();
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        b->Bits(), b->Width(), b->Height(), 32, b->BytesPerRow(), SDL_PIXELFORMAT_ARGB8888);
+    if (!picture)
+        return;
+    bool blend = fDrag->mode == B_OP_ALPHA && b->ColorSpace() == B_RGBA32;
+    SDL_SetSurfaceBlendMode(picture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    Placement at = PlacementOf(n);
+    SDL_Rect dst = {at.x0 + int(std::floor(fDragWhere.x - fDrag->offset.x)) * at.factor,
+        at.y0 + int(std::floor(fDragWhere.y - fDrag->offset.y)) * at.factor, b->Width() * at.factor,
+        b->Height() * at.factor};
+    SDL_BlitScaled(picture, nullptr, n.surface, &dst);
+    SDL_FreeSurface(picture);
+    n.dragDrawn = true;
 }
 
 int32 SdlDisplay::IdFor(Uint32 sdlId)
@@ -455,6 +605,7 @@ void SdlDisplay::HandleWindow(const SDL_WindowEvent& e)
     }
     case SDL_WINDOWEVENT_EXPOSED:
         n.needsPresent = true;
+        n.sendAll = true;
         break;
     case SDL_WINDOWEVENT_MOVED: {
         BMessage m(B_WINDOW_MOVED);
@@ -662,11 +813,19 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // The same path a shown window takes: its surface unless the renderer is asked for.
     bool Open(int32 w, int32 h, std::string* reason)
     {
+        bool accelerated = renderer_asked();
+        if (!accelerated)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         fInit = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (fInit)
             fWindow = SDL_CreateWindow("present", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        fWidth = w;
+        fHeight = h;
+        if (fWindow && !accelerated && SDL_GetWindowSurface(fWindow))
+            return true;
         if (fWindow) {
             fRenderer = SDL_CreateRenderer(fWindow, -1, SDL_RENDERER_ACCELERATED);
             if (!fRenderer)
@@ -677,12 +836,21 @@ public:
                 fRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!fTexture && reason)
             *reason = SDL_GetError();
-        fWidth = w;
         return fTexture != nullptr;
     }
 
     void Present(const uint32* pixels, BRect changed) override
     {
+        if (!fRenderer) {
+            SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
+            if (!surface)
+                return;
+            PixelRect r = frame_to_surface(pixels, fWidth, fHeight, changed, Placement(), surface);
+            SDL_Rect rect = {r.x, r.y, r.w, r.h};
+            if (r.w > 0 && r.h > 0)
+                SDL_UpdateWindowSurfaceRects(fWindow, &rect, 1);
+            return;
+        }
         upload(fTexture, pixels, fWidth, changed);
         show_texture(fRenderer, fTexture);
         SDL_RenderPresent(fRenderer);
@@ -694,6 +862,7 @@ private:
     SDL_Renderer* fRenderer = nullptr;
     SDL_Texture* fTexture = nullptr;
     int32 fWidth = 0;
+    int32 fHeight = 0;
 };
 
 } // namespace

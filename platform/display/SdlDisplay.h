@@ -16,9 +16,18 @@
 // Scaling. A window is shown at a whole multiple of its size when the screen
 // is large enough (800 × 600 at 2× on a 4K screen), with the renderer's logical
 // size set, so mouse coordinates arrive in window pixels.
+//
+// Presenting. By default a frame goes out through the SDL window's own surface
+// (the X server's shared image, no GPU): the rectangle that changed is copied
+// into it, scaled by our own nearest-neighbour copy, and only that rectangle
+// is sent. Our windows draw in software anyway, and on a machine without a GPU
+// the renderer's texture path runs a software OpenGL stack, with its libraries,
+// threads and CPU, for nothing. DREKMOR_RENDERER=accelerated picks SDL's
+// renderer instead (SDL cannot tell a real GPU from the software one).
 #pragma once
 
 #include "platform/display/Display.h"
+#include "platform/display/ScaledCopy.h"
 
 #include <SDL2/SDL.h>
 
@@ -50,6 +59,13 @@ private:
         SDL_Texture* texture = nullptr;
         SDL_Texture* dragTexture = nullptr;
         int32 dragSerial = -1;
+        // The window-surface path (no renderer).
+        SDL_Surface* surface = nullptr;
+        int32 surfaceWidth = 0;
+        int32 surfaceHeight = 0;
+        BRect unsent; // frame area copied to the surface, not yet sent
+        bool sendAll = false; // the whole surface is to be sent
+        bool dragDrawn = false; // the surface shows a drag picture
         int32 width = 0;
         int32 height = 0;
         int32 scale = 1;
@@ -105,6 +121,17 @@ private:
     void Present(int32 id, Native& n);
     void DrawDragImage(Native& n);
 
+    // The window-surface path ----------------------------------------------
+
+    // Where the frame sits in the SDL window.
+    Placement PlacementOf(const Native& n) const;
+    // The window's surface, made again (and cleared) when SDL replaced it.
+    SDL_Surface* SurfaceOf(Native& n);
+    // Copies `area` of the record's frame to the surface (record locked).
+    void CopyToSurface(Native& n, const DisplayWindow& w, BRect area);
+    void PresentSurface(int32 id, Native& n);
+    void DrawDragOnSurface(Native& n);
+
     // Which of our windows the window with that SDL id is; -1 for none.
     int32 IdFor(Uint32 sdlId);
 
@@ -145,6 +172,7 @@ private:
     void HandleButton(const SDL_MouseButtonEvent& e);
 
     bool fOpen = false;
+    bool fAccelerated = false; // SDL's renderer instead of the window surface
     Uint32 fWakeEvent = Uint32(-1);
     std::atomic<bool> fWakePending {false};
     std::map<int32, Native> fNatives;

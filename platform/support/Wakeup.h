@@ -44,7 +44,8 @@ public:
     }
 
     template <class Ready>
-    bool wait_for(std::unique_lock<std::mutex>& guard, std::chrono::microseconds timeout, Ready ready)
+    bool wait_for(
+        std::unique_lock<std::mutex>& guard, std::chrono::microseconds timeout, Ready ready)
     {
         return wait_until(guard, Clock::now() + timeout, ready);
     }
