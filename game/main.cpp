@@ -122,7 +122,12 @@ void usage(FILE* out)
         "  --seed N     start the random generator with N (0 to 4294967295),\n"
         "               to play a game again; every start prints its seed\n"
         "  --help       show this help and exit\n"
-        "  --version    show the version and exit\n");
+        "  --version    show the version and exit\n"
+        "\n"
+        "Environment:\n"
+        "  DREKMOR_SCALE=N               a whole factor (1 to 4) for every window\n"
+        "  DREKMOR_RENDERER=accelerated  show frames through SDL's renderer (OpenGL)\n"
+        "                                instead of the window's own surface\n");
 }
 
 bool parse_seed(const char* text, uint32* seed)

@@ -17,6 +17,7 @@
 #include <X11/keysym.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -247,11 +248,13 @@ int count_threads(pid_t pid)
 
 pid_t start(const char* program, const std::string& home)
 {
+    fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-        freopen("/dev/null", "w", stdout);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
         execl(program, program, "--seed", "7", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -384,6 +387,29 @@ struct Floor {
     }
 };
 
+// The close box, until the process is gone; -1 when it outlives 10 s.
+double quit(Window w, pid_t pid)
+{
+    XEvent close;
+    memset(&close, 0, sizeof(close));
+    close.xclient.type = ClientMessage;
+    close.xclient.window = w;
+    close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    Clock::time_point at = Clock::now();
+    XSendEvent(dpy, w, False, NoEventMask, &close);
+    XFlush(dpy);
+    while (ms_since(at) < 10000) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return ms_since(at);
+        usleep(2000);
+    }
+    stop(pid);
+    return -1;
+}
+
 void focus(Window w)
 {
     XRaiseWindow(dpy, w);
@@ -461,7 +487,7 @@ int main(int argc, char** argv)
         KeySym modifier;
     } actions[] = {
         {"step", {XK_KP_Left, XK_KP_Right}, NoSymbol},
-        {"turn", {XK_KP_Up, XK_KP_Down}, XK_Shift_L},
+        {"turn_in_place", {XK_KP_Up, XK_KP_Down}, XK_Shift_L},
         {"scroll", {XK_Left, XK_Right}, NoSymbol},
         {"zoom", {XK_Page_Up, XK_Page_Down}, NoSymbol},
     };
@@ -484,6 +510,7 @@ int main(int argc, char** argv)
     for (int a = 0; a < 4; a++)
         report(actions[a].name, game_samples[a]);
     report("floor", floor_samples);
+    fflush(stdout);
 
     // CPU per full turn: 100 waits and steps, each until its frames are done.
     focus(game);
@@ -529,32 +556,15 @@ int main(int argc, char** argv)
     printf("idle_cpu_ms_per_s %.3f\n", (cpu_ns(pid) - cpu0) / 1e6 / idleSeconds);
     printf("idle_threads %zu\n", s1.size());
 
-    // Quitting: the close box until the process is gone.
-    XEvent close;
-    memset(&close, 0, sizeof(close));
-    Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-    close.xclient.type = ClientMessage;
-    close.xclient.window = game;
-    close.xclient.message_type = protocols;
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = long(del);
-    close.xclient.data.l[1] = CurrentTime;
-    Clock::time_point quitAt = Clock::now();
-    XSendEvent(dpy, game, False, NoEventMask, &close);
-    XFlush(dpy);
-    bool ended = false;
-    while (ms_since(quitAt) < 10000) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            ended = true;
-            break;
-        }
-        usleep(2000);
-    }
-    if (ended)
-        printf("quit_ms %.1f\n", ms_since(quitAt));
-    else {
-        printf("quit_ms -1\n");
+    printf("quit_ms %.1f\n", quit(game, pid));
+
+    // Quitting from the dialog, before any game.
+    pid = start(program, home);
+    dialog = wait_window("Setup Drekmor", pid);
+    if (dialog) {
+        usleep(500000);
+        printf("quit_dialog_ms %.1f\n", quit(dialog, pid));
+    } else {
         stop(pid);
     }
 
@@ -567,6 +577,10 @@ int main(int argc, char** argv)
         if (wait_window("Drekmor", pid)) {
             usleep(1500000);
             printf("rss_game19_mb %.1f\n", rss_mb(pid));
+            if (Window game19 = wait_window("Drekmor", pid)) {
+                printf("quit_game19_ms %.1f\n", quit(game19, pid));
+                return 0;
+            }
         }
     }
     stop(pid);

@@ -33,7 +33,7 @@ awk -v d="$draw" -v m="$monsters" '
     printf "headless_turn_ms %.3f\n", work
     printf "ratio.cpu_per_turn %.2f\n", v["cpu_per_turn_ms"] / work
     printf "ratio.step_final_p90 %.2f\n", v["step.final.p90"] / v["floor.final.p90"]
-    printf "ratio.turn_final_p90 %.2f\n", v["turn.final.p90"] / v["floor.final.p90"]
+    printf "ratio.turn_in_place_final_p90 %.2f\n", v["turn_in_place.final.p90"] / v["floor.final.p90"]
     printf "ratio.scroll_final_p90 %.2f\n", v["scroll.final.p90"] / v["floor.final.p90"]
     printf "ratio.zoom_final_p90 %.2f\n", v["zoom.final.p90"] / v["floor.final.p90"]
   }' "$out"
