@@ -41,6 +41,9 @@ public:
     // From the window's thread (or a thread holding the window's lock).
     // Copies the rows of `changed` (window coordinates) of the frame buffer.
     void Publish(const uint32* pixels, int32 width, int32 height, BRect changed);
+    // The same for a few rectangles at once: one frame.
+    void Publish(
+        const uint32* pixels, int32 width, int32 height, const std::vector<BRect>& changed);
     void SetShown(bool shown);
     void SetTitle(const char* title);
     void SetFrame(BRect frame);
@@ -77,6 +80,7 @@ public:
     int32 width = 0;
     int32 height = 0;
     BRect pendingChange; // published since the back end last took the frame
+    std::vector<BRect> pendingRects; // the same as rectangles, none overlapping
     bool published = false;
     int32 publishCount = 0; // frames published, each one present on screen
     bool shown = false;

@@ -274,6 +274,7 @@ void SdlDisplay::Sync()
             if (!w->shown || !Create(n, w->width, w->height, w->title, w->screenFrame))
                 continue;
             w->pendingChange = BRect(0, 0, float(w->width - 1), float(w->height - 1));
+            w->pendingRects = {w->pendingChange};
             w->stateChanged = true;
         }
         if (w->stateChanged) {
@@ -303,11 +304,14 @@ void SdlDisplay::Sync()
             }
         }
         if (w->pendingChange.IsValid()) {
-            if (n.texture)
+            if (n.texture) {
                 upload(n.texture, w->frame.data(), w->width, w->pendingChange);
-            else
-                CopyToSurface(n, *w, w->pendingChange);
+            } else {
+                for (const BRect& r : w->pendingRects)
+                    CopyToSurface(n, *w, r);
+            }
             w->pendingChange = BRect();
+            w->pendingRects.clear();
             n.needsPresent = true;
         }
     }
@@ -410,7 +414,7 @@ SDL_Surface* SdlDisplay::SurfaceOf(Native& n)
         n.surfaceHeight = surface->h;
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         n.sendAll = true;
-        n.unsent = BRect();
+        n.unsent.Clear();
     }
     return surface;
 }
@@ -424,7 +428,7 @@ void SdlDisplay::CopyToSurface(Native& n, const DisplayWindow& w, BRect area)
     if (surface != before || n.sendAll)
         area = BRect(0, 0, float(w.width - 1), float(w.height - 1));
     frame_to_surface(w.frame.data(), w.width, w.height, area, PlacementOf(n), surface);
-    n.unsent = n.unsent.IsValid() ? (n.unsent | area) : area;
+    n.unsent.Add(area);
 }
 
 void SdlDisplay::PresentSurface(int32 id, Native& n)
@@ -445,14 +449,19 @@ void SdlDisplay::PresentSurface(int32 id, Native& n)
         return;
     if (n.sendAll) {
         SDL_UpdateWindowSurface(n.window);
-    } else if (n.unsent.IsValid()) {
-        PixelRect r = placed_rect(n.unsent, PlacementOf(n), n.surfaceWidth, n.surfaceHeight);
-        SDL_Rect rect = {r.x, r.y, r.w, r.h};
-        if (r.w > 0 && r.h > 0)
-            SDL_UpdateWindowSurfaceRects(n.window, &rect, 1);
+    } else if (!n.unsent.IsEmpty()) {
+        SDL_Rect rects[RectList::kMaxRects];
+        int count = 0;
+        for (const BRect& area : n.unsent.Rects()) {
+            PixelRect r = placed_rect(area, PlacementOf(n), n.surfaceWidth, n.surfaceHeight);
+            if (r.w > 0 && r.h > 0)
+                rects[count++] = SDL_Rect {r.x, r.y, r.w, r.h};
+        }
+        if (count > 0)
+            SDL_UpdateWindowSurfaceRects(n.window, rects, count);
     }
     n.sendAll = false;
-    n.unsent = BRect();
+    n.unsent.Clear();
 }
 
 void SdlDisplay::DrawDragOnSurface(Native& n)

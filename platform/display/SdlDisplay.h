@@ -28,6 +28,7 @@
 
 #include "platform/display/Display.h"
 #include "platform/display/ScaledCopy.h"
+#include "platform/interface/RectList.h"
 
 #include <SDL2/SDL.h>
 
@@ -63,7 +64,7 @@ private:
         SDL_Surface* surface = nullptr;
         int32 surfaceWidth = 0;
         int32 surfaceHeight = 0;
-        BRect unsent; // frame area copied to the surface, not yet sent
+        RectList unsent; // frame areas copied to the surface, not yet sent
         bool sendAll = false; // the whole surface is to be sent
         bool dragDrawn = false; // the surface shows a drag picture
         int32 width = 0;

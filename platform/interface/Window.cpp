@@ -406,7 +406,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
         BLooper::DispatchMessage(message, target);
     }
     // What a handler drew outside an update goes out with the rest of the turn.
-    if (fChanged.IsValid())
+    if (!fChanged.IsEmpty())
         Flush();
     kit::set_before_blocking(outer);
 }
@@ -624,7 +624,7 @@ void BWindow::ResizeTo(float width, float height)
     fTop->ResizeTo(float(w - 1), float(h - 1));
     {
         std::lock_guard<std::mutex> lock(fDirtyLock);
-        fDirty = fDirty & Bounds();
+        fDirty.ClipTo(Bounds());
     }
     _Invalidate(Bounds());
     fPeer->SetFrame(fFrame);
@@ -671,7 +671,7 @@ void BWindow::_Invalidate(BRect rect)
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(fDirtyLock);
-        fDirty = fDirty.IsValid() ? (fDirty | rect) : rect;
+        fDirty.Add(rect);
         if (!fUpdatePosted && fUpdatesDisabled == 0) {
             fUpdatePosted = true;
             post = true;
@@ -692,7 +692,8 @@ void BWindow::EnableUpdates()
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(fDirtyLock);
-        if (fUpdatesDisabled > 0 && --fUpdatesDisabled == 0 && fDirty.IsValid() && !fUpdatePosted) {
+        if (fUpdatesDisabled > 0 && --fUpdatesDisabled == 0 && !fDirty.IsEmpty()
+            && !fUpdatePosted) {
             fUpdatePosted = true;
             post = true;
         }
@@ -704,7 +705,7 @@ void BWindow::EnableUpdates()
 bool BWindow::NeedsUpdate() const
 {
     std::lock_guard<std::mutex> lock(fDirtyLock);
-    return fDirty.IsValid();
+    return !fDirty.IsEmpty();
 }
 
 void BWindow::UpdateIfNeeded()
@@ -714,22 +715,54 @@ void BWindow::UpdateIfNeeded()
 
 void BWindow::_Update()
 {
-    BRect dirty;
+    kit::RectList dirty;
     {
         std::lock_guard<std::mutex> lock(fDirtyLock);
         fUpdatePosted = false;
         if (fUpdatesDisabled > 0)
             return;
         dirty = fDirty;
-        fDirty = BRect();
+        fDirty.Clear();
     }
-    if (!dirty.IsValid())
+    if (dirty.IsEmpty())
         return;
     fInUpdate = true;
-    _DrawView(fTop, dirty);
+    _DrawTop(dirty);
     fInUpdate = false;
-    fChanged = fChanged.IsValid() ? (fChanged | dirty) : dirty;
     Flush();
+}
+
+void BWindow::_DrawTop(const kit::RectList& dirty)
+{
+    // Only the top view is painted by rectangle, so a part of the window no
+    // rectangle touches is neither painted nor sent. Each view below it is
+    // painted once, over the box of its parts, as one rectangle would be.
+    if (fTop->fHideLevel > 0)
+        return;
+    BRect saved = fUpdateClip;
+    for (const BRect& r : dirty.Rects()) {
+        fUpdateClip = r;
+        fTop->_PaintBackground();
+        fChanged.Add(r);
+    }
+    fUpdateClip = saved;
+    // A view may add or remove children while drawing: walk a copy.
+    std::vector<BView*> children = fTop->fChildren;
+    for (BView* child : children) {
+        if (child->fParent != fTop)
+            continue;
+        BRect bounds = child->Bounds().OffsetByCopy(child->fWindowOrigin.x, child->fWindowOrigin.y);
+        BRect area;
+        for (const BRect& r : dirty.Rects()) {
+            BRect part = r & bounds;
+            if (part.IsValid())
+                area = area.IsValid() ? (area | part) : part;
+        }
+        if (!area.IsValid())
+            continue;
+        _DrawView(child, area);
+        fChanged.Add(area);
+    }
 }
 
 void BWindow::_DrawView(BView* view, BRect dirty)
@@ -761,7 +794,7 @@ void BWindow::_DrawView(BView* view, BRect dirty)
 
 void BWindow::Flush() const
 {
-    if (!fChanged.IsValid() || !fPeer)
+    if (fChanged.IsEmpty() || !fPeer)
         return;
     // On the window's thread, while it handles messages, the frame waits for
     // the end of the queue; but a stream of input never holds it back for
@@ -779,10 +812,10 @@ void BWindow::Flush() const
 void BWindow::_Publish() const
 {
     fHeldSince = 0;
-    if (!fChanged.IsValid() || !fPeer)
+    if (fChanged.IsEmpty() || !fPeer)
         return;
-    fPeer->Publish(fPixels.data(), fWidth, fHeight, fChanged);
-    fChanged = BRect();
+    fPeer->Publish(fPixels.data(), fWidth, fHeight, fChanged.Rects());
+    fChanged.Clear();
 }
 
 void BWindow::Sync() const

@@ -22,6 +22,7 @@
 #include "platform/app/Looper.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/Rect.h"
+#include "platform/interface/RectList.h"
 
 #include <atomic>
 #include <memory>
@@ -139,6 +140,7 @@ private:
     void _ViewDetached(BView* view);
     void _Invalidate(BRect windowRect);
     void _Update();
+    void _DrawTop(const kit::RectList& dirty);
     void _DrawView(BView* view, BRect dirty);
     void _HandleKeyDown(BMessage* message);
     void _HandleKeyUp(BMessage* message);
@@ -172,14 +174,14 @@ private:
     int32 fHeight = 0;
     std::vector<uint32> fPixels;
 
-    // Dirty rectangle in window coordinates; invalid when clean.
+    // Dirty rectangles in window coordinates; empty when clean.
     mutable std::mutex fDirtyLock;
-    BRect fDirty;
+    kit::RectList fDirty;
     bool fUpdatePosted = false;
     int32 fUpdatesDisabled = 0;
     bool fInUpdate = false;
     BRect fUpdateClip;
-    mutable BRect fChanged; // drawn since the last publish
+    mutable kit::RectList fChanged; // drawn since the last publish
     mutable bigtime_t fHeldSince = 0; // when a publish was first held back
 
     // Mouse tracking.
