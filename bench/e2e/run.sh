@@ -20,7 +20,7 @@ xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench_e2e_latency" "$build/Drekm
 median() {
   "$1" --benchmark_filter="^$2\$" --benchmark_repetitions=10 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-    awk -F, -v name="\"$2_median\"" '$1 == name { print $3 / ($5 == "\"us\"" ? 1000 : ($5 == "\"ns\"" ? 1e6 : 1)) }'
+    awk -F, -v name="\"$2_median\"" '$1 == name { print $4 / ($5 == "us" ? 1000 : ($5 == "ns" ? 1e6 : 1)) }'
 }
 draw=$(median "$build/bench_ui_views" BM_DrawDungeonView)
 monsters=$(median "$build/bench_creatures" BM_MonstersTurn)
