@@ -473,8 +473,12 @@ static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_p
         if (state.owner == me)
             return state.IsIdle();
     }
-    auto done
-        = [&] { return state.IsIdle() || (!state.running && !state.adopted) || !state.alive; };
+    // A looper that is quitting is idle once its thread has ended (and the
+    // looper is gone), not when its last message is handled.
+    auto done = [&] {
+        return (state.IsIdle() && (!state.quitting || state.adopted))
+            || (!state.running && !state.adopted) || !state.alive;
+    };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
         state.idle.wait(guard, done);
         return true;

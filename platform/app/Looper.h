@@ -117,7 +117,7 @@ public:
     // Waits until the queue is empty and no message is being handled. Answers
     // false on time-out, and at once (unless idle already) for a call from the
     // looper's own thread or from a thread that holds its lock. A looper that
-    // is not running counts as idle.
+    // is not running counts as idle; one that is quitting, once it has ended.
     bool WaitForIdle(bigtime_t timeout = B_INFINITE_TIMEOUT);
 
     // The looper whose thread this is, or null.

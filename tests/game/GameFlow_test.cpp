@@ -490,25 +490,12 @@ TEST_F(GameTest, ItemsDroppedOnTheViewLandUnderThePlayer)
 TEST_F(GameTest, EachKeyOfAFullTurnAScrollOrAZoomPresentsOneFrame)
 {
     NewGame(1);
-    std::vector<Pos> floor = Squares(tile_room);
-    Pos spot;
-    direction open = none;
-    for (const Pos& p : floor) {
-        for (int d = 0; d < 8 && open == none; d++)
-            if (floor_at(Level(), p) && floor_at(Level(), p + direction(d)))
-                open = direction(d);
-        if (open != none) {
-            spot = p;
-            break;
-        }
-    }
-    ASSERT_NE(open, none);
-    PutPlayer(spot);
+    // A step is a full turn whether it moves, opens a door or meets a wall.
     const struct {
         const char* what;
         int32 key;
         uint32 mods;
-    } cases[] = {{"step", key_of(open), 0}, {"wait", RAW_KEY_KP_5, 0},
+    } cases[] = {{"step", key_of(up), 0}, {"wait", RAW_KEY_KP_5, 0},
         {"turn in place", RAW_KEY_KP_4, B_SHIFT_KEY}, {"scroll", RAW_KEY_LEFT, 0},
         {"zoom", RAW_KEY_PAGE_UP, 0}};
     for (const auto& c : cases) {
