@@ -181,23 +181,31 @@ bool time_frames(
 
 // /proc ---------------------------------------------------------------------
 
-// CPU time of every thread of the process, in nanoseconds.
-double cpu_ns(pid_t pid)
+// CPU time of each thread of the process, in nanoseconds, by thread id.
+std::map<std::string, double> thread_cpu_ns(pid_t pid)
 {
-    double total = 0;
+    std::map<std::string, double> out;
     std::string dir = "/proc/" + std::to_string(pid) + "/task";
     DIR* d = opendir(dir.c_str());
     if (!d)
-        return 0;
+        return out;
     while (dirent* e = readdir(d)) {
         if (e->d_name[0] == '.')
             continue;
         std::ifstream in(dir + "/" + e->d_name + "/schedstat");
         double run = 0;
         if (in >> run)
-            total += run;
+            out[e->d_name] = run;
     }
     closedir(d);
+    return out;
+}
+
+double cpu_ns(pid_t pid)
+{
+    double total = 0;
+    for (auto& [tid, ns] : thread_cpu_ns(pid))
+        total += ns;
     return total;
 }
 
@@ -515,6 +523,7 @@ int main(int argc, char** argv)
     // CPU per full turn: 100 waits and steps, each until its frames are done.
     focus(game);
     drain(gameDamage);
+    std::map<std::string, double> perThread = thread_cpu_ns(pid);
     double before = cpu_ns(pid);
     int turns = 100;
     Samples turn_samples;
@@ -526,6 +535,12 @@ int main(int argc, char** argv)
     }
     double after = cpu_ns(pid);
     printf("cpu_per_turn_ms %.3f\n", (after - before) / 1e6 / turns);
+    // The main thread's id is the process id; the others are window threads.
+    for (auto& [tid, ns] : thread_cpu_ns(pid)) {
+        double spent = (ns - perThread[tid]) / 1e6 / turns;
+        printf(
+            "cpu_per_turn_ms.%s %.3f\n", tid == std::to_string(pid) ? "main" : tid.c_str(), spent);
+    }
     printf("turn_misses %d\n", turn_samples.misses);
 
     // Idle: no input for a while.
