@@ -181,23 +181,37 @@ bool time_frames(
 
 // /proc ---------------------------------------------------------------------
 
-// CPU time of each thread of the process, in nanoseconds, by thread id.
-std::map<std::string, double> thread_cpu_ns(pid_t pid)
+// The threads of the process: the folders of /proc/PID/task.
+std::vector<std::string> thread_dirs(pid_t pid)
 {
-    std::map<std::string, double> out;
+    std::vector<std::string> out;
     std::string dir = "/proc/" + std::to_string(pid) + "/task";
     DIR* d = opendir(dir.c_str());
     if (!d)
         return out;
     while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::ifstream in(dir + "/" + e->d_name + "/schedstat");
-        double run = 0;
-        if (in >> run)
-            out[e->d_name] = run;
+        if (e->d_name[0] != '.')
+            out.push_back(e->d_name);
     }
     closedir(d);
+    return out;
+}
+
+std::string task_file(pid_t pid, const std::string& tid, const char* name)
+{
+    return "/proc/" + std::to_string(pid) + "/task/" + tid + "/" + name;
+}
+
+// CPU time of each thread of the process, in nanoseconds, by thread id.
+std::map<std::string, double> thread_cpu_ns(pid_t pid)
+{
+    std::map<std::string, double> out;
+    for (const std::string& tid : thread_dirs(pid)) {
+        std::ifstream in(task_file(pid, tid, "schedstat"));
+        double run = 0;
+        if (in >> run)
+            out[tid] = run;
+    }
     return out;
 }
 
@@ -213,14 +227,8 @@ double cpu_ns(pid_t pid)
 std::map<std::string, long> switches(pid_t pid)
 {
     std::map<std::string, long> out;
-    std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return out;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::ifstream in(dir + "/" + e->d_name + "/status");
+    for (const std::string& tid : thread_dirs(pid)) {
+        std::ifstream in(task_file(pid, tid, "status"));
         std::string line;
         long n = 0;
         while (std::getline(in, line)) {
@@ -229,9 +237,8 @@ std::map<std::string, long> switches(pid_t pid)
                 || sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &v) == 1)
                 n += v;
         }
-        out[e->d_name] = n;
+        out[tid] = n;
     }
-    closedir(d);
     return out;
 }
 
