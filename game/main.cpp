@@ -147,9 +147,12 @@ void usage(FILE* out)
         "  --help       show this help and exit\n"
         "  --version    show the version and exit\n"
         "\n"
-        "Environment: DREKMOR_SCALE=N shows every window at the whole factor N\n"
-        "(1 to 4); by default the largest that fits the screen. F11 switches\n"
-        "to full screen and back.\n");
+        "Environment:\n"
+        "  DREKMOR_SCALE=N               a whole factor (1 to 4) for every window;\n"
+        "                                by default the largest that fits the screen\n"
+        "  DREKMOR_RENDERER=accelerated  show frames through SDL's renderer (OpenGL)\n"
+        "                                instead of the window's own surface\n"
+        "F11 switches to full screen and back.\n");
 }
 
 bool parse_seed(const char* text, uint32* seed)

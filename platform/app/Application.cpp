@@ -20,14 +20,6 @@
 
 BApplication* be_app = nullptr;
 
-namespace {
-
-// How long the loop sleeps in the display when nothing happens; any message
-// or frame wakes it at once.
-constexpr bigtime_t kIdleWait = 100000;
-
-} // namespace
-
 BApplication::BApplication(const char* signature) : BLooper("application")
 {
     _Init(signature, nullptr);
@@ -139,8 +131,10 @@ thread_id BApplication::Run()
     AttachToCurrentThread();
     ReadyToRun();
     kit::Display* display = kit::display();
+    // The display sleeps until there is input, or until a message for the
+    // application or a window's frame wakes it (MessageQueued, Changed).
     while (HandlePendingMessages(0))
-        display->Pump(kIdleWait);
+        display->Pump(B_INFINITE_TIMEOUT);
     return find_thread(nullptr);
 }
 

@@ -8,10 +8,10 @@
 
 #include "platform/app/Message.h"
 #include "platform/support/SupportDefs.h"
+#include "platform/support/Wakeup.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -23,24 +23,10 @@ class BLooper;
 
 namespace kit {
 
-// glibc before 2.41 can lose a condition variable's single wake-up (its bug
-// 25847): a looper slept on a queued message, or a thread waited for a free
-// lock, for ever. So the kit wakes with broadcasts only, and waits without a
-// deadline look again every `kRecheck`: a lost wake-up costs a moment, not a
-// hang.
-constexpr std::chrono::milliseconds kRecheck {100};
-
-// Waits on `cv` until `ready` holds, however long that takes.
-template <class Ready>
-void wait_until_ready(std::condition_variable& cv, std::unique_lock<std::mutex>& guard, Ready ready)
-{
-    while (!cv.wait_for(guard, kRecheck, ready)) {}
-}
-
 // One waiting sender's mailbox.
 struct ReplyChannel {
     std::mutex mutex;
-    std::condition_variable arrived;
+    Wakeup arrived;
     bool done = false;
     BMessage reply;
 };
@@ -64,7 +50,7 @@ struct LooperState {
 
     // The looper's recursive lock.
     std::mutex lockMutex;
-    std::condition_variable lockFree;
+    Wakeup lockFree;
     thread_id owner = -1;
     int32 count = 0;
 
@@ -75,8 +61,8 @@ struct LooperState {
 
     // The queue.
     std::mutex queueMutex;
-    std::condition_variable queued;
-    std::condition_variable idle;
+    Wakeup queued;
+    Wakeup idle;
     std::deque<BMessage*> queue;
     int32 busy = 0; // batches being handled (nested loops count twice)
     std::atomic<int32> inBatch {0}; // taken from the queue, not yet handled

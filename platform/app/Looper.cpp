@@ -143,7 +143,7 @@ bool BLooper::HandleBatch(bigtime_t timeout)
             return false;
         auto ready = [&] { return !state.queue.empty(); };
         if (timeout == B_INFINITE_TIMEOUT)
-            kit::wait_until_ready(state.queued, guard, ready);
+            state.queued.wait(guard, ready);
         else if (timeout > 0)
             state.queued.wait_until(guard, deadline_after(timeout), ready);
         batch.swap(state.queue);
@@ -163,6 +163,19 @@ bool BLooper::HandleBatch(bigtime_t timeout)
             continue;
         }
         quitting = HandleOne(message);
+    }
+
+    if (handled && !quitting && !IsQuitting()) {
+        bool drained;
+        {
+            std::lock_guard<std::mutex> guard(state.queueMutex);
+            drained = state.queue.empty();
+        }
+        if (drained) {
+            state.Lock(B_INFINITE_TIMEOUT);
+            QueueDrained();
+            state.Unlock();
+        }
     }
 
     std::lock_guard<std::mutex> guard(state.queueMutex);
@@ -267,6 +280,10 @@ bool BLooper::IsQuitting() const
 }
 
 void BLooper::MessageQueued()
+{
+}
+
+void BLooper::QueueDrained()
 {
 }
 
@@ -456,10 +473,14 @@ static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_p
         if (state.owner == me)
             return state.IsIdle();
     }
-    auto done
-        = [&] { return state.IsIdle() || (!state.running && !state.adopted) || !state.alive; };
+    // A looper that is quitting is idle once its thread has ended (and the
+    // looper is gone), not when its last message is handled.
+    auto done = [&] {
+        return (state.IsIdle() && (!state.quitting || state.adopted))
+            || (!state.running && !state.adopted) || !state.alive;
+    };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
-        kit::wait_until_ready(state.idle, guard, done);
+        state.idle.wait(guard, done);
         return true;
     }
     return state.idle.wait_until(guard, deadline, done);

@@ -39,6 +39,8 @@
 // - Idle. WaitForIdle() waits until the queue is empty and the thread is not
 //   handling anything; be_wait_all_idle() does that for every running looper
 //   until none has work, so a test can post input and then look at the result.
+//   A looper that has handled what was waiting hears QueueDrained() before it
+//   counts as idle.
 #pragma once
 
 #include "platform/app/Handler.h"
@@ -115,7 +117,7 @@ public:
     // Waits until the queue is empty and no message is being handled. Answers
     // false on time-out, and at once (unless idle already) for a call from the
     // looper's own thread or from a thread that holds its lock. A looper that
-    // is not running counts as idle.
+    // is not running counts as idle; one that is quitting, once it has ended.
     bool WaitForIdle(bigtime_t timeout = B_INFINITE_TIMEOUT);
 
     // The looper whose thread this is, or null.
@@ -134,6 +136,9 @@ protected:
     // posting or locking a looper; the default does nothing. The application
     // uses it to wake its display loop.
     virtual void MessageQueued();
+    // Called on the looper's thread, with its lock held, when it has handled
+    // a batch and no other message waits. Windows publish their frame here.
+    virtual void QueueDrained();
 
 private:
     friend class kit::LooperAccess;

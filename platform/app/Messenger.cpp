@@ -5,6 +5,7 @@
 #include "platform/app/KitInternal.h"
 #include "platform/app/Looper.h"
 #include "platform/app/Message.h"
+#include "platform/kernel/OS.h"
 
 #include <chrono>
 
@@ -175,6 +176,8 @@ status_t BMessenger::SendMessage(
     if (status != B_OK)
         return status;
 
+    // What this thread drew is on screen while it waits.
+    kit::before_blocking();
     std::unique_lock<std::mutex> guard(channel->mutex);
     auto done = [&] { return channel->done; };
     if (replyTimeout == B_INFINITE_TIMEOUT) {

@@ -177,7 +177,7 @@ status_t LooperState::Lock(bigtime_t timeout)
         if (timeout <= 0)
             return B_WOULD_BLOCK;
         if (timeout == B_INFINITE_TIMEOUT)
-            wait_until_ready(lockFree, guard, free);
+            lockFree.wait(guard, free);
         else if (!lockFree.wait_for(guard, std::chrono::microseconds(timeout), free))
             return B_TIMED_OUT;
     }

@@ -13,6 +13,7 @@
 #include "platform/display/Display.h"
 
 #include "platform/interface/Bitmap.h"
+#include "platform/interface/RectList.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
 
@@ -70,26 +71,46 @@ DisplayWindow::~DisplayWindow()
 
 void DisplayWindow::Publish(const uint32* pixels, int32 w, int32 h, BRect changed)
 {
+    Publish(pixels, w, h, std::vector<BRect> {changed});
+}
+
+void DisplayWindow::Publish(
+    const uint32* pixels, int32 w, int32 h, const std::vector<BRect>& changed)
+{
     {
         std::lock_guard<std::mutex> lock(fLock);
+        BRect all(0, 0, float(w - 1), float(h - 1));
+        RectList copied;
         if (w != width || h != height || !published) {
             width = w;
             height = h;
             frame.assign(pixels, pixels + size_t(w) * size_t(h));
-            changed = BRect(0, 0, float(w - 1), float(h - 1));
+            copied.Add(all);
         } else {
-            changed = changed & BRect(0, 0, float(w - 1), float(h - 1));
-            if (!changed.IsValid())
-                return;
-            int32 x0 = int32(changed.left), x1 = int32(changed.right);
-            int32 y0 = int32(changed.top), y1 = int32(changed.bottom);
-            for (int32 y = y0; y <= y1; y++) {
-                size_t at = size_t(y) * size_t(w) + size_t(x0);
-                memcpy(frame.data() + at, pixels + at, size_t(x1 - x0 + 1) * 4);
+            for (const BRect& c : changed) {
+                BRect r = c & all;
+                if (!r.IsValid())
+                    continue;
+                copied.Add(r);
+                int32 x0 = int32(r.left), x1 = int32(r.right);
+                int32 y0 = int32(r.top), y1 = int32(r.bottom);
+                for (int32 y = y0; y <= y1; y++) {
+                    size_t at = size_t(y) * size_t(w) + size_t(x0);
+                    memcpy(frame.data() + at, pixels + at, size_t(x1 - x0 + 1) * 4);
+                }
             }
+            if (copied.IsEmpty())
+                return;
         }
         published = true;
-        pendingChange = pendingChange.IsValid() ? (pendingChange | changed) : changed;
+        publishCount++;
+        BRect box = copied.Frame();
+        pendingChange = pendingChange.IsValid() ? (pendingChange | box) : box;
+        RectList pending;
+        for (const BRect& r : pendingRects)
+            pending.Add(r);
+        pending.Add(copied);
+        pendingRects = pending.Rects();
     }
     display()->Changed(this);
 }

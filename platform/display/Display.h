@@ -41,6 +41,9 @@ public:
     // From the window's thread (or a thread holding the window's lock).
     // Copies the rows of `changed` (window coordinates) of the frame buffer.
     void Publish(const uint32* pixels, int32 width, int32 height, BRect changed);
+    // The same for a few rectangles at once: one frame.
+    void Publish(
+        const uint32* pixels, int32 width, int32 height, const std::vector<BRect>& changed);
     void SetShown(bool shown);
     void SetTitle(const char* title);
     void SetFrame(BRect frame);
@@ -80,7 +83,9 @@ public:
     int32 width = 0;
     int32 height = 0;
     BRect pendingChange; // published since the back end last took the frame
+    std::vector<BRect> pendingRects; // the same as rectangles, none overlapping
     bool published = false;
+    int32 publishCount = 0; // frames published, each one present on screen
     bool shown = false;
     bool stateChanged = true; // shown, title or frame changed
     bool activate = false; // asked for the keyboard, not yet given it
@@ -124,8 +129,8 @@ public:
     int32 KeyWindow() const { return fKeyWindow.load(); }
     // Wakes Pump.
     virtual void Wake();
-    // Main thread: waits up to `timeout` for events, handles them and puts
-    // changed frames on screen.
+    // Main thread: waits up to `timeout` (B_INFINITE_TIMEOUT: until input or
+    // a Wake) for events, handles them and puts changed frames on screen.
     virtual void Pump(bigtime_t timeout);
 
     // Drag and drop (from the dragging window's thread).
@@ -198,8 +203,9 @@ bool headless_requested();
 // Closes the display at the very end.
 void close_display();
 
-// Puts frames into an SDL texture and on screen, as a shown window does;
-// made for measuring that path. Needs SDL video (any driver).
+// Puts frames on screen as a shown window does (its surface, or SDL's
+// renderer with DREKMOR_RENDERER=accelerated); made for measuring that path.
+// Needs SDL video (any driver).
 class FramePresenter {
 public:
     virtual ~FramePresenter() = default;

@@ -7,6 +7,7 @@
 #include "platform/display/KeyTable.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
+#include "platform/support/Wakeup.h"
 #include "platform/translation/PngWriter.h"
 
 #include <condition_variable>
@@ -30,14 +31,17 @@ public:
     void Pump(bigtime_t timeout) override
     {
         std::unique_lock<std::mutex> lock(fWakeLock);
-        if (timeout > 0 && !fWoken)
-            fWake.wait_for(lock, std::chrono::microseconds(timeout), [this] { return fWoken; });
+        auto woken = [this] { return fWoken; };
+        if (timeout == B_INFINITE_TIMEOUT)
+            fWake.wait(lock, woken);
+        else if (timeout > 0)
+            fWake.wait_for(lock, std::chrono::microseconds(timeout), woken);
         fWoken = false;
     }
 
 private:
     std::mutex fWakeLock;
-    std::condition_variable fWake;
+    Wakeup fWake;
     bool fWoken = false;
 };
 
@@ -210,6 +214,14 @@ rgb_color pixel(BWindow* window, int32 x, int32 y)
     if (!window || !window->DisplayPeer())
         return rgb_color {0, 0, 0, 0};
     return kit::color_of(window->DisplayPeer()->PixelAt(x, y));
+}
+
+int32 presents(BWindow* window)
+{
+    if (!window || !window->DisplayPeer())
+        return 0;
+    std::lock_guard<std::mutex> lock(window->DisplayPeer()->Lock());
+    return window->DisplayPeer()->publishCount;
 }
 
 status_t save_png(BWindow* window, const char* path)

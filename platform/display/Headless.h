@@ -52,6 +52,8 @@ bool wait_idle(bigtime_t timeout = 10000000);
 
 // The window's published frame: what is on the screen.
 rgb_color pixel(BWindow* window, int32 x, int32 y);
+// How many frames the window has put on screen so far.
+int32 presents(BWindow* window);
 // B_OK, or an error (nothing published yet, or the file cannot be written).
 status_t save_png(BWindow* window, const char* path);
 

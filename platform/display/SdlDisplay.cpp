@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace kit {
@@ -67,10 +68,60 @@ std::string shown_title(const std::string& title)
     return title.empty() ? std::string("Drekmor") : title;
 }
 
+// DREKMOR_RENDERER=accelerated asks for SDL's renderer.
+bool renderer_asked()
+{
+    const char* asked = getenv("DREKMOR_RENDERER");
+    return asked && strcmp(asked, "accelerated") == 0;
+}
+
+// Frames are 0xAARRGGBB words: a surface of these formats takes them as they are.
+bool takes_frame_pixels(const SDL_Surface* surface)
+{
+    Uint32 f = surface->format->format;
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;
+}
+
+// Copies `area` of a frame into `surface`; answers the surface pixels written.
+PixelRect frame_to_surface(
+    const uint32* frame, int32 width, int32 height, BRect area, Placement at, SDL_Surface* surface)
+{
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return PixelRect();
+    PixelRect r;
+    if (takes_frame_pixels(surface)) {
+        r = copy_scaled(frame, width, height, area, at, static_cast<uint32*>(surface->pixels),
+            surface->pitch, surface->w, surface->h);
+    } else {
+        // Another pixel format: SDL converts while it scales.
+        area = area & BRect(0, 0, float(width - 1), float(height - 1));
+        r = placed_rect(area, at, surface->w, surface->h);
+        SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32*>(frame), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (from && r.w > 0) {
+            SDL_Rect src
+                = {int(area.left), int(area.top), int(area.Width()) + 1, int(area.Height()) + 1};
+            SDL_Rect dst = {at.x0 + src.x * at.factor, at.y0 + src.y * at.factor, src.w * at.factor,
+                src.h * at.factor};
+            SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+            SDL_BlitScaled(from, &src, surface, &dst);
+        }
+        if (from)
+            SDL_FreeSurface(from);
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    return r;
+}
+
 } // namespace
 
 bool SdlDisplay::Open(std::string* reason)
 {
+    fAccelerated = renderer_asked();
+    // SDL would otherwise back a window surface with a renderer texture too.
+    if (!fAccelerated)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -151,8 +202,15 @@ void SdlDisplay::Pump(bigtime_t timeout)
 {
     Sync();
     SDL_Event event;
-    int ms = int(std::clamp<bigtime_t>(timeout / 1000, 0, 1000));
-    int got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
+    int got;
+    if (timeout == B_INFINITE_TIMEOUT) {
+        // Sleeps until input comes or Wake() posts its event: no time-out, so
+        // an idle program never wakes.
+        got = SDL_WaitEvent(&event);
+    } else {
+        int ms = int(std::clamp<bigtime_t>(timeout / 1000, 0, 1000));
+        got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
+    }
     fWakePending.store(false);
     while (got) {
         Handle(event);
@@ -184,18 +242,25 @@ bool SdlDisplay::Create(Native& n, const DisplayWindow& record)
         shown_title(record.title).c_str(), x, y, w * n.scale, h * n.scale, flags);
     if (!n.window)
         return false;
-    n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
-    if (!n.renderer)
-        n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!n.renderer) {
-        n.Destroy();
-        return false;
-    }
-    n.texture = SDL_CreateTexture(
-        n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (!n.texture) {
-        n.Destroy();
-        return false;
+    n.width = w;
+    n.height = h;
+    n.frame = record.screenFrame;
+    n.title = record.title;
+    n.iconSerial = 0;
+    if (fAccelerated || !SurfaceOf(n)) {
+        n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_ACCELERATED);
+        if (!n.renderer)
+            n.renderer = SDL_CreateRenderer(n.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!n.renderer) {
+            n.Destroy();
+            return false;
+        }
+        n.texture = SDL_CreateTexture(
+            n.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!n.texture) {
+            n.Destroy();
+            return false;
+        }
     }
     // After the renderer, which may make the X window anew.
     if (n.dialog) {
@@ -207,11 +272,6 @@ bool SdlDisplay::Create(Native& n, const DisplayWindow& record)
         SDL_SetWindowMinimumSize(n.window, w, h);
         x11_size_in_steps(n.window, w, h);
     }
-    n.width = w;
-    n.height = h;
-    n.frame = record.screenFrame;
-    n.title = record.title;
-    n.iconSerial = 0;
     Place(n);
     return true;
 }
@@ -234,6 +294,8 @@ void SdlDisplay::Place(Native& n)
     SDL_GetWindowSize(n.window, &w, &h);
     n.place = place_frame(n.width, n.height, w, h);
     n.needsPresent = true;
+    // The window surface holds the frame where it was: lay it again.
+    n.relay = true;
 }
 
 void SdlDisplay::Snap(Native& n)
@@ -300,6 +362,7 @@ void SdlDisplay::Sync()
             if (!w->shown || !Create(n, *w))
                 continue;
             w->pendingChange = BRect(0, 0, float(w->width - 1), float(w->height - 1));
+            w->pendingRects = {w->pendingChange};
             w->stateChanged = true;
         }
         if (w->stateChanged) {
@@ -329,8 +392,14 @@ void SdlDisplay::Sync()
             }
         }
         if (w->pendingChange.IsValid()) {
-            upload(n.texture, w->frame.data(), w->width, w->pendingChange);
+            if (n.texture) {
+                upload(n.texture, w->frame.data(), w->width, w->pendingChange);
+            } else {
+                for (const BRect& r : w->pendingRects)
+                    CopyToSurface(n, *w, r);
+            }
             w->pendingChange = BRect();
+            w->pendingRects.clear();
             n.needsPresent = true;
         }
     }
@@ -384,6 +453,10 @@ void SdlDisplay::Remember(int32 id)
 void SdlDisplay::Present(int32 id, Native& n)
 {
     n.needsPresent = false;
+    if (!n.renderer) {
+        PresentSurface(id, n);
+        return;
+    }
     SDL_Rect at = {n.place.x, n.place.y, n.width * n.place.factor, n.height * n.place.factor};
     show_texture(n.renderer, n.texture, &at);
     if (id == fDragWindow)
@@ -414,6 +487,101 @@ void SdlDisplay::DrawDragImage(Native& n)
         n.place.y + int(std::floor(fDragWhere.y - fDrag->offset.y)) * f, b->Width() * f,
         b->Height() * f};
     SDL_RenderCopy(n.renderer, n.dragTexture, nullptr, &dst);
+}
+
+Placement SdlDisplay::PlacementOf(const Native& n) const
+{
+    return Placement {n.place.factor, n.place.x, n.place.y};
+}
+
+SDL_Surface* SdlDisplay::SurfaceOf(Native& n)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(n.window);
+    if (!surface)
+        return nullptr;
+    if (surface != n.surface || surface->w != n.surfaceWidth || surface->h != n.surfaceHeight) {
+        // A new surface holds nothing of ours yet.
+        n.surface = surface;
+        n.surfaceWidth = surface->w;
+        n.surfaceHeight = surface->h;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        n.sendAll = true;
+        n.unsent.Clear();
+    }
+    return surface;
+}
+
+void SdlDisplay::CopyToSurface(Native& n, const DisplayWindow& w, BRect area)
+{
+    SDL_Surface* before = n.surface;
+    SDL_Surface* surface = SurfaceOf(n);
+    if (!surface || w.frame.empty())
+        return;
+    if (surface != before || n.sendAll)
+        area = BRect(0, 0, float(w.width - 1), float(w.height - 1));
+    frame_to_surface(w.frame.data(), w.width, w.height, area, PlacementOf(n), surface);
+    n.unsent.Add(area);
+}
+
+void SdlDisplay::PresentSurface(int32 id, Native& n)
+{
+    bool dragHere = id == fDragWindow && IsDragging();
+    if (n.relay) {
+        // Placed anew: black around the frame, the whole frame at its new place.
+        if (SDL_Surface* surface = SurfaceOf(n))
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        n.dragDrawn = true;
+        n.relay = false;
+    }
+    if (dragHere || n.dragDrawn) {
+        // The picture moves with the pointer: the frame is laid again under it.
+        if (DisplayWindow* w = FindLocked(id)) {
+            std::lock_guard<std::mutex> lock(w->Lock());
+            n.sendAll = true;
+            CopyToSurface(n, *w, BRect(0, 0, float(w->width - 1), float(w->height - 1)));
+        }
+        n.dragDrawn = false;
+        if (dragHere)
+            DrawDragOnSurface(n);
+    }
+    if (!n.surface)
+        return;
+    if (n.sendAll) {
+        SDL_UpdateWindowSurface(n.window);
+    } else if (!n.unsent.IsEmpty()) {
+        SDL_Rect rects[RectList::kMaxRects];
+        int count = 0;
+        for (const BRect& area : n.unsent.Rects()) {
+            PixelRect r = placed_rect(area, PlacementOf(n), n.surfaceWidth, n.surfaceHeight);
+            if (r.w > 0 && r.h > 0)
+                rects[count++] = SDL_Rect {r.x, r.y, r.w, r.h};
+        }
+        if (count > 0)
+            SDL_UpdateWindowSurfaceRects(n.window, rects, count);
+    }
+    n.sendAll = false;
+    n.unsent.Clear();
+}
+
+void SdlDisplay::DrawDragOnSurface(Native& n)
+{
+    std::lock_guard<std::mutex> lock(fDragLock);
+    if (!fDrag || !fDrag->bitmap || !fDrag->bitmap->IsValid() || !n.surface)
+        return;
+    BBitmap* b = fDrag->bitmap.get();
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        b->Bits(), b->Width(), b->Height(), 32, b->BytesPerRow(), SDL_PIXELFORMAT_ARGB8888);
+    if (!picture)
+        return;
+    bool blend = fDrag->mode == B_OP_ALPHA && b->ColorSpace() == B_RGBA32;
+    SDL_SetSurfaceBlendMode(picture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    Placement at = PlacementOf(n);
+    SDL_Rect dst = {at.x0 + int(std::floor(fDragWhere.x - fDrag->offset.x)) * at.factor,
+        at.y0 + int(std::floor(fDragWhere.y - fDrag->offset.y)) * at.factor, b->Width() * at.factor,
+        b->Height() * at.factor};
+    SDL_BlitScaled(picture, nullptr, n.surface, &dst);
+    SDL_FreeSurface(picture);
+    n.dragDrawn = true;
 }
 
 int32 SdlDisplay::IdFor(Uint32 sdlId)
@@ -553,6 +721,7 @@ void SdlDisplay::HandleWindow(const SDL_WindowEvent& e)
     }
     case SDL_WINDOWEVENT_EXPOSED:
         n.needsPresent = true;
+        n.sendAll = true;
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         Place(n);
@@ -773,11 +942,19 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // The same path a shown window takes: its surface unless the renderer is asked for.
     bool Open(int32 w, int32 h, std::string* reason)
     {
+        bool accelerated = renderer_asked();
+        if (!accelerated)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         fInit = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (fInit)
             fWindow = SDL_CreateWindow("present", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        fWidth = w;
+        fHeight = h;
+        if (fWindow && !accelerated && SDL_GetWindowSurface(fWindow))
+            return true;
         if (fWindow) {
             fRenderer = SDL_CreateRenderer(fWindow, -1, SDL_RENDERER_ACCELERATED);
             if (!fRenderer)
@@ -788,12 +965,21 @@ public:
                 fRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!fTexture && reason)
             *reason = SDL_GetError();
-        fWidth = w;
         return fTexture != nullptr;
     }
 
     void Present(const uint32* pixels, BRect changed) override
     {
+        if (!fRenderer) {
+            SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
+            if (!surface)
+                return;
+            PixelRect r = frame_to_surface(pixels, fWidth, fHeight, changed, Placement(), surface);
+            SDL_Rect rect = {r.x, r.y, r.w, r.h};
+            if (r.w > 0 && r.h > 0)
+                SDL_UpdateWindowSurfaceRects(fWindow, &rect, 1);
+            return;
+        }
         upload(fTexture, pixels, fWidth, changed);
         show_texture(fRenderer, fTexture, nullptr);
         SDL_RenderPresent(fRenderer);
@@ -805,6 +991,7 @@ private:
     SDL_Renderer* fRenderer = nullptr;
     SDL_Texture* fTexture = nullptr;
     int32 fWidth = 0;
+    int32 fHeight = 0;
 };
 
 } // namespace

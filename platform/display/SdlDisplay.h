@@ -20,13 +20,23 @@
 // black. Scaling.h places the frame; the present and the pointer read the
 // same placement, so mouse positions arrive in window coordinates.
 //
+// Presenting. By default a frame goes out through the SDL window's own surface
+// (the X server's shared image, no GPU): the rectangle that changed is copied
+// into it, scaled by our own nearest-neighbour copy, and only that rectangle
+// is sent. Our windows draw in software anyway, and on a machine without a GPU
+// the renderer's texture path runs a software OpenGL stack, with its libraries,
+// threads and CPU, for nothing. DREKMOR_RENDERER=accelerated picks SDL's
+// renderer instead (SDL cannot tell a real GPU from the software one).
+//
 // Dialogs (alerts, file panels) are transient for the window that had the
 // keyboard when they came up, of the dialog type, and titled "Drekmor" when
 // their own title is empty.
 #pragma once
 
 #include "platform/display/Display.h"
+#include "platform/display/ScaledCopy.h"
 #include "platform/display/Scaling.h"
+#include "platform/interface/RectList.h"
 
 #include <SDL2/SDL.h>
 
@@ -58,6 +68,14 @@ private:
         SDL_Texture* texture = nullptr;
         SDL_Texture* dragTexture = nullptr;
         int32 dragSerial = -1;
+        // The window-surface path (no renderer).
+        SDL_Surface* surface = nullptr;
+        int32 surfaceWidth = 0;
+        int32 surfaceHeight = 0;
+        RectList unsent; // frame areas copied to the surface, not yet sent
+        bool sendAll = false; // the whole surface is to be sent
+        bool dragDrawn = false; // the surface shows a drag picture
+        bool relay = false; // placed anew: the surface needs the whole frame again
         int32 width = 0;
         int32 height = 0;
         int32 scale = 1; // the factor in a window of its own size
@@ -127,6 +145,17 @@ private:
     void Present(int32 id, Native& n);
     void DrawDragImage(Native& n);
 
+    // The window-surface path ----------------------------------------------
+
+    // Where the frame sits in the SDL window.
+    Placement PlacementOf(const Native& n) const;
+    // The window's surface, made again (and cleared) when SDL replaced it.
+    SDL_Surface* SurfaceOf(Native& n);
+    // Copies `area` of the record's frame to the surface (record locked).
+    void CopyToSurface(Native& n, const DisplayWindow& w, BRect area);
+    void PresentSurface(int32 id, Native& n);
+    void DrawDragOnSurface(Native& n);
+
     // Which of our windows the window with that SDL id is; -1 for none.
     int32 IdFor(Uint32 sdlId);
 
@@ -170,6 +199,7 @@ private:
     void HandleButton(const SDL_MouseButtonEvent& e);
 
     bool fOpen = false;
+    bool fAccelerated = false; // SDL's renderer instead of the window surface
     Uint32 fWakeEvent = Uint32(-1);
     std::atomic<bool> fWakePending {false};
     std::map<int32, Native> fNatives;

@@ -288,6 +288,8 @@ int32 BAlert::Go()
     BWindow* caller = dynamic_cast<BWindow*>(BLooper::LooperForThread(find_thread(nullptr)));
     Show();
 
+    // What the caller drew is on screen while it waits.
+    kit::before_blocking();
     // The main thread drives the display; any other thread simply waits.
     bool pump = find_thread(nullptr) == thread_id(getpid()) && !kit::display()->IsHeadless();
     std::unique_lock<std::mutex> hold(waiter.lock);

@@ -85,7 +85,7 @@ public:
             return;
         BWindow* w = view->fWindow;
         BRect b(float(r.left), float(r.top), float(r.right), float(r.bottom));
-        w->fChanged = w->fChanged.IsValid() ? (w->fChanged | b) : b;
+        w->fChanged.Add(b);
     }
 
     static kit::IntRect ToWindow(const BView* v, BRect r)

@@ -6,6 +6,7 @@
 #include "platform/interface/Menu.h"
 #include "platform/interface/View.h"
 #include "platform/interface/WindowList.h"
+#include "platform/kernel/OS.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,8 @@ constexpr uint32 kFreshPixel = 0xFFD8D8D8u;
 // Content sizes are cut to this, so a wild frame cannot ask for gigabytes.
 constexpr double kMaxSide = 4096;
 constexpr uint32 kShortcutModifiers = B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY;
+// The longest a frame waits for the window's queue to empty.
+constexpr bigtime_t kLongestHold = 50000;
 
 // The lists are never destroyed: a window thread may still be ending while
 // the process exits (the application joins them; a program without one may not).
@@ -330,6 +333,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
     if (!message)
         return;
+    kit::BeforeBlocking outer
+        = kit::set_before_blocking(kit::BeforeBlocking {&BWindow::_PublishBeforeBlocking, this});
     bool mine = target == nullptr || target == this;
     if (mine && message->WasDropped()) {
         _HandleDrop(message);
@@ -400,9 +405,20 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
     } else {
         BLooper::DispatchMessage(message, target);
     }
-    // What a handler drew outside an update is on screen when it returns.
-    if (fChanged.IsValid())
+    // What a handler drew outside an update goes out with the rest of the turn.
+    if (!fChanged.IsEmpty())
         Flush();
+    kit::set_before_blocking(outer);
+}
+
+void BWindow::QueueDrained()
+{
+    _Publish();
+}
+
+void BWindow::_PublishBeforeBlocking(void* window)
+{
+    static_cast<BWindow*>(window)->_Publish();
 }
 
 void BWindow::MessageReceived(BMessage* message)
@@ -608,7 +624,7 @@ void BWindow::ResizeTo(float width, float height)
     fTop->ResizeTo(float(w - 1), float(h - 1));
     {
         std::lock_guard<std::mutex> lock(fDirtyLock);
-        fDirty = fDirty & Bounds();
+        fDirty.ClipTo(Bounds());
     }
     _Invalidate(Bounds());
     fPeer->SetFrame(fFrame);
@@ -655,7 +671,7 @@ void BWindow::_Invalidate(BRect rect)
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(fDirtyLock);
-        fDirty = fDirty.IsValid() ? (fDirty | rect) : rect;
+        fDirty.Add(rect);
         if (!fUpdatePosted && fUpdatesDisabled == 0) {
             fUpdatePosted = true;
             post = true;
@@ -676,7 +692,8 @@ void BWindow::EnableUpdates()
     bool post = false;
     {
         std::lock_guard<std::mutex> lock(fDirtyLock);
-        if (fUpdatesDisabled > 0 && --fUpdatesDisabled == 0 && fDirty.IsValid() && !fUpdatePosted) {
+        if (fUpdatesDisabled > 0 && --fUpdatesDisabled == 0 && !fDirty.IsEmpty()
+            && !fUpdatePosted) {
             fUpdatePosted = true;
             post = true;
         }
@@ -688,7 +705,7 @@ void BWindow::EnableUpdates()
 bool BWindow::NeedsUpdate() const
 {
     std::lock_guard<std::mutex> lock(fDirtyLock);
-    return fDirty.IsValid();
+    return !fDirty.IsEmpty();
 }
 
 void BWindow::UpdateIfNeeded()
@@ -698,22 +715,54 @@ void BWindow::UpdateIfNeeded()
 
 void BWindow::_Update()
 {
-    BRect dirty;
+    kit::RectList dirty;
     {
         std::lock_guard<std::mutex> lock(fDirtyLock);
         fUpdatePosted = false;
         if (fUpdatesDisabled > 0)
             return;
         dirty = fDirty;
-        fDirty = BRect();
+        fDirty.Clear();
     }
-    if (!dirty.IsValid())
+    if (dirty.IsEmpty())
         return;
     fInUpdate = true;
-    _DrawView(fTop, dirty);
+    _DrawTop(dirty);
     fInUpdate = false;
-    fChanged = fChanged.IsValid() ? (fChanged | dirty) : dirty;
     Flush();
+}
+
+void BWindow::_DrawTop(const kit::RectList& dirty)
+{
+    // Only the top view is painted by rectangle, so a part of the window no
+    // rectangle touches is neither painted nor sent. Each view below it is
+    // painted once, over the box of its parts, as one rectangle would be.
+    if (fTop->fHideLevel > 0)
+        return;
+    BRect saved = fUpdateClip;
+    for (const BRect& r : dirty.Rects()) {
+        fUpdateClip = r;
+        fTop->_PaintBackground();
+        fChanged.Add(r);
+    }
+    fUpdateClip = saved;
+    // A view may add or remove children while drawing: walk a copy.
+    std::vector<BView*> children = fTop->fChildren;
+    for (BView* child : children) {
+        if (child->fParent != fTop)
+            continue;
+        BRect bounds = child->Bounds().OffsetByCopy(child->fWindowOrigin.x, child->fWindowOrigin.y);
+        BRect area;
+        for (const BRect& r : dirty.Rects()) {
+            BRect part = r & bounds;
+            if (part.IsValid())
+                area = area.IsValid() ? (area | part) : part;
+        }
+        if (!area.IsValid())
+            continue;
+        _DrawView(child, area);
+        fChanged.Add(area);
+    }
 }
 
 void BWindow::_DrawView(BView* view, BRect dirty)
@@ -745,10 +794,28 @@ void BWindow::_DrawView(BView* view, BRect dirty)
 
 void BWindow::Flush() const
 {
-    if (!fChanged.IsValid() || !fPeer)
+    if (fChanged.IsEmpty() || !fPeer)
         return;
-    fPeer->Publish(fPixels.data(), fWidth, fHeight, fChanged);
-    fChanged = BRect();
+    // On the window's thread, while it handles messages, the frame waits for
+    // the end of the queue; but a stream of input never holds it back for
+    // longer than a few frames.
+    if (Thread() == find_thread(nullptr) && CurrentMessage()) {
+        bigtime_t now = system_time();
+        if (fHeldSince == 0)
+            fHeldSince = now;
+        if (now - fHeldSince < kLongestHold)
+            return;
+    }
+    _Publish();
+}
+
+void BWindow::_Publish() const
+{
+    fHeldSince = 0;
+    if (fChanged.IsEmpty() || !fPeer)
+        return;
+    fPeer->Publish(fPixels.data(), fWidth, fHeight, fChanged.Rects());
+    fChanged.Clear();
 }
 
 void BWindow::Sync() const

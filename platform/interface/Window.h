@@ -4,9 +4,14 @@
 // bottom − top + 1 pixels; the frame (50, 50)–(849, 649) gives 800 × 600). Views
 // draw in software into the window's RGBA frame buffer, always in the window's
 // thread. Invalidated rectangles are merged into one dirty rectangle and
-// painted by one update message per turn of the loop; the end of an update (or
-// BView::Sync) publishes the frame buffer to the display back end, which puts it
-// on screen from the main thread.
+// painted by one update message per turn of the loop. What was drawn is
+// published to the display back end, which puts it on screen from the main
+// thread, once the window's thread has handled every message waiting in its
+// queue: the draws of one turn (a direct Draw, then the update after it)
+// reach the screen as one frame. Flush and Sync on the window's thread only
+// mark the frame for that; before the thread sleeps (snooze, an alert) it
+// publishes at once, so an animation is seen. Any other thread that holds the
+// window's lock publishes at once.
 //
 // Input arrives as messages from the back end. DispatchMessage turns them into
 // the typed view handlers: keys go to the window's shortcuts first, then to
@@ -17,6 +22,7 @@
 #include "platform/app/Looper.h"
 #include "platform/interface/InterfaceDefs.h"
 #include "platform/interface/Rect.h"
+#include "platform/interface/RectList.h"
 
 #include <atomic>
 #include <memory>
@@ -104,7 +110,7 @@ public:
     // Paints the dirty rectangle now, if there is one.
     void UpdateIfNeeded();
     bool NeedsUpdate() const;
-    // Publishes the frame buffer to the display back end.
+    // Publishes the frame buffer to the display back end (see the top).
     void Flush() const;
     void Sync() const;
 
@@ -134,6 +140,7 @@ private:
     void _ViewDetached(BView* view);
     void _Invalidate(BRect windowRect);
     void _Update();
+    void _DrawTop(const kit::RectList& dirty);
     void _DrawView(BView* view, BRect dirty);
     void _HandleKeyDown(BMessage* message);
     void _HandleKeyUp(BMessage* message);
@@ -143,6 +150,10 @@ private:
     bool _HandleTab(uint32 mods);
     bool _IsAttached(BHandler* handler) const;
     void _ResizeFrameBuffer();
+    void QueueDrained() override;
+    // Puts what was drawn since the last publish on screen now.
+    void _Publish() const;
+    static void _PublishBeforeBlocking(void* window);
 
     BView* fTop; // covers the content area; the window's children are its children
     BView* fFocus = nullptr;
@@ -163,14 +174,15 @@ private:
     int32 fHeight = 0;
     std::vector<uint32> fPixels;
 
-    // Dirty rectangle in window coordinates; invalid when clean.
+    // Dirty rectangles in window coordinates; empty when clean.
     mutable std::mutex fDirtyLock;
-    BRect fDirty;
+    kit::RectList fDirty;
     bool fUpdatePosted = false;
     int32 fUpdatesDisabled = 0;
     bool fInUpdate = false;
     BRect fUpdateClip;
-    mutable BRect fChanged; // drawn since the last publish
+    mutable kit::RectList fChanged; // drawn since the last publish
+    mutable bigtime_t fHeldSince = 0; // when a publish was first held back
 
     // Mouse tracking.
     BView* fMouseView = nullptr; // took the button press

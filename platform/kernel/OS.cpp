@@ -92,10 +92,35 @@ bigtime_t real_time_clock_usecs()
     return static_cast<bigtime_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
+namespace kit {
+
+namespace {
+thread_local BeforeBlocking tBeforeBlocking;
+} // namespace
+
+BeforeBlocking set_before_blocking(BeforeBlocking hook)
+{
+    BeforeBlocking old = tBeforeBlocking;
+    tBeforeBlocking = hook;
+    return old;
+}
+
+void before_blocking()
+{
+    // Taken off while it runs: the hook may sleep itself.
+    BeforeBlocking hook = set_before_blocking(BeforeBlocking());
+    if (hook.call)
+        hook.call(hook.data);
+    set_before_blocking(hook);
+}
+
+} // namespace kit
+
 status_t snooze(bigtime_t microseconds)
 {
     if (microseconds < 0)
         return B_BAD_VALUE;
+    kit::before_blocking();
     timespec ts;
     ts.tv_sec = microseconds / 1000000;
     ts.tv_nsec = (microseconds % 1000000) * 1000;

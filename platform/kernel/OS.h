@@ -48,3 +48,18 @@ status_t rename_thread(thread_id thread, const char* name);
 
 // The number of kit threads still running (for tests).
 int32 count_kit_threads();
+
+namespace kit {
+
+// What a thread does before it sleeps or waits for someone else: a window's
+// thread puts its unpublished frame on screen, so what it drew is seen while
+// it waits. One per thread; set_before_blocking answers the one it replaces.
+struct BeforeBlocking {
+    void (*call)(void* data) = nullptr;
+    void* data = nullptr;
+};
+BeforeBlocking set_before_blocking(BeforeBlocking hook);
+// Runs the calling thread's hook, if any (snooze does this itself).
+void before_blocking();
+
+} // namespace kit

@@ -42,9 +42,7 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout)
         fWaiting++;
         auto free = [this] { return fOwner == -1; };
         if (timeout == B_INFINITE_TIMEOUT) {
-            // Looks again now and then: glibc before 2.41 can lose a wake-up
-            // (its bug 25847), and a waiter would sleep for ever.
-            while (!fFree.wait_for(guard, std::chrono::milliseconds(100), free)) {}
+            fFree.wait(guard, free);
         } else if (!fFree.wait_for(guard, std::chrono::microseconds(timeout), free)) {
             fWaiting--;
             return B_TIMED_OUT;

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/support/SupportDefs.h"
+#include "platform/support/Wakeup.h"
 
-#include <condition_variable>
 #include <mutex>
 
 class BLocker {
@@ -47,7 +47,7 @@ private:
     char fName[32];
     bool fBenaphore;
     mutable std::mutex fMutex;
-    std::condition_variable fFree;
+    kit::Wakeup fFree;
     thread_id fOwner = -1;
     int32 fCount = 0;
     int32 fWaiting = 0;

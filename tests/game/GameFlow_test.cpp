@@ -486,3 +486,27 @@ TEST_F(GameTest, ItemsDroppedOnTheViewLandUnderThePlayer)
     EXPECT_EQ(player->inventory.ID(0), second->id);
     EXPECT_EQ(carried->pack.id, second->id);
 }
+
+// Catches a turn reaching the screen as two frames (the view's own draw before
+// the monsters move, then the update after them).
+TEST_F(GameTest, EachKeyOfAFullTurnAScrollOrAZoomPresentsOneFrame)
+{
+    NewGame(1);
+    // A step is a full turn whether it moves, opens a door or meets a wall.
+    const struct {
+        const char* what;
+        int32 key;
+        uint32 mods;
+    } cases[] = {{"step", key_of(up), 0}, {"wait", RAW_KEY_KP_5, 0},
+        {"turn in place", RAW_KEY_KP_4, B_SHIFT_KEY}, {"scroll", RAW_KEY_LEFT, 0},
+        {"zoom", RAW_KEY_PAGE_UP, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32 before = headless::presents(window);
+        headless::key_down(window, c.key, nullptr, c.mods);
+        ASSERT_TRUE(headless::wait_idle(2000000));
+        EXPECT_EQ(headless::presents(window), before + 1);
+        headless::key_up(window, c.key, nullptr, c.mods);
+        ASSERT_TRUE(headless::wait_idle(2000000));
+    }
+}

@@ -355,6 +355,43 @@ TEST(LooperTest, SynchronousSendWaitsForTheReply)
     server->Quit();
 }
 
+// Catches a lost wake-up: every wait of the kit sleeps without a time-out, so
+// a wake-up lost between a check and a sleep hangs this test. Threads that
+// hand messages, replies and the looper's lock to each other as fast as they
+// can meet that window many thousand times.
+TEST(LooperTest, WakeUpsAreNeverLostUnderContention)
+{
+    auto* server = new Collector;
+    server->Run();
+    BMessenger messenger(server);
+    std::atomic<bool> stop {false};
+    std::thread locker([&] {
+        while (!stop.load()) {
+            BAutolock hold(messenger);
+            EXPECT_TRUE(hold.IsLocked());
+        }
+    });
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 3; t++) {
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < 3000; i++) {
+                BMessage ping('ping');
+                ping.AddInt32("seq", t * 10000 + i);
+                BMessage reply;
+                ASSERT_EQ(messenger.SendMessage(&ping, &reply), B_OK);
+                ASSERT_EQ(reply.GetInt32("seq", -1), t * 10000 + i);
+            }
+        });
+    }
+    for (std::thread& s : senders)
+        s.join();
+    stop = true;
+    locker.join();
+    EXPECT_TRUE(server->WaitForIdle());
+    server->Lock();
+    server->Quit();
+}
+
 // A looper sending synchronously to itself could never answer.
 class SelfSender : public BLooper {
 public:

@@ -216,3 +216,69 @@ TEST(SdlInputTest, KeysGoToTheWindowThatHasTheKeyboard)
         (std::vector<std::string> {
             "down key=3 bytes=\x10 mods=0", "down key=4 bytes=\x10 mods=0"}));
 }
+
+namespace {
+
+// A pattern no two neighbours share, so a pixel off by one shows.
+uint32 test_pattern(int32 x, int32 y, uint32 salt)
+{
+    return 0xFF000000u | ((uint32(x) * 2654435761u ^ uint32(y) * 40503u ^ salt) & 0xFFFFFFu);
+}
+
+} // namespace
+
+// Catches a present that scales, shifts or misses pixels of the frame: the
+// SDL window's surface holds exactly the frame at every factor, and a later
+// change of a part leaves the rest as it was.
+TEST(SdlInputTest, TheWindowSurfaceHoldsTheFrameAtEveryFactor)
+{
+    unsetenv("DREKMOR_HEADLESS");
+    unsetenv("DREKMOR_RENDERER");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    BApplication app("application/x-vnd.drekmor-sdl-test");
+    ASSERT_FALSE(kit::display()->IsHeadless());
+    const int32 w = 60, h = 40;
+    for (int32 factor = 1; factor <= 4; factor++) {
+        SCOPED_TRACE(factor);
+        setenv("DREKMOR_SCALE", std::to_string(factor).c_str(), 1);
+        BWindow* window
+            = new BWindow(BRect(10, 10, 10 + w - 1, 10 + h - 1), "present", B_TITLED_WINDOW, 0);
+        window->Show();
+        Uint32 id = sdl_id_of(window);
+        ASSERT_NE(id, 0u);
+        std::vector<uint32> frame(size_t(w * h));
+        for (int32 y = 0; y < h; y++)
+            for (int32 x = 0; x < w; x++)
+                frame[size_t(y * w + x)] = test_pattern(x, y, 0);
+        // A part changes afterwards: only it is sent again.
+        BRect part(7, 5, 30, 22);
+        window->DisplayPeer()->Publish(frame.data(), w, h, BRect(0, 0, w - 1, h - 1));
+        kit::display()->Pump(0);
+        for (int32 y = int32(part.top); y <= int32(part.bottom); y++)
+            for (int32 x = int32(part.left); x <= int32(part.right); x++)
+                frame[size_t(y * w + x)] = test_pattern(x, y, 0x5a5a5a);
+        window->DisplayPeer()->Publish(frame.data(), w, h, part);
+        kit::display()->Pump(0);
+
+        SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(id));
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->w, w * factor);
+        ASSERT_EQ(surface->h, h * factor);
+        ASSERT_EQ(surface->format->BytesPerPixel, 4);
+        int32 wrong = 0;
+        for (int32 y = 0; y < surface->h; y++) {
+            const uint32* row = reinterpret_cast<const uint32*>(
+                static_cast<const uint8*>(surface->pixels) + y * surface->pitch);
+            for (int32 x = 0; x < surface->w; x++) {
+                uint32 want = frame[size_t((y / factor) * w + x / factor)] & 0xFFFFFFu;
+                if ((row[x] & 0xFFFFFFu) != want && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        window->PostMessage(B_QUIT_REQUESTED);
+        ASSERT_TRUE(be_wait_all_idle(5000000));
+        kit::display()->Pump(0);
+    }
+    unsetenv("DREKMOR_SCALE");
+}

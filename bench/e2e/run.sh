@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The end-to-end benchmark: the real program under Xvfb against the floor, and
+# the headless work of a turn timed in the same run.
+#
+# Usage: bench/e2e/run.sh [BUILD_DIR] [--rounds N] [--idle SECONDS]
+set -euo pipefail
+
+build=${1:-build}
+shift || true
+for program in "$build/Drekmor" "$build/bench_e2e_latency" "$build/bench_ui_views" \
+  "$build/bench_creatures"; do
+  [ -x "$program" ] || { echo "missing $program: build first" >&2; exit 1; }
+done
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench_e2e_latency" "$build/Drekmor" "$@" | tee "$out"
+
+# The headless work of one full turn: a view redraw and a monsters' turn.
+median() {
+  "$1" --benchmark_filter="^$2\$" --benchmark_repetitions=10 \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+    awk -F, -v name="\"$2_median\"" '$1 == name { print $4 / ($5 == "us" ? 1000 : ($5 == "ns" ? 1e6 : 1)) }'
+}
+draw=$(median "$build/bench_ui_views" BM_DrawDungeonView)
+monsters=$(median "$build/bench_creatures" BM_MonstersTurn)
+echo "headless_draw_ms $draw"
+echo "headless_monsters_ms $monsters"
+awk -v d="$draw" -v m="$monsters" '
+  { v[$1] = $2 }
+  END {
+    work = d + m
+    printf "headless_turn_ms %.3f\n", work
+    printf "ratio.cpu_per_turn %.2f\n", v["cpu_per_turn_ms"] / work
+    printf "ratio.step_final_p90 %.2f\n", v["step.final.p90"] / v["floor.final.p90"]
+    printf "ratio.turn_in_place_final_p90 %.2f\n", v["turn_in_place.final.p90"] / v["floor.final.p90"]
+    printf "ratio.scroll_final_p90 %.2f\n", v["scroll.final.p90"] / v["floor.final.p90"]
+    printf "ratio.zoom_final_p90 %.2f\n", v["zoom.final.p90"] / v["floor.final.p90"]
+  }' "$out"
