@@ -31,10 +31,11 @@ public:
 
     bool ShouldPlace(int level) override
     {
-        if constexpr (Place != nullptr)
+        // A plain if: under UBSan's null checks GCC will not take a function's
+        // address as a constant, so if constexpr does not build there.
+        if (Place != nullptr)
             return Place(level);
-        else
-            return Info::ShouldPlace(level);
+        return Info::ShouldPlace(level);
     }
 };
 

@@ -37,6 +37,10 @@ case $mode in
     export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0
     export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # SDL's accelerated renderer loads Mesa's GL driver under Xvfb, and
+    # swrast_dri.so keeps blocks only its own globals point to when SDL_Quit
+    # unloads it; frames go through the window surface here, no GL loaded.
+    export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
     ;;
   thread)
     build=$build-tsan
