@@ -4,7 +4,7 @@
 #
 #   ./scripts/test.sh [-jN] [CTEST ARGS]             the plain build
 #   ./scripts/test.sh --sanitize [-jN] [CTEST ARGS]  ASan+UBSan, leak checks on, in build-asan/
-#   ./scripts/test.sh --tsan [-jN] [CTEST ARGS]      TSan on the kit, game and end-to-end tests, in build-tsan/
+#   ./scripts/test.sh --tsan [-jN] [CTEST ARGS]      TSan, the whole suite, in build-tsan/
 #
 # -jN builds and tests with N jobs (default: every core); other arguments go
 # to ctest.
@@ -29,7 +29,6 @@ done
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 build=${DREKMOR_BUILD_DIR:-build}
 supp=$PWD/scripts/sanitize
-only=()
 case $mode in
   address)
     build=$build-asan
@@ -45,7 +44,6 @@ case $mode in
   thread)
     build=$build-tsan
     export TSAN_OPTIONS=suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1
-    only=(-L '^(platform_.*|game|e2e|sanitizer)$')
     ;;
 esac
 sanitize=()
@@ -53,4 +51,4 @@ sanitize=()
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${sanitize[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" "${only[@]}" "$@"
+ctest --output-on-failure -j "$jobs" "$@"
