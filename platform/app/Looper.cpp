@@ -456,8 +456,11 @@ static bool wait_idle(kit::LooperState& state, std::chrono::steady_clock::time_p
         if (state.owner == me)
             return state.IsIdle();
     }
-    auto done
-        = [&] { return state.IsIdle() || (!state.running && !state.adopted) || !state.alive; };
+    // One told to quit still has its end to go: its thread deletes it.
+    auto done = [&] {
+        return (state.IsIdle() && !(state.quitting && state.running))
+            || (!state.running && !state.adopted) || !state.alive;
+    };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
         kit::wait_until_ready(state.idle, guard, done);
         return true;
