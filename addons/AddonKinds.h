@@ -38,8 +38,7 @@ public:
     {
         if constexpr (has_place_rule<Place>)
             return Place(level);
-        else
-            return Info::ShouldPlace(level);
+        return Info::ShouldPlace(level);
     }
 };
 

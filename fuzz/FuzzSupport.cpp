@@ -73,4 +73,9 @@ MainWindow* game_window()
     return g.window;
 }
 
+void end_game()
+{
+    delete be_app;
+}
+
 } // namespace fuzz

@@ -31,6 +31,10 @@ struct Game {
 Game& game();
 MainWindow* game_window();
 
+// Ends the game made by game(), if any: the application quits the main window
+// and joins its thread, so the process can then end normally.
+void end_game();
+
 // One set record read into a fresh set, which is emptied again.
 template <class Set, class Infos> void load_set(const uint8_t* data, size_t size, Infos* infos)
 {

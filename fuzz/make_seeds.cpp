@@ -128,7 +128,6 @@ int main(int argc, char** argv)
     }
     if (!ok)
         fprintf(stderr, "some seeds could not be written\n");
-    // Ends without tearing the game down: its window thread may still be busy.
-    fflush(nullptr);
-    _exit(ok ? 0 : 1);
+    fuzz::end_game();
+    return ok ? 0 : 1;
 }

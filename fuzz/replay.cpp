@@ -1,7 +1,7 @@
 // Without libFuzzer: runs a target over every file of the folders (or files)
 // named, so the seeds and the inputs that once failed are replayed by the
 // ordinary test suite.
-#include <unistd.h>
+#include "fuzz/FuzzSupport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,8 +37,6 @@ int main(int argc, char** argv)
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     fprintf(stderr, "%zu inputs replayed\n", inputs.size());
-    // The inputs are what is tested here: the process ends without tearing
-    // the target's game down, whose window thread may still be busy.
-    fflush(nullptr);
-    _exit(inputs.empty() ? 1 : 0);
+    fuzz::end_game();
+    return inputs.empty() ? 1 : 0;
 }

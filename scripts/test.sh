@@ -4,7 +4,7 @@
 #
 #   ./scripts/test.sh [-jN] [CTEST ARGS]             the plain build
 #   ./scripts/test.sh --sanitize [-jN] [CTEST ARGS]  ASan+UBSan, leak checks on, in build-asan/
-#   ./scripts/test.sh --tsan [-jN] [CTEST ARGS]      TSan on the kit, game and end-to-end tests, in build-tsan/
+#   ./scripts/test.sh --tsan [-jN] [CTEST ARGS]      TSan, the whole suite, in build-tsan/
 #
 # -jN builds and tests with N jobs (default: every core); other arguments go
 # to ctest.
@@ -29,7 +29,6 @@ done
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 build=${DREKMOR_BUILD_DIR:-build}
 supp=$PWD/scripts/sanitize
-only=()
 case $mode in
   address)
     build=$build-asan
@@ -37,11 +36,14 @@ case $mode in
     export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0
     export LSAN_OPTIONS=suppressions=$supp/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # SDL's accelerated renderer loads Mesa's GL driver under Xvfb, and
+    # swrast_dri.so keeps blocks only its own globals point to when SDL_Quit
+    # unloads it; frames go through the window surface here, no GL loaded.
+    export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
     ;;
   thread)
     build=$build-tsan
     export TSAN_OPTIONS=suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1
-    only=(-L '^(platform_.*|game|e2e|sanitizer)$')
     ;;
 esac
 sanitize=()
@@ -49,4 +51,4 @@ sanitize=()
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${sanitize[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" "${only[@]}" "$@"
+ctest --output-on-failure -j "$jobs" "$@"

@@ -58,13 +58,28 @@ namespace headless {
 
 namespace {
 
-void post(BWindow* window, BMessage* message)
+// Input goes to a window by the id of its display record, found again for
+// each message: a window may end on the first message of a pair (an alert
+// pressed on the key down), and what follows then goes nowhere.
+int32 peer_id(BWindow* window)
 {
-    if (window && window->DisplayPeer())
-        window->DisplayPeer()->Post(message);
+    return window && window->DisplayPeer() ? window->DisplayPeer()->Id() : -1;
 }
 
-void post_key(BWindow* window, bool down, int32 rawKey, const char* bytes, uint32 mods)
+template <class Use> void with_peer(int32 id, Use use)
+{
+    kit::Display* display = kit::display();
+    std::lock_guard<std::mutex> lock(display->RegistryLock());
+    if (kit::DisplayWindow* peer = display->FindLocked(id))
+        use(peer);
+}
+
+void post(int32 window, BMessage* message)
+{
+    with_peer(window, [message](kit::DisplayWindow* peer) { peer->Post(message); });
+}
+
+void post_key(int32 window, bool down, int32 rawKey, const char* bytes, uint32 mods)
 {
     if (!bytes)
         bytes = key_bytes(rawKey);
@@ -84,13 +99,11 @@ void post_key(BWindow* window, bool down, int32 rawKey, const char* bytes, uint3
     post(window, &message);
 }
 
-void post_mouse(
-    BWindow* window, uint32 what, BPoint where, uint32 buttons, int32 clicks, uint32 mods)
+void post_mouse(int32 window, uint32 what, BPoint where, uint32 buttons, int32 clicks, uint32 mods)
 {
     kit::display()->SetButtons(buttons);
     kit::display()->SetModifiers(mods);
-    if (window && window->DisplayPeer())
-        window->DisplayPeer()->SetMouse(where);
+    with_peer(window, [where](kit::DisplayWindow* peer) { peer->SetMouse(where); });
     BMessage message(what);
     message.AddInt64("when", system_time());
     message.AddPoint("where", where);
@@ -122,24 +135,26 @@ const char* key_bytes(int32 rawKey)
 
 void key_down(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers)
 {
-    post_key(window, true, rawKey, bytes, modifiers);
+    post_key(peer_id(window), true, rawKey, bytes, modifiers);
 }
 
 void key_up(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers)
 {
-    post_key(window, false, rawKey, bytes, modifiers);
+    post_key(peer_id(window), false, rawKey, bytes, modifiers);
 }
 
 void key(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers)
 {
-    post_key(window, true, rawKey, bytes, modifiers);
-    post_key(window, false, rawKey, bytes, modifiers);
+    int32 id = peer_id(window);
+    post_key(id, true, rawKey, bytes, modifiers);
+    post_key(id, false, rawKey, bytes, modifiers);
 }
 
 void type(BWindow* window, const char* text)
 {
     if (!text)
         return;
+    int32 id = peer_id(window);
     int32 length = int32(strlen(text));
     int32 i = 0;
     while (i < length) {
@@ -155,46 +170,55 @@ void type(BWindow* window, const char* text)
         n = std::min(n, length - i);
         char one[5] = {};
         memcpy(one, text + i, size_t(n));
-        key(window, 0, one, 0);
+        post_key(id, true, 0, one, 0);
+        post_key(id, false, 0, one, 0);
         i += n;
     }
 }
 
 void mouse_down(BWindow* window, BPoint where, uint32 buttons, int32 clicks, uint32 modifiers)
 {
-    post_mouse(window, B_MOUSE_DOWN, where, buttons, clicks, modifiers);
+    post_mouse(peer_id(window), B_MOUSE_DOWN, where, buttons, clicks, modifiers);
 }
 
 void mouse_up(BWindow* window, BPoint where, uint32 modifiers)
 {
-    post_mouse(window, B_MOUSE_UP, where, 0, 0, modifiers);
+    post_mouse(peer_id(window), B_MOUSE_UP, where, 0, 0, modifiers);
 }
 
 void mouse_moved(BWindow* window, BPoint where, uint32 buttons)
 {
-    post_mouse(window, B_MOUSE_MOVED, where, buttons, 0, kit::display()->Modifiers());
+    post_mouse(peer_id(window), B_MOUSE_MOVED, where, buttons, 0, kit::display()->Modifiers());
 }
 
 void click(BWindow* window, BPoint where, uint32 buttons)
 {
-    mouse_down(window, where, buttons);
-    mouse_up(window, where);
+    int32 id = peer_id(window);
+    post_mouse(id, B_MOUSE_DOWN, where, buttons, 1, 0);
+    post_mouse(id, B_MOUSE_UP, where, 0, 0, 0);
 }
 
 bool drag_and_drop(BWindow* source, BPoint from, BWindow* target, BPoint to, uint32 buttons)
 {
-    mouse_down(source, from, buttons);
+    int32 from_id = peer_id(source), to_id = target ? peer_id(target) : -1;
+    post_mouse(from_id, B_MOUSE_DOWN, from, buttons, 1, 0);
     wait_idle();
-    if (target == source) {
-        mouse_moved(source, to, buttons);
+    uint32 mods = kit::display()->Modifiers();
+    if (from_id == to_id) {
+        post_mouse(from_id, B_MOUSE_MOVED, to, buttons, 0, mods);
     } else {
-        mouse_moved(source, BPoint(-1, -1), buttons);
-        mouse_moved(target, to, buttons);
+        post_mouse(from_id, B_MOUSE_MOVED, BPoint(-1, -1), buttons, 0, mods);
+        post_mouse(to_id, B_MOUSE_MOVED, to, buttons, 0, mods);
     }
     wait_idle();
     kit::display()->SetButtons(0);
-    bool dropped = kit::display()->EndDrag(target ? target->DisplayPeer() : nullptr, to);
-    mouse_up(source, target == source ? to : BPoint(-1, -1));
+    bool dropped = false;
+    {
+        kit::Display* display = kit::display();
+        std::lock_guard<std::mutex> lock(display->RegistryLock());
+        dropped = display->EndDrag(display->FindLocked(to_id), to);
+    }
+    post_mouse(from_id, B_MOUSE_UP, from_id == to_id ? to : BPoint(-1, -1), 0, 0, 0);
     wait_idle();
     return dropped;
 }

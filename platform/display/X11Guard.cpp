@@ -1,6 +1,8 @@
 #include "platform/display/X11Guard.h"
 
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -55,6 +57,23 @@ int x_connection_lost(XDisplayHandle display)
         gDisplayString && display ? gDisplayString(display) : getenv("DISPLAY"), error);
 }
 
+// SDL wakes its waiting main thread by sending an event to one of its
+// windows, from whichever thread posted; when the main thread has just
+// destroyed that window, the server answers BadWindow, and Xlib's default
+// answer to any error is exit(). That one error is harmless and is dropped;
+// every other goes to the handler that was there before.
+using XErrorHandlerFn = int (*)(::Display*, XErrorEvent*);
+using XSetErrorHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
+
+XErrorHandlerFn gPreviousErrorHandler = nullptr;
+
+int x_error(::Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent)
+        return 0;
+    return gPreviousErrorHandler ? gPreviousErrorHandler(display, error) : 0;
+}
+
 } // namespace
 
 // SDL loads Xlib itself when it uses X11; the handler goes into that same
@@ -71,6 +90,8 @@ void catch_lost_x_connection()
     gDisplayString = reinterpret_cast<XDisplayStringFn>(dlsym(x11, "XDisplayString"));
     if (set)
         set(x_connection_lost);
+    if (auto setError = reinterpret_cast<XSetErrorHandlerFn>(dlsym(x11, "XSetErrorHandler")))
+        gPreviousErrorHandler = setError(x_error);
     // The handle stays open: the handler lives as long as Xlib does.
 }
 

@@ -3,6 +3,8 @@
 // Xlib's own answer is exit() from whichever thread noticed, which runs the
 // static destructors while the window threads still draw and post. With the
 // guard in place the program says why on stderr and ends at once instead.
+// The same answer to an error about a window SDL has just destroyed is
+// dropped; other errors end the program as before.
 #pragma once
 
 namespace kit {

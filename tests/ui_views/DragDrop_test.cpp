@@ -187,10 +187,11 @@ TEST(DragDrop, RefusedDropsLeaveEverythingWhereItWas)
         if (c.fillTile)
             for (int i = 0; i < 9; i++)
                 world.DropItem("t/stone", 3, 3);
+        // Made before the window runs: its thread reads the object set.
+        Object* other = world.NewItem("t/other", 0x40);
         DropWindow w;
         IconView* source = w.Slot(c.from, 0);
         w.Fill(source, sword->id);
-        Object* other = world.NewItem("t/other", 0x40);
         BView* target = c.to == on_view ? static_cast<BView*>(w.view)
             : c.sameSlot                ? static_cast<BView*>(source)
                                         : static_cast<BView*>(w.Slot(c.to, c.targetIndex));

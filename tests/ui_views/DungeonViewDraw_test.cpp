@@ -47,6 +47,8 @@ protected:
         window->AddChild(map);
         window->AddChild(view);
         window->Show();
+        // The first frame is drawn before a test sets its level up.
+        headless::wait_idle();
     }
     void TearDown() override
     {

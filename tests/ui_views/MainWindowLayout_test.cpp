@@ -104,7 +104,9 @@ TEST_F(MainWindowLayout, ShortcutsMessengerAndFilePanels)
 
 TEST_F(MainWindowLayout, CommandMHidesTheMapAndGrowsTheLogUpward)
 {
+    window->Lock();
     window->info_view->AddText("a line that survives", *be_plain_font, std_txt);
+    window->Unlock();
     ToggleByKey();
     window->Lock();
     EXPECT_EQ(window->info_view->Frame(), BRect(522, 34, 784, 405));

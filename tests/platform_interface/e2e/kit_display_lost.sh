@@ -30,10 +30,12 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$
 mkdir -p "$HOME"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER DREKMOR_HEADLESS
 
-# A server of our own on a free display.
+# A server of our own on a free display. -noreset: by default the server
+# resets when its last client leaves, and a program started just then finds
+# no display.
 start_x() {
     rm -f "$work/dpy"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/dpy" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/dpy" >/dev/null 2>&1 &
     xpid=$!
     for _ in $(seq 100); do
         grep -q . "$work/dpy" 2>/dev/null && break
