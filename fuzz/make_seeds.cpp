@@ -130,5 +130,6 @@ int main(int argc, char** argv)
         fprintf(stderr, "some seeds could not be written\n");
     // Ends without tearing the game down: its window thread may still be busy.
     fflush(nullptr);
+    fuzz::remove_own_home();
     _exit(ok ? 0 : 1);
 }

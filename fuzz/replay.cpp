@@ -1,6 +1,8 @@
 // Without libFuzzer: runs a target over every file of the folders (or files)
 // named, so the seeds and the inputs that once failed are replayed by the
 // ordinary test suite.
+#include "fuzz/FuzzSupport.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,5 +42,6 @@ int main(int argc, char** argv)
     // The inputs are what is tested here: the process ends without tearing
     // the target's game down, whose window thread may still be busy.
     fflush(nullptr);
+    fuzz::remove_own_home();
     _exit(inputs.empty() ? 1 : 0);
 }
