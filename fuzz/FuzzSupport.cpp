@@ -26,20 +26,6 @@ namespace {
 char gHome[] = "/tmp/drekmor-fuzz-XXXXXX";
 bool gHomeMade = false;
 
-// The game's folders (its settings, the continue file the main window keeps
-// when it closes) lie in a folder of this run's own, never in the user's.
-void use_own_home()
-{
-    if (!mkdtemp(gHome))
-        abort();
-    gHomeMade = true;
-    setenv("HOME", gHome, 1);
-    setenv("XDG_CONFIG_HOME", gHome, 1);
-    setenv("XDG_DATA_HOME", gHome, 1);
-    // Before the kit is made, so this runs after the kit's own teardown.
-    atexit(remove_own_home);
-}
-
 // libFuzzer keeps the coverage counters of every instrumented library it
 // has seen and clears them before each input, whether the library is still
 // mapped or not. The registries open a plug-in, find it offers the other
@@ -57,6 +43,23 @@ void keep_addons_loaded(const std::string& folder)
 }
 
 } // namespace
+
+const char* own_home()
+{
+    static const bool made = [] {
+        if (!mkdtemp(gHome))
+            abort();
+        gHomeMade = true;
+        setenv("HOME", gHome, 1);
+        setenv("XDG_CONFIG_HOME", gHome, 1);
+        setenv("XDG_DATA_HOME", gHome, 1);
+        // Before the kit is made, so this runs after the kit's own teardown.
+        atexit(remove_own_home);
+        return true;
+    }();
+    (void)made;
+    return gHome;
+}
 
 void remove_own_home()
 {
@@ -80,7 +83,7 @@ std::unique_ptr<BFile> memory_file(const uint8_t* data, size_t size)
 Game& game()
 {
     static Game* made = [] {
-        use_own_home();
+        own_home();
         if (!freopen("/dev/null", "w", stdout))
             abort();
         headless::start();
