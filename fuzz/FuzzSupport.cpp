@@ -6,6 +6,7 @@
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
 #include "platform/kernel/AppPath.h"
+#include "platform/kernel/image.h"
 #include "platform/storage/File.h"
 #include "ui/Graphics.h"
 
@@ -15,9 +16,59 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace fuzz {
+
+namespace {
+
+char gHome[] = "/tmp/drekmor-fuzz-XXXXXX";
+bool gHomeMade = false;
+
+// libFuzzer keeps the coverage counters of every instrumented library it
+// has seen and clears them before each input, whether the library is still
+// mapped or not. The registries open a plug-in, find it offers the other
+// kind of entry point and close it again; the next plug-in is mapped where
+// the first one was, and the clearing then zeroes that one's data (its
+// import table). Held open here for the whole run, a plug-in is never
+// unmapped, whatever the registries do.
+void keep_addons_loaded(const std::string& folder)
+{
+    std::error_code error;
+    for (const std::filesystem::directory_entry& entry :
+        std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file(error))
+            load_add_on(entry.path().c_str());
+}
+
+} // namespace
+
+const char* own_home()
+{
+    static const bool made = [] {
+        if (!mkdtemp(gHome))
+            abort();
+        gHomeMade = true;
+        setenv("HOME", gHome, 1);
+        setenv("XDG_CONFIG_HOME", gHome, 1);
+        setenv("XDG_DATA_HOME", gHome, 1);
+        // Before the kit is made, so this runs after the kit's own teardown.
+        atexit(remove_own_home);
+        return true;
+    }();
+    (void)made;
+    return gHome;
+}
+
+void remove_own_home()
+{
+    if (!gHomeMade)
+        return;
+    gHomeMade = false;
+    std::error_code error;
+    std::filesystem::remove_all(gHome, error);
+}
 
 std::unique_ptr<BFile> memory_file(const uint8_t* data, size_t size)
 {
@@ -32,10 +83,7 @@ std::unique_ptr<BFile> memory_file(const uint8_t* data, size_t size)
 Game& game()
 {
     static Game* made = [] {
-        // The main window keeps its frame in the settings folder: not the user's.
-        static char folder[] = "/tmp/drekmor-fuzz-XXXXXX";
-        if (mkdtemp(folder))
-            setenv("XDG_CONFIG_HOME", folder, 1);
+        own_home();
         if (!freopen("/dev/null", "w", stdout))
             abort();
         headless::start();
@@ -45,6 +93,7 @@ Game& game()
             abort();
         // The targets sit in fuzz/ of a build tree, the plug-ins in add-ons/.
         std::string addons = std::string(app) + "/../add-ons";
+        keep_addons_loaded(addons);
         Game* g = new Game;
         g->objects = new ObjectInfoSet;
         g->creatures = new CreatureInfoSet;
@@ -68,14 +117,30 @@ MainWindow* game_window()
         g.window->Lock();
         g.window->Show();
         g.window->Setup(g.graphics, g.creatures, g.objects);
-        g.window->Unlock();
+        // Held from here on, so that nothing of the window runs while the
+        // process ends and its statics go (libFuzzer ends with exit()).
+        let_window_run();
     }
     return g.window;
 }
 
 void end_game()
 {
+    // The window is held between inputs; it cannot quit while it is.
+    if (MainWindow* window = game().window)
+        window->Unlock();
     delete be_app;
+}
+
+void let_window_run()
+{
+    MainWindow* window = game().window;
+    if (!window)
+        return;
+    window->Unlock();
+    headless::wait_idle();
+    if (!window->Lock())
+        abort();
 }
 
 } // namespace fuzz

@@ -26,10 +26,21 @@ struct Game {
     MainWindow* window;
 };
 
-// Made on first use; the game's own lines go to /dev/null from then on.
-// The main window is made only by game_window(), for the targets that need it.
+// A temporary folder of the run's own, made on first use, which HOME and the
+// XDG folders point to from then on: a run never writes into the user's data
+// (settings, the continue file the main window keeps when it closes).
+const char* own_home();
+// Removes that folder; at exit by itself, by hand before an _exit.
+void remove_own_home();
+
+// Made on first use, in that home; the game's own lines go to /dev/null from
+// then on. The main window is made only by game_window(), for the targets that need it.
+// The calling thread holds the window locked from then on: it runs only in
+// let_window_run(), which lets it handle what the input posted and waits until
+// it has, so whatever an input sets off happens within that input.
 Game& game();
 MainWindow* game_window();
+void let_window_run();
 
 // Ends the game made by game(), if any: the application quits the main window
 // and joins its thread, so the process can then end normally.

@@ -9,9 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MainWindow* window = fuzz::game_window();
     std::unique_ptr<BFile> file = fuzz::memory_file(data, size);
-    if (!window->Lock())
-        return 0;
     window->Load(file.get());
-    window->Unlock();
+    fuzz::let_window_run();
     return 0;
 }

@@ -1,5 +1,6 @@
 // The settings read: the input is one stored attribute, type code and all;
 // its first byte chooses which getter reads it.
+#include "fuzz/FuzzSupport.h"
 #include "game/DkSettings.h"
 
 #include <sys/xattr.h>
@@ -11,10 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string path = [] {
-        static char folder[] = "/tmp/drekmor-fuzz-settings-XXXXXX";
-        if (!mkdtemp(folder) || !freopen("/dev/null", "w", stdout))
+        const char* folder = fuzz::own_home();
+        if (!freopen("/dev/null", "w", stdout))
             abort();
-        setenv("XDG_CONFIG_HOME", folder, 1);
         DkSettings made("fuzz_settings"); // creates the file
         return std::string(folder) + "/fuzz_settings";
     }();
