@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a plug-in's kinds share: the descriptor of a kind made by one class,
 // the placement rules of its ShouldPlace, and the table a builder's infos
 // point at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "addons/AddonLoader.h"
 
 #include "addons/AddonStamp.h"

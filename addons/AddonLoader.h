@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan both registries share: every entry of a folder is tried as a
 // plug-in offering one entry point.
 #pragma once

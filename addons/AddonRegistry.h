@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the creature and object registries do alike: kinds listed in
 // null-ended tables, found by type name, and builders kept with the images
 // their code lives in. Each registry keeps its own lines and checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface stamp of plug-ins built with the kit for plug-in makers.
 //
 // CREATURE_ADDON_VERSION (0x101) is what a creature builder answers once its

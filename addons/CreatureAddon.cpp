@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "addons/CreatureAddon.h"
 
 #include "addons/AddonLoader.h"

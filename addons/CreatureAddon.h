@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The creature side of the plug-in interface, and its registry.
 //
 // A creature plug-in is a shared library in the "add-ons" folder beside the

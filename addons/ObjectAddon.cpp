@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "addons/ObjectAddon.h"
 
 #include "addons/AddonLoader.h"

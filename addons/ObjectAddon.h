@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The object side of the plug-in interface, and its registry.
 //
 // An object plug-in exports CreateObjectBuilder; its builder lists item kinds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Generating a whole game, one monsters' turn, and one level record.
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level generation, sight sweeps and path searches on generated 128 x 128 levels.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving and loading a 19-level game, and the two waits a player notices:
 // start-up until the new-game dialog is on screen, and "Generate" until the
 // first of 19 levels is drawn. All on the headless display with the shipped

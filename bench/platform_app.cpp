@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message path every game line and key press takes.
 #include "platform/app/Looper.h"
 #include "platform/app/Message.h"

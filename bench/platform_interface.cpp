@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hot paths of the kit's drawing: pictures blended into a window, a line of
 // text, and a whole frame put on screen.
 #include "platform/display/Display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's walks and the look line on a generated 128 x 128 level with
 // every square seen: a travel path across the whole level, the searches that
 // flood it all and find nothing, and the look line of a busy square.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture cache's hot path: every tile, item and creature on screen asks
 // for its picture on every redraw.
 #include "ui/Graphics.h"

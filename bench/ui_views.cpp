@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The views' hot paths: a full redraw of the dungeon view over a lit room full
 // of items and creatures, repainting the map at two square sizes, and drawing
 // a full message log. Pictures are the generated set of the build tree.

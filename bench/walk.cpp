@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A travel step against a key press, on one game: the player walks six
 // squares along a row of a generated first level and back, once by six key
 // presses and once by a walk to the row's other end, its steps chained as

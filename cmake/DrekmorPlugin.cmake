@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # drekmor_add_plugin(NAME SOURCES file… [PICTURES file…])
 #
 # Builds the plug-in NAME as a module the game loads, stamped with the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the game like a desktop program, in the folders GNUInstallDirs
 # names: the program, its libraries and its plug-ins in LIBDIR/drekmor/, laid
 # out as in the build tree (the program finds add-ons/ and its pictures beside

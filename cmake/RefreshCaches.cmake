@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # drekmor_refresh_caches(DATADIR): rebuilds the MIME database and the desktop
 # entries' cache under DATADIR, for installs and uninstalls straight into a
 # prefix; a staged one (DESTDIR) leaves that to the package manager.

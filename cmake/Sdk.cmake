@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The kit for plug-in makers, installed with the game: the headers a plug-in
 # includes and everything they include in turn (found by following their
 # #include "…" lines, so the set follows the headers as they change), and the

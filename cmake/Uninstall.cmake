@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DMANIFEST=install_manifest.txt -P Uninstall.cmake
 #
 # Removes every file the manifest lists, one name a line and taken whole, so a

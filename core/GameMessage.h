@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines for the message log and picture effects on squares.
 //
 // Game logic never draws: it calls game_message or animation, which drop a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An index from id to the entry of a list that holds it.
 //
 // The game-wide sets keep their entries in a List, whose order the records

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ordered id set and its record: int32 count, then the ids.
 #include "core/IdSet.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An ordered set of 32-bit ids (an inventory, an equipment), with its record.
 //
 // Record: int32 count, then count uint32 ids, little-endian.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An ordered list of pointers that may own its items.
 //
 // Items stay in the order they were added; the array grows from 4 by doubling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the record readers and writers answer.
 //
 // Every record of a saved game is read and written by its owner (the id set,

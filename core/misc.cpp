@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/misc.h"
 
 #include <cmath>

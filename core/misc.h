@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Squares, directions, distances and version stamps.
 //
 // A Pos names one square of one level: column x (grows right), row y (grows

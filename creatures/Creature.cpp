@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "creatures/Creature.h"
 
 #include "core/GameMessage.h"

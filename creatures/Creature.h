@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Skills, blows, creatures and the game-wide set that owns them.
 //
 // A creature acts on the level in current_dungeon and knows objects and other

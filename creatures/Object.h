@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Items and the game-wide set that owns them.
 //
 // Every item is an Object of a kind a plug-in derives. The ObjectSet owns all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "creatures/Creature.h"
 
 #include "platform/storage/File.h"

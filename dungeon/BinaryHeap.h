@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A binary min-heap over an array whose slot 0 holds a sentinel.
 //
 // The sentinel comes before every real value, so a value climbing toward the

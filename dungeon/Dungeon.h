@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One level of the game: a grid of tiles and the level's operations.
 //
 // Tiles hold only ids: the creature standing on a square and up to nine

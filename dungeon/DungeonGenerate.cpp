@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level layout: rooms grown breadth-first from the centre, stairs, pictures.
 //
 // Every room hangs off a wall square of an earlier room (its door square) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tiles and the grid: construction, look-up by square, flag sweeps, the lock.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Who stands and lies where on a level, the monsters' turn and population.
 //
 // Tiles hold ids only; the creatures and objects live in the game-wide sets

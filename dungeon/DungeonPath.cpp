@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Path finding: a greedy best-first search toward the goal.
 //
 // The open squares wait in a min-heap ordered by straight-line distance to

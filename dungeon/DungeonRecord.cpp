@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The level's record in a saved game: a begin mark, the info block and the
 // whole tile array, written as held in memory.
 //

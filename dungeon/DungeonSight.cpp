@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line of sight: straight rays walked square by square (Bresenham).
 //
 // A sweep casts rays from one square toward the squares at a given distance,

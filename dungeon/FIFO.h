@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A first-in-first-out queue: a doubly linked chain of nodes with head and tail.
 //
 // The generator grows rooms breadth-first through it, so the order in which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A top-down red-black tree with a header node and one shared sentinel.
 //
 // The header sits above the root (the root is its right child) and holds a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A request to build one room: the door square and the side the room lies on.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A square with the path search's bookkeeping.
 //
 // Values are ordered by their distance to the goal, ties going to the smaller

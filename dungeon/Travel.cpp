@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Breadth-first search over known ground; see Travel.h.
 //
 // One search serves both walks: it spreads from the start in rings of equal

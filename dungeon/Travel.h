@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walks the player plans over what it knows of a level.
 //
 // Monsters search with FindPath, a greedy search that finds a path and not a

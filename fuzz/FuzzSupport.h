@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a file whose bytes come from memory, and a
 // game to load into (the shipped plug-ins, a main window on the headless
 // display), made once per process.

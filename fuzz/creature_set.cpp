@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The creature set's record: every creature re-created by its kind's name.
 #include "fuzz/FuzzSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One level's record, read into a fresh level.
 #include "fuzz/FuzzSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpora from a real game: a small generated dungeon saved
 // whole and record by record, pictures the build drew, and typical messages
 // and settings. Usage: fuzz_make_seeds CORPUS_FOLDER

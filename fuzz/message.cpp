@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message items read back from raw bytes, as a message from a file panel or
 // a drag is read: the input is a run of items, each a type selector, a name
 // selector, a length and that many bytes, and every typed accessor then reads

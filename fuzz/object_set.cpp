@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The object set's record: every item re-created by its kind's name.
 #include "fuzz/FuzzSupport.h"
 

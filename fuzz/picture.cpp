@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture files as the bitmap cache hands them to the decoder: the input as
 // it is, then once more with every chunk's checksum made right, so that
 // mutations get past the checksums into the chunk readers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Without libFuzzer: runs a target over every file of the folders (or files)
 // named, so the seeds and the inputs that once failed are replayed by the
 // ordinary test suite.

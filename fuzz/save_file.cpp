@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole save-file loader: header, both sets and every level, then the
 // checks that tie them together, into the main window as the 'rgLO' answer does.
 #include "fuzz/FuzzSupport.h"

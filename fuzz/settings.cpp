@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings read: the input is one stored attribute, type code and all;
 // its first byte chooses which getter reads it.
 #include "fuzz/FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/ContinueFile.h"
 
 #include "game/Game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Continuing where the player left off.
 //
 // A main window that closes with a game in progress saves it, through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file: one typed attribute per value.
 #include "game/DkSettings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Named values kept between runs as typed attributes of one settings file.
 //
 // Each call opens the file, moves one attribute and closes it again, so an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing, scrolling and zooming of the dungeon view.
 //
 // Every square is drawn back to front: the ground (plain when in sight, the

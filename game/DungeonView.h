@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The large picture of the current level: 32 x 32 squares, a window onto the
 // level that scrolls in whole tiles and keeps the map centred on the same spot.
 // It is also the main window's keyboard focus: the player's keys, item drops on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's actions: keys, steps, stairs and items dropped on the floor.
 //
 // A step is a full turn: the player moves, attacks or opens a door, the view

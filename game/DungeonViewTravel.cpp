@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walks of many turns and the look line.
 //
 // A walk (travel to a square or to known stairs, exploring) plans again

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/Game.h"
 
 Game::Game(Graphics* g, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos)

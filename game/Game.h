@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One game: its levels and the two sets that own every creature and item.
 //
 // Every level is set up with this game's own sets, so a game is never copied

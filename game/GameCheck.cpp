@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/GameCheck.h"
 
 #include "creatures/Creature.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a game holds together as a whole.
 //
 // Every record of a saved game can be sound on its own while the game they

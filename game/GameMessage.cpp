@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines for the message log and picture effects, filtered by what is in sight.
 #include "core/GameMessage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/HistoryWindow.h"
 
 #include "platform/app/AppDefs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message history: a window of its own with the last 1,000 lines of the
 // log, each whole (wrapped at the window's width, never cut) in its own font
 // and colour. It opens scrolled to the newest line, which is always drawn on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/ItemKeys.h"
 
 #include "core/GameMessage.h"

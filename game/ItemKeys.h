@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Items moved by key instead of by drag: pick up, drop, drink, wield.
 //
 // Each key makes exactly the move a drag between the same slots makes (the

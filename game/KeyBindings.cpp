@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key tables and what reads them.
 //
 // Besides the 16 bound keys (the keypad, Page Up/Down, the cursor keys and

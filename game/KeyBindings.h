@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every key of the game in two tables.
 //
 // The bound keys: `key_bindings` holds 16 raw key codes in fixed places

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/LoadFailure.h"
 
 #include "core/RecordStatus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a saved game could not be read, in a player's words.
 //
 // The loader refuses a file at the first thing wrong with it; these say what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The look line of a square; see Look.h.
 #include "game/Look.h"
 

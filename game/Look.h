@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the player knows of a square, in one line: "an orc", "a white rat
 // (wounded)", "a sword and a health potion", "a closed door", "stairs down",
 // "you remember: floor", "unexplored".

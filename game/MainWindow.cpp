@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game controller: a new game, the current level, message routing.
 //
 // current_dungeon is written here and by the loader only, with the window

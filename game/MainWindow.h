@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's window and its controller.
 //
 // It owns the whole game state, one Game: the levels, the creature set and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the main window: the background, the five panels at their fixed
 // frames, the shortcuts and the two file panels; and the map toggle.
 //

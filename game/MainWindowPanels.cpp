@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/MainWindowPanels.h"
 
 #include "creatures/Creature.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where games live: the folder both panels start in, the name the save panel
 // offers, and the file the replace question leaves alone.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving and loading the whole game.
 //
 // Saving streams the records through a buffer into the file (SaveWriter.h:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The saved game as a whole: its header and the two panel answers.
 //
 // A save file is the 296-byte header, then the creature set, the object set

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/MessageHistory.h"
 
 #include "ui/InfoView.h"

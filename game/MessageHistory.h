@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last 1,000 lines of the message log, for the history window and the
 // record of a game. The log panel keeps only its own 150; this keeps more,
 // each line whole with its font and colour. Filled and read in the main

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/Morgue.h"
 
 #include "creatures/Creature.h"

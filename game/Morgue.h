@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of a game, and what is left of it when the game ends.
 //
 // While a game runs it counts what the save file does not hold: the turns,

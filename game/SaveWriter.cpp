@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/SaveWriter.h"
 
 #include <dirent.h>

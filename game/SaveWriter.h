@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a save file so that no failure can cost the old one.
 //
 // Terms: the target is the name the player chose; the real target is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The new-game dialog and the order in which a game begins and ends.
 #include "game/SetupWindow.h"
 

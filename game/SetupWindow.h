@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The new-game dialog: number of levels, the player's class and name.
 //
 // It owns, for the whole run, the bitmap cache and the two kind registries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state of a walk of many turns (travel to a square, exploring), kept by
 // the dungeon view between its steps.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: the seed, the application object and the new-game dialog.
 //
 // Every start prints its seed, so any game can be played again with

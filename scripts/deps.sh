@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # deps.sh [play|test] [--list]
 # Installs the Debian packages that playing needs (play), or those and what
 # the tests need too (test, the default), when they are missing. Safe to run

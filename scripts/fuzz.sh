@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang's libFuzzer under ASan and UBSan, in a
 # build tree of their own, and runs one (or all) for a while.
 #   ./scripts/fuzz.sh TARGET [SECONDS]   one target (default 60 s)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the game out of tree in build/ and starts it. Missing Debian packages
 # are installed first (with apt-get as root, through sudo otherwise).
 # Only what playing needs is installed, and only the game is built.

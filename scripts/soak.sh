@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The long soak: TURNS turns of the soak bot under ASan+UBSan, shared out over
 # JOBS games at once, each with its own seed and number of levels.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything out of tree in build/ and runs every test, the end-to-end
 # tests under a virtual X display included.
 #

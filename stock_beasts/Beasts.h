@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped creature kinds: the player's class "Warrior", orcs and white rats.
 //
 // Everything here is plug-in code run through the program's Creature and

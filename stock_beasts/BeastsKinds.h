@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The creature kinds of this plug-in and the pictures they show, in one
 // place: the plug-in registers its kinds by these names, the picture
 // generator draws exactly the pictures listed here (the drawers are in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stock_beasts/Beasts.h"
 
 #include "core/GameMessage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stock_goods/Goods.h"
 
 namespace stock_goods {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped item kinds: a health potion, the remains of the dead and a sword.
 #pragma once
 

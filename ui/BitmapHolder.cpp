@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/BitmapHolder.h"
 
 #include "addons/AddonLoader.h"

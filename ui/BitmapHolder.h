@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One entry of the picture cache: a file name and the picture decoded from it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/Graphics.h"
 
 #include "platform/interface/Bitmap.h"

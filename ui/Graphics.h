@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture cache.
 //
 // Everything drawn on the map and in the item slots is a picture file named

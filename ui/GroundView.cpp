@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/GroundView.h"
 
 #include "core/GameMessage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ground panel: nine item slots showing what lies on the player's tile,
 // rebuilt from the tile on every 'upDt'.
 #pragma once

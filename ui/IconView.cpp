@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/IconView.h"
 
 #include "core/GameMessage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The item slots: 32 x 32 views that each show one item's small picture.
 //
 // Items move by drag and drop between slots and onto the dungeon view. A drag

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/InfoView.h"
 
 #include "core/GameMessage.h"

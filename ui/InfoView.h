@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message log: the 150 newest lines, each in its own font and colour,
 // drawn from the bottom of the panel upward with the newest line at the
 // bottom. There is no scroll bar; older lines leave at the top and are

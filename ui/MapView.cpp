@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/MapView.h"
 
 #include "creatures/Creature.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The overview map in the main window's top-right corner.
 //
 // One small square per tile around the spot the dungeon view looks at:

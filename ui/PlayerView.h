@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player panel.
 //
 // The panel shows three stat boxes and one of two pages, picked by clicking

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own sorted array of pointers.
 //
 // Entries are kept in ascending order of T's operator< and found by a key K

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program as a player meets it, on an X display (Xvfb): key presses
 // sent through XTest are timed until the game's window content changes
 // (XDamage), for a step, a turn in place, a scroll and a zoom; interleaved in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The end-to-end benchmark: the real program under Xvfb against the floor, and
 # the headless work of a turn timed in the same run.
 #

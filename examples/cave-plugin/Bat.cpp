@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Cave.h"
 
 #include "core/GameMessage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An example plug-in with one creature kind and one item kind, written
 // against the installed game only: a cave bat, fast, erratic and weak, and a
 // torch that widens the sight of whoever wears it while it burns.

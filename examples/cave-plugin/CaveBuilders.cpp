@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's two entry points: the game looks up each by name.
 #include "Cave.h"
 

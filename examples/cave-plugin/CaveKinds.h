@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kinds of the cave plug-in and the pictures they show, in one place:
 // the plug-in registers its kinds by these names and the drawers in
 // pictures/ draw exactly these pictures. Nothing here needs the game.

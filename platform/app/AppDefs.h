@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message codes that belong to the kit.
 #pragma once
 

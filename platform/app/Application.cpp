@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/app/Application.h"
 
 #include "platform/app/Message.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: the program's looper on the main thread.
 //
 // Run() runs on the thread that calls it (the main thread): it handles the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/app/Handler.h"
 
 #include "platform/app/AppDefs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BHandler: something a message can be addressed to.
 //
 // Every handler has a token in the kit's registry from construction to

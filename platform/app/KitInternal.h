@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: the token registry, the shared state of a looper and the
 // reply channel of synchronous sends. Not for use outside platform/app.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BLooper: a thread with a message queue.
 //
 // Design note.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fields are kept in the order they were added, each item in its own heap
 // block, so a pointer handed out by FindData stays put while other fields
 // grow. Messages are small: look-ups walk the fields.

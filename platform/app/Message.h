@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMessage: a 32-bit code and any number of named, typed fields.
 //
 // Terms. A field has a name, a type code and one or more items (an array).

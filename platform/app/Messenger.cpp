@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/app/Messenger.h"
 
 #include "platform/app/AppDefs.h"

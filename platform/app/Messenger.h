@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMessenger: an address of a looper, and optionally one of its handlers.
 //
 // It holds tokens, never pointers, so it can be kept past the life of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The token registry: every handler's token, every live looper's state.
 #include "platform/app/KitInternal.h"
 

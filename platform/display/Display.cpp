@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the display shared by both back ends: the window records, the
 // choice of back end, and the drag under way.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: the display back end, behind one interface for SDL2 and for
 // headless runs.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless back end and the test API of Headless.h.
 #include "platform/display/Headless.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless display for tests: windows keep their frames in memory, and a
 // test drives them with the same input messages the SDL back end posts.
 //

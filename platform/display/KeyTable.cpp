@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/KeyTable.h"
 
 #include "platform/interface/InterfaceDefs.h"

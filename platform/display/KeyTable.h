@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: what the keys of the raw key table type by themselves, and
 // which raw key SDL's names stand for (KeyTableSdl.cpp).
 #pragma once

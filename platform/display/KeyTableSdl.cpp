@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL's names of keys and modifiers in the kit's terms.
 #include "platform/display/KeyTable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/ScaledCopy.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: puts a window's frame into the pixels of its screen window,
 // each frame pixel as a whole-factor block (nearest neighbour), so a present
 // copies only the rectangle that changed and needs no GPU.

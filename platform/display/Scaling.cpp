@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/Scaling.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: where a window's frame goes on screen, and at what size.
 //
 // Frames are shown at a whole factor only, so every pixel of the frame is a

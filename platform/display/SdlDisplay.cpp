@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/SdlDisplay.h"
 
 #include "platform/display/KeyTable.h"

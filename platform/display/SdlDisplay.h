@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: the SDL2 back end, with real windows, keyboard, mouse, drag
 // and drop.
 //

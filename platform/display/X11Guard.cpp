@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/X11Guard.h"
 
 #include <SDL2/SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: what the SDL back end does when the X server goes away.
 //
 // Xlib's own answer is exit() from whichever thread noticed, which runs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/X11Hints.h"
 
 #include <SDL2/SDL_syswm.h>

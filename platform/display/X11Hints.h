@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: what SDL does not tell the X window manager about a window.
 // Each does nothing when the window is not on X11.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/Alert.h"
 
 #include "platform/app/Message.h"

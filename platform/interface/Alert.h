@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small modal window with a message, an icon and one to three buttons.
 //
 // Go() shows the alert and blocks the calling thread until a button is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An off-screen picture in memory.
 //
 // Both colour spaces keep 4 bytes per pixel, blue, green, red, alpha, rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/Button.h"
 
 #include "platform/interface/Menu.h"

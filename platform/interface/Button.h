@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A push button: a label in a box that sends its message when pressed.
 //
 // Pressed by a click (the press must end inside the button), by Enter or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls: views that the user operates and that send a message when used.
 //
 // BInvoker is the part that sends: a model message and a target. Invoke()

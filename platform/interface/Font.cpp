@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts through fontconfig and SDL2_ttf, with a glyph cache.
 //
 // The faces are looked up once: the regular face is "DejaVu Sans", the bold

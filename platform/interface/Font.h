@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts: a face (the system's regular, bold or fixed sans) at a size in pixels.
 //
 // Faces are found through fontconfig (DejaVu Sans and DejaVu Sans Bold first,

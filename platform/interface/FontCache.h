@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: loaded font faces and their glyph cache.
 //
 // A face is one font file at one pixel size. Glyphs are rendered once, as 8-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours, colour spaces and drawing modes.
 #pragma once
 

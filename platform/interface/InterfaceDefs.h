@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Constants of the interface kit: modifier keys, mouse buttons, resizing modes,
 // view and window flags, characters of special keys and the raw key table.
 //

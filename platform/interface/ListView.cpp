@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/ListView.h"
 
 #include "platform/app/Message.h"

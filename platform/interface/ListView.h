@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list of one-line items in the kit's style, for choosing one of them.
 //
 // Each item is a label with an optional small icon (a folder or a document).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/Menu.h"
 
 #include "platform/app/Message.h"

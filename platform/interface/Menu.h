@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A menu: an ordered list of items, shown as a pop-up list by a BMenuField.
 //
 // The menu owns its items. In radio mode at most one item is marked, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/MenuField.h"
 
 #include "platform/app/Message.h"

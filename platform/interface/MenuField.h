@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A labelled pop-up choice: the label on the left of the divider, on the
 // right a box that shows the menu's current choice (the marked item's label
 // when the menu takes its label from the marked item, else the menu's name).

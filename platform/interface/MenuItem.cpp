@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/MenuItem.h"
 
 #include "platform/app/Message.h"

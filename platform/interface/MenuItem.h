@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One choice of a menu: a label, a message, and a mark.
 //
 // Invoking an item sends a copy of its message, with "when", "source" (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/Painter.h"
 
 #include "platform/interface/Bitmap.h"

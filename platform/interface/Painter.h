@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: software drawing into a window's frame buffer.
 //
 // The target is a block of 0xAARRGGBB words (bytes blue, green, red, alpha)

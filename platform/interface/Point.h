@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A point in view or window coordinates (floats, y grows downward).
 #pragma once
 

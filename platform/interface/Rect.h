@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rectangle whose edges are all inclusive: (0, 0)-(31, 31) is 32 x 32 pixels,
 // so Width() is right - left and a pixel count is Width() + 1.
 #pragma once

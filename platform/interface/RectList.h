@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: a few rectangles that cover what changed, kept apart so that
 // two small changes far from each other do not repaint, copy and send all
 // that lies between them, as their bounding box would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/TextControl.h"
 
 #include "platform/app/Message.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A labelled one-line text field.
 //
 // The label sits on the left, the editable box on the right of the divider.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/View.h"
 
 #include "platform/app/Message.h"

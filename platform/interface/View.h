@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rectangle of a window that draws itself and handles input.
 //
 // Views form a tree under their window. A view's frame is in its parent's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/interface/Window.h"
 
 #include "platform/app/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window: a looper with its own thread, a tree of views and a frame buffer.
 //
 // The window's content area has the size of its frame (right − left + 1 by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: every window of the program, in the order they were created.
 #pragma once
 

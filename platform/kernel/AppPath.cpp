@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/kernel/AppPath.h"
 
 #include "platform/support/Errors.h"

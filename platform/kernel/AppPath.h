@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the running program lives, from /proc/self/exe.
 #pragma once
 

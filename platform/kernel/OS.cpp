@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Threads of the kit: each is a detached pthread with a record in a table,
 // keyed by its Linux thread id. The record outlives the thread so that
 // wait_for_thread can still answer after the end, with the exit status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time, sleeping and threads of the kit.
 //
 // Thread ids are the Linux thread ids (gettid), so every thread, the main one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Add-on images over dlopen. The table maps the kit's small ids to handles;
 // ids count up from 1 and are never reused, so a stale id cannot reach a
 // library loaded later.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading add-ons: shared libraries opened at run time.
 //
 // load_add_on is dlopen(RTLD_NOW | RTLD_LOCAL); an image id is a small

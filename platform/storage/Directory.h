@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BDirectory: an existing folder and its entries.
 //
 // The entries ("." and ".." left out) are listed sorted by name, byte by byte,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/storage/Entry.h"
 
 #include "platform/storage/Directory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // entry_ref and BEntry: names of entries in the file system.
 //
 // On Linux an entry_ref holds the absolute path of the folder the entry is in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BFile: a regular file over a POSIX descriptor.
 //
 // Read and Write move the bytes at the current position and answer how many

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/storage/FilePanel.h"
 
 #include "platform/app/Application.h"

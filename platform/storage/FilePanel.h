@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file panels: a window for choosing a file to open, or a folder and a
 // name to save under.
 //

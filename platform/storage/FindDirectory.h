@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // find_directory: the user's standard folders (the XDG base directories).
 #pragma once
 

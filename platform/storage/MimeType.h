@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMimeType: a file type and its registration in the freedesktop shared-MIME
 // database.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/storage/Node.h"
 
 #include "platform/storage/Entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BNode: an existing file or folder, with typed attributes.
 //
 // Attributes are Linux extended attributes in the "user." namespace: the

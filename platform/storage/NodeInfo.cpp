@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/storage/NodeInfo.h"
 
 #include "platform/storage/MimeType.h"

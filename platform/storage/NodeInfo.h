@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BNodeInfo: a file's type, stored the freedesktop way as the extended
 // attribute "user.mime_type" (the bare type string).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/storage/Path.h"
 
 #include "platform/storage/Directory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BPath: an absolute path string.
 //
 // A relative path is taken against the current folder. The path is always

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/storage/PathUtil.h"
 
 #include "platform/support/Errors.h"

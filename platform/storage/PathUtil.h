@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal helpers for path strings.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/support/Autolock.h"
 
 #include "platform/app/KitInternal.h"

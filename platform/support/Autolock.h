@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BAutolock: holds a BLocker or a BLooper for the life of a scope.
 #pragma once
 

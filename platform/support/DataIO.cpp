@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/support/DataIO.h"
 
 #include <algorithm>

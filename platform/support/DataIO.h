@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte streams: the abstract BDataIO and BPositionIO, and two memory streams.
 //
 // Read and Write answer the number of bytes moved, a short count at the end of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/support/Errors.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning POSIX errors into the kit's status codes, and status codes into text.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/support/Locker.h"
 
 #include "platform/kernel/OS.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BLocker: a recursive lock with a name.
 //
 // The thread that holds it may take it again; it is free once every Lock() has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/support/String.h"
 
 #include <cstdarg>

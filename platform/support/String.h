@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small byte string. Names of pictures are short, so strings up to 47 bytes
 // live inside the object and a look-up key costs no allocation.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-width types and status codes of the kit.
 //
 // Linux on x86-64 is LP64: `long` is 64 bits. Every stored or exchanged integer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/support/Wakeup.h"
 
 #include <linux/futex.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kit-internal: a wake-up that cannot be lost, for threads that sleep until
 // a condition under a mutex holds.
 //

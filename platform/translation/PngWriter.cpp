@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/translation/PngWriter.h"
 
 #include <png.h>

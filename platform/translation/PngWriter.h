@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing 8-bit PNG files over libpng: the headless display's screenshots and
 // the picture generator's set. It depends on libpng alone, so the generator
 // builds it into itself without the rest of the kit.

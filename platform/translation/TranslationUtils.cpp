@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture files to bitmaps: PNG only, decoded here over libpng.
 //
 // PNG is the one format the game ships and its picture generator writes, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding picture files into bitmaps.
 //
 // The format is recognised by the file's content (the game's pictures have no

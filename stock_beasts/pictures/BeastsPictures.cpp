@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The creatures' pictures, for the picture generator: seen from above and
 // turned to face their direction, so the facing reads at a glance: the head
 // and the weapon lead, the back trails.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The items' pictures, for the picture generator: each drawn once in its own
 // frame, small with a shadow where it lies on the floor, and large for the
 // 32 × 32 slot icon (the slot is black).

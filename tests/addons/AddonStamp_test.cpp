@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface stamp: read from the file before anything of it runs.
 #include "addons/AddonStamp.h"
 #include "addons/CreatureAddon.h"

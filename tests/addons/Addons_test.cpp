@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading plug-ins: the shipped ones from the build tree and small bad ones.
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shipped creature kinds, loaded from the build tree's plug-in.
 #include "World.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small world for the creature and dungeon tests: the shipped plug-ins
 // loaded from the build tree, the two game-wide sets, one open level made by
 // hand (every square lit, so no line is held back), and a looper that collects

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/creatures/World.h"
 
 #include "core/RecordStatus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small levels written as text, for the sight and path tests.
 //
 //   #  rock            .  floor          +  closed door     /  open door

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Quitting keeps the game, with real input: walk a few steps by keys, Ctrl+Q,
 # start the program again, press the dialog's "Continue", and the map marks
 # the player on the same square. The loader centres the view on the player,

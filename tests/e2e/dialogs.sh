@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the end-to-end scripts (source it): finding our windows on the X
 # display and driving the new-game dialog with real input from xdotool.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays the real program under X with real input events: choose the class,
 # Generate, walk to a door and open it, walk through, save with Ctrl+S and a
 # typed name, load it with Ctrl+O, walk back to the up-stairs, look at the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the end-to-end scripts that start the program more than once or
 # read its screen (source it after setting `drekmor`): a work folder that is
 # also the home and the data folder, starting the program, the screen.

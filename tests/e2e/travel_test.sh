@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Travel by click with real input: walk out of the start room by keys, click
 # the seen square of the dungeon view that is the longest walk away, and the
 # screen comes to show the player there: the dungeon view and the map as the

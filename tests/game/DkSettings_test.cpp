@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings store over file attributes in a private settings folder.
 #include "game/DkSettings.h"
 

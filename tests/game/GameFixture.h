@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A real game on the headless display: the shipped plug-ins from the build
 // tree, a main window with its thread, a seeded player and generated levels.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game as it is played: stairs, steps, doors, turning, death and drops,
 // on seeded games with the shipped plug-ins.
 #include "GameFixture.h"

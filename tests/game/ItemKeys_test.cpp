@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The item keys against the drag-and-drop table, the message history, the
 // level lines and the record a game leaves, on seeded games.
 #include "GameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key tables: what the F1 list and the README make of them, and rows
 // that would never be reached.
 #include "game/KeyBindings.h"

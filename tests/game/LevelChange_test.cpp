@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the panels show after the stairs: the new level's square, not the old one.
 #include "GameFixture.h"
 

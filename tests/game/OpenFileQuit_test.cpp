@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quitting while the alert about a file named at start-up waits for its
 // answer: the game window is gone by the time the alert returns.
 #include "GameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A save file named at start-up: the dialog opens it in place of a new game,
 // or says why it cannot and stays as if no file had been given.
 #include "GameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving and loading through the panels' messages: the file's layout, a
 // faithful round trip, damaged files refused with the game untouched, and a
 // failed save that keeps the old file.

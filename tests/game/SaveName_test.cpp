@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Save names as users type them: spaces, UTF-8, and names as long as the
 // file system allows. Each is saved beside a hidden part file first, which
 // must fit the same limit.

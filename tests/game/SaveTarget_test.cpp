@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a save goes: every kind of target with the file's contents and the
 // old file afterwards, part files that cannot be turned against us, the
 // order of the file layer's calls, and the continue file kept on quitting.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The new-game dialog: its controls, its alerts, and the game it starts.
 #include "GameFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walks of many turns and the look line, on small levels laid into a seeded
 // game: clicks travel along a shortest known path and stop for what needs the
 // player, 'o' explores a room to its end, the stairs keys, the look texts.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # broken_install_test.sh BUILD_DIR WORK_DIR CMAKE  (on an X display, with xdotool)
 # A copy of the install with one part taken away: the program shows an alert
 # that names what is missing and where it looked, and ends with status 1.

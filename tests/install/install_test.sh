@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # install_test.sh BUILD_DIR WORK_DIR CMAKE RUN_INSTALLED [XVFB_RUN]
 set -u
 build=$(realpath -m "$1") work=$(realpath -m "$2") cmake=$3 run_installed=$(realpath "$4")

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # run_installed.sh PREFIX LOG: starts the installed program, waits
 # for its plug-ins and its first window, checks what it loaded, then stops it.
 set -u

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # uninstall_test.sh BUILD_DIR WORK_DIR CMAKE UNINSTALL_SCRIPT
 # Installs into a scratch prefix, removes it again by the manifest from a
 # folder that holds a file named like the second half of a spaced name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layers point down: every #include "..." of the tree is checked against
 // the table of allowed directions in layers.txt beside this file.
 #include <gtest/gtest.h>

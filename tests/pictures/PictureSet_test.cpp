@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture set as the game asks for it: every name in every variant,
 // decodable, at the size and with the transparency its use needs.
 #include "stock_beasts/BeastsKinds.h"

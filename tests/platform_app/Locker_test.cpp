@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BLocker and BAutolock: the recursive lock the levels and windows rely on.
 #include "platform/app/Looper.h"
 #include "platform/app/Messenger.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BLooper and BMessenger: order, locking, quitting, tokens, replies, idling.
 #include "platform/app/AppDefs.h"
 #include "platform/app/Handler.h"

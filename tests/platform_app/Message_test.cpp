@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMessage: typed fields, lookups that leave the variable alone, copies.
 #include "platform/app/Message.h"
 #include "platform/app/Messenger.h"

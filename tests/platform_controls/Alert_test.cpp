@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal alert: Go blocks its caller until a button is pressed, answers
 // that button's index, and the alert is gone afterwards; it works from a
 // plain thread and from a window's own thread.

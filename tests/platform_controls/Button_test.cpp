@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Buttons: a click that ends inside sends the message once, Enter presses the
 // window's default button wherever the focus is, and the default button wears
 // the stronger accent frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file panels: what they answer (save: "directory" and "name"; open:
 // "refs"), when they refuse, folders entered, and hiding when done.
 #include "tests/platform_interface/KitFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list view: keys and clicks move the selection and reach the hooks, and
 // an empty list shows its note.
 #include "tests/platform_interface/KitFixture.h"

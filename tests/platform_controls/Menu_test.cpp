@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Menus: marking in radio mode, the field's label from the marked item, and
 // choosing with the keyboard and the mouse through the pop-up list.
 #include "tests/platform_interface/KitFixture.h"

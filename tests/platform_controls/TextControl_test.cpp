@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text field: UTF-8 editing at the caret, whole characters removed, and
 // length limits cut on a character boundary.
 #include "tests/platform_interface/KitFixture.h"

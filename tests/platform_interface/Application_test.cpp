@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: its loop on the calling thread, quitting with its
 // windows, and the executable it reports.
 #include "KitFixture.h"

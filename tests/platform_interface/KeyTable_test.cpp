@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The raw key table: physical keys to the codes the game binds, and what keys
 // type by themselves.
 #include "platform/display/Headless.h"

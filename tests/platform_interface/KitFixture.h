@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Headless windows for the kit's view and control tests: views are added to
 // them, input is posted to them and what reached the screen is read back pixel
 // by pixel; windows and loopers that keep what they are sent.

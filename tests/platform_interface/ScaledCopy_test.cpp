@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole-factor copy a present makes: every target pixel of the placed
 // area is the frame pixel it lies over, nothing outside it is written, and a
 // target too small for the placement cuts the copy instead of overrunning.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a frame goes in its window, and the factor a window opens and snaps at.
 #include "platform/display/Scaling.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding pictures: a good file gives its pixels; a missing, empty,
 // truncated, foreign or oversized one gives null without a giant allocation.
 #include "KitFixture.h"

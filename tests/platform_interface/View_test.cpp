@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing into a headless window: modes and alpha, clipping to view frames,
 // tiled view bitmaps, text from its baseline, and invalidation merging.
 #include "KitFixture.h"

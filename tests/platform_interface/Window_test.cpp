@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input through a headless window: focus and shortcut routing, mouse routing,
 // and drag and drop with its reply.
 #include "KitFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paths, entries, refs and folders.
 #include "StorageFixture.h"
 

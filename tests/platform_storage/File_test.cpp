@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BFile and the memory streams: counts moved, open modes, refused nodes.
 #include "StorageFixture.h"
 

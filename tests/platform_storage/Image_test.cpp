@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Add-on images: loading real and fake libraries, looking up their own symbols.
 #include "StorageFixture.h"
 

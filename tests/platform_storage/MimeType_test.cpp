@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registration of a file type in the user's shared-MIME database.
 #include "StorageFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BNode attributes and BNodeInfo types over user extended attributes.
 #include "StorageFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scratch folder under the build tree (a real disk, where extended
 // attributes usually work, unlike some tmpfs mounts).
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # sdk_test.sh BUILD_DIR WORK_DIR CMAKE EXAMPLE_SOURCE GAME_TEST
 set -u
 build=$(realpath -m "$1") work=$(realpath -m "$2") cmake=$3

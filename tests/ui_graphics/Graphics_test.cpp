@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture cache: one decode per file, misses never remembered, names kept
 // in byte order, and the variant suffixes.
 #include "ui/Graphics.h"

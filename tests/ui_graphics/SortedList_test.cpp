@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sorted list under the cache: lower-bound search, linear insertion,
 // growth from 4 by doubling, and no ownership of its entries.
 #include "ui/BitmapHolder.h"

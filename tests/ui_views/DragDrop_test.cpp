@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every move of the drag-and-drop table between the item slots and onto the
 // dungeon view, and the refusals: the player's sets, the tile and both slots.
 //

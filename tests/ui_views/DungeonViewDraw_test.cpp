@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dungeon view's pixels: the layers back to front, the shadow rule of
 // remembered squares, unexplored and missing squares, facings, scrolling,
 // animations and the reload shortcut.

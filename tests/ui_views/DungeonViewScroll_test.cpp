@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dungeon view's window onto the level: its size in tiles, the two upper
 // clamps of Scroll and ScrollTo, centring on the player, and the zoom steps.
 #include "ViewFixture.h"

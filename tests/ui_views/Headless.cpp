@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every view test draws into the headless display: no window reaches a screen.
 #include "platform/display/Headless.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message log's lines: newest first, 150 kept, fonts by mode, colours and
 // the defaults of missing fields.
 #include "ViewFixture.h"

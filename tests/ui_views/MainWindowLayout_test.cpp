@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as the new-game dialog builds it: the panels at their
 // frames in the order of adding, the shortcuts, the messenger, the map toggle,
 // and one screenshot of a generated first level.

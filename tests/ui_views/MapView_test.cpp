@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The overview map: square colours, the origin arithmetic and the loop bounds,
 // the player's square and its clipping, written straight into the bitmap.
 #include "ViewFixture.h"

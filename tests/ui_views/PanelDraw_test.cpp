@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixels of the smaller views: the map's picture and caption, the log drawn
 // from the bottom up, the stat boxes, the item slots and the skills page.
 #include "ViewFixture.h"

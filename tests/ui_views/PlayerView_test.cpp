@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player panel without a window: stat box colours and captions, the page
 // tabs, the slot layout and the skills listing.
 #include "ViewFixture.h"

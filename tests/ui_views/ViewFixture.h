@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A hand-made level for the view tests.
 //
 // The level is a small grid whose squares the test sets up one by one; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak bot: seeded games played headless with random legal inputs.
 //
 // It drives a real main window on the headless display, as the game tests do,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the desktop icons from a generated picture, SIZE × SIZE pixels. At a
 // whole multiple of the picture's size every pixel becomes a block, so the
 // pixel art stays crisp; any other size averages the area each icon pixel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small software painter for the picture set.
 //
 // Every shape is a signed distance function (negative inside, in pixels) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing in a turned frame: parts are laid out in the figure's own frame
 // (s to its right, t ahead) and shaded in the picture's frame, so the light
 // stays upper-left whichever way the figure is turned.

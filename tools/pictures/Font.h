@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tiny pixel font for the labels on the panels: 7 pixels from cap to
 // baseline, 2 below for descenders, letters of their own widths. Text is
 // drawn as pixel blocks, so it stays crisp and is the same on every machine.

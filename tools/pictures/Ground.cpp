@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ground tiles. The view is three-quarter top-down: floors and the tops of
 // rock are seen from above, and a wall with open ground south of it shows its
 // face. Every tile takes the light from the upper left; textures repeat every

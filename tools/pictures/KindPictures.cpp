@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/pictures/KindPictures.h"
 
 #include "tools/pictures/Pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures of the plug-ins' kinds. A plug-in keeps the drawers of its
 // kinds in its own folder (pictures/), under the picture names its list of
 // kinds gives; the build links those files into the generator, where each

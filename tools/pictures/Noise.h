@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded noise for textures. Everything is a pure function of its inputs, so
 // the same build draws the same bytes; lattices wrap at a period so that
 // ground tiles join without seams when the view repeats them.

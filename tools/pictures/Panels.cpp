@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's background and the panels' backgrounds: dark dressed stone,
 // bronze rims round every panel, sunken wells where the program draws (its
 // panels, the item slots, the stat boxes), and engraved labels. The program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawers of the game's own pictures, one per picture family. Each
 // answers a finished canvas; main.cpp names them and writes the files. The
 // plug-ins' kinds are drawn by the plug-ins' own drawers (KindPictures.h).

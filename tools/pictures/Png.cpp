@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/pictures/Png.h"
 
 #include "platform/translation/PngWriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sword, drawn by the sword item and by the player panel's emblem.
 #include "tools/pictures/Figure.h"
 #include "tools/pictures/Pictures.h"

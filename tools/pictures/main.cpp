@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws every picture the game shows and writes it as a PNG file without an
 // extension under the given root: "gfx/…" and "add-ons/gfx/…", each name in
 // every variant the game asks for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the screenshot for the desktop's software centre: a new game from a
 // fixed seed, played headless exactly as the program would play it, and its
 // main window saved as a PNG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cave plug-in's pictures, drawn by the game's picture generator library
 // into the PNG files the plug-in ships in gfx/ (the build target
 // cave_pictures redraws them in the game's own tree). A plug-in built out of

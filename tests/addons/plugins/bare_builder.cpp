@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A creature builder that never lists its kinds.
 #include "addons/CreatureAddon.h"
 

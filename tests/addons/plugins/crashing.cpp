@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A creature plug-in whose entry point dies: a bad write, or an abort.
 #include "addons/CreatureAddon.h"
 

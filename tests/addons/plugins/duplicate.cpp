@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Built twice, as duplicate_a and duplicate_b: both offer the same type names
 // and are told apart by the creature kind's flags, TWIN_FLAGS.
 #include "addons/CreatureAddon.h"

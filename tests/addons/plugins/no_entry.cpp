@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A library that links against the game but offers no entry point.
 #include "addons/CreatureAddon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry points of both kinds that make no builder.
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plug-in of both sorts, stamped with STAMP (the running game's interface,
 // or another). Its static constructor says when any of its code ran.
 #include "addons/AddonStamp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A creature plug-in built for another interface version.
 #include "addons/CreatureAddon.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the end-to-end planners share: each plays seeds headless, one new game
 // a seed, and ends each game as the program would when its dialog closes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plans the end-to-end walk: plays the game headless exactly as the real
 // program would from the same seed and the same keys, and prints the keys.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plans the end-to-end travel: plays a seed headless exactly as the real
 // program would, clicks the seen square of the dungeon view that is the
 // longest walk away, lets the walk run to its end and saves the main window's

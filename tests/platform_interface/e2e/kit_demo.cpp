@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program for the end-to-end test of the kit on a real display: a
 // window with a text field and a button. Pressing the button prints the field's
 // text; the test drives it with real X input and looks at a screenshot.

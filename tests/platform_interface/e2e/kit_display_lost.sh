@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The display going away, and the signals that end a program, while windows
 # run: the program ends within a few seconds, by itself (never by the signal),
 # and says why when the display went.

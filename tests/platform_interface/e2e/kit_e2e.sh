@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end test of the kit on a real X display (run under xvfb-run): the demo
 # window gets real clicks and typing from xdotool; the test checks the button's
 # reply on standard output and pixels of a screenshot.

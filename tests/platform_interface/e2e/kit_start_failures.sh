@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Starting without a display, or without a usable font, ends at once with a
 # clear line on standard error and exit status 1.
 set -u

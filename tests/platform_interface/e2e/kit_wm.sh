@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The kit under a real window manager (openbox, started here, on an X server of
 # the test's own): an alert stays above the window that opened it when that
 # window is clicked; the window icon is set; a window at 2× and in full screen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL back end's input, on SDL's dummy video driver: SDL events are made
 // by hand and the messages the window gets are checked. (Its own program: the
 // display is chosen once per process.)

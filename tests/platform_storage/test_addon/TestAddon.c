@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A minimal add-on: a function and a datum the loader may look up. */
 int kit_test_value = 41;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two threads add to one plain integer with no lock. Unchecked, the sum may
 // come out short but the program still ends well; only the thread sanitizer
 // makes it fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes one byte past a heap block. Unchecked, that lands in the allocator's
 // slack and the program ends well; only the address sanitizer makes it fail.
 #include <cstdio>

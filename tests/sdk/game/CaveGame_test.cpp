@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The example plug-in as a player meets it: built out of tree against an
 // installed copy and put in the user's plug-in folder ($XDG_DATA_HOME, set by
 // sdk_test.sh), loaded by the game's own start-up call after the shipped

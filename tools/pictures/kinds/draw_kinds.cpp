@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the pictures of the kinds linked into it, for a plug-in that ships
 // its pictures as files: each one under the given folder by its name less the
 // leading "add-ons/" ("add-ons/gfx/torch/torch" lands in FOLDER/gfx/torch/torch).
