@@ -131,6 +131,7 @@ bool SdlDisplay::Open(std::string* reason)
     // driver, and the windows would silently go nowhere.
     if (!getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    catch_stale_window_errors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (reason) {
             *reason = SDL_GetError();

@@ -67,6 +67,7 @@ using XErrorHandlerFn = int (*)(::Display*, XErrorEvent*);
 using XSetErrorHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
 
 XErrorHandlerFn gPreviousErrorHandler = nullptr;
+bool gErrorHandlerBeforeSdl = false;
 
 int x_error(::Display* display, XErrorEvent* error)
 {
@@ -75,7 +76,29 @@ int x_error(::Display* display, XErrorEvent* error)
     return gPreviousErrorHandler ? gPreviousErrorHandler(display, error) : 0;
 }
 
+XSetErrorHandlerFn error_handler_setter()
+{
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    return x11 ? reinterpret_cast<XSetErrorHandlerFn>(dlsym(x11, "XSetErrorHandler")) : nullptr;
+}
+
 } // namespace
+
+// SDL puts back, as it quits, the handler that was there when it started, and
+// only then closes the connection its wake-up events went out on, which reads
+// the answers still pending: one BadWindow among them would end the program
+// on its way out. Installed before SDL starts, the handler is the one put back.
+void catch_stale_window_errors()
+{
+    XSetErrorHandlerFn set = error_handler_setter();
+    if (!set)
+        return;
+    XErrorHandlerFn previous = set(x_error);
+    // Again after a quit, SDL has put this same handler back.
+    if (previous != x_error)
+        gPreviousErrorHandler = previous;
+    gErrorHandlerBeforeSdl = true;
+}
 
 // SDL loads Xlib itself when it uses X11; the handler goes into that same
 // copy, and nothing is loaded that SDL did not load.
@@ -91,7 +114,9 @@ void catch_lost_x_connection()
     gDisplayString = reinterpret_cast<XDisplayStringFn>(dlsym(x11, "XDisplayString"));
     if (set)
         set(x_connection_lost);
-    if (auto setError = reinterpret_cast<XSetErrorHandlerFn>(dlsym(x11, "XSetErrorHandler")))
+    // Installed over SDL's own, only when Xlib came with SDL.
+    XSetErrorHandlerFn setError = error_handler_setter();
+    if (setError && !gErrorHandlerBeforeSdl)
         gPreviousErrorHandler = setError(x_error);
     // The handle stays open: the handler lives as long as Xlib does.
 }

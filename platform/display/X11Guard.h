@@ -10,6 +10,11 @@
 
 namespace kit {
 
+// Installs the answer to errors about destroyed windows in Xlib when the
+// program already has it loaded, so that it outlasts SDL_Quit. Main thread,
+// before SDL_Init.
+void catch_stale_window_errors();
+
 // Installs the guard in the Xlib SDL uses; nothing when SDL's video driver is
 // not X11. Main thread, after SDL's video is up.
 void catch_lost_x_connection();

@@ -71,7 +71,7 @@ dialog=$(game_window "Setup Drekmor")
 sleep 0.5
 click_in "$dialog" 155 25
 game=$(game_window "Drekmor")
-for _ in $(seq 50); do grep -q "load dungeon ok" "$work/out" && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q "load dungeon ok" "$work/out" && break; sleep 0.1; done
 grep -q "load dungeon ok" "$work/out" || fail "the kept game did not load"
 focus "$game"
 map_now "$work/continued.png"

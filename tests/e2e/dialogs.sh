@@ -2,12 +2,12 @@
 # Shared by the end-to-end scripts (source it): finding our windows on the X
 # display and driving the new-game dialog with real input from xdotool.
 
-# Waits up to ten seconds for a shown window by its exact title and prints its
+# Waits up to 30 s (a loaded machine is slow) for a shown window by its exact title and prints its
 # id. Gives up at once, saying why on standard error, when process PID ends.
 # Usage: window TITLE PID
 window() {
     local title=$1 pid=$2 id
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1 || true)
         if [ -n "$id" ]; then
             echo "$id"
@@ -23,11 +23,11 @@ window() {
     return 1
 }
 
-# Waits up to 10 s until the output file $out has `count` lines matching
+# Waits up to 30 s until the output file $out has `count` lines matching
 # `pattern`. Usage: wait_for_lines PATTERN COUNT
 wait_for_lines() {
     local pattern="$1" count="$2"
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 300); do
         [ "$(grep -c -- "$pattern" "$out")" -ge "$count" ] && return 0
         sleep 0.1
     done

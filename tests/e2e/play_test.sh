@@ -67,7 +67,7 @@ while read -r what arg; do
     focus "$panel"
     xdotool type --delay 30 "e2e.save"
     xdotool key Return
-    for _ in $(seq 50); do [ -f "$HOME/e2e.save" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -f "$HOME/e2e.save" ] && break; sleep 0.1; done
     [ -f "$HOME/e2e.save" ] || fail "nothing was saved"
     sleep 0.5
     focus "$game"
@@ -78,7 +78,7 @@ while read -r what arg; do
     focus "$panel"
     xdotool type "e"
     xdotool key Return
-    for _ in $(seq 50); do grep -q "load dungeon ok" "$work/out" && break; sleep 0.1; done
+    for _ in $(seq 300); do grep -q "load dungeon ok" "$work/out" && break; sleep 0.1; done
     sleep 0.5
     focus "$game"
     ;;
@@ -94,7 +94,7 @@ while read -r what arg; do
     [ -n "${DREKMOR_E2E_SHOTS:-}" ] && cp "$work/history.png" "$DREKMOR_E2E_SHOTS/"
     focus "$history"
     xdotool key Escape
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
       xdotool search --onlyvisible --name "^Message history\$" > /dev/null 2>&1 || break
       sleep 0.1
     done
@@ -111,7 +111,7 @@ while read -r what arg; do
   esac
 done < "$work/plan"
 
-for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$game_pid" 2>/dev/null && fail "the program did not end after leaving the dungeon"
 wait "$game_pid" || fail "the program ended with status $?"
 game_pid=

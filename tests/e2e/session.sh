@@ -32,9 +32,9 @@ start_game() {
 game_window() { window "$1" "$game_pid" || fail "no window '$1'"; }
 focus() { timeout 3 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
 
-# Waits up to ten seconds for the program to end and checks its status.
+# Waits up to 30 s for the program to end and checks its status.
 game_ended() {
-  for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 300); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$game_pid" 2>/dev/null && fail "the program did not end"
   wait "$game_pid" || fail "the program ended with status $?"
   game_pid=

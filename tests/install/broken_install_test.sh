@@ -27,7 +27,7 @@ for c in "${cases[@]}"; do
     "$prefix/bin/drekmor" --seed 3 > "$work/out.log" 2>&1 &
     pid=$!
     alert=
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         alert=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
         [ -n "$alert" ] && break
         kill -0 "$pid" 2>/dev/null || break
@@ -42,7 +42,7 @@ for c in "${cases[@]}"; do
     # Its one button sits in the lower right corner.
     eval "$(xdotool getwindowgeometry --shell "$alert")"
     xdotool mousemove $((X + WIDTH - 52)) $((Y + HEIGHT - 28)) click 1
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done

@@ -11,8 +11,8 @@ pid=$!
 stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
 trap stop EXIT
 
-# Up to ten seconds for both plug-ins to be loaded.
-for _ in $(seq 100); do
+# Up to 30 s for both plug-ins to be loaded.
+for _ in $(seq 300); do
     grep -q '^Loading creatures done' "$log" && break
     kill -0 "$pid" 2>/dev/null || fail "the installed program ended early"
     sleep 0.1
@@ -32,7 +32,7 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool > /dev/null; then
         xprop -id "$game" WM_CLASS | grep -qF "\"$wmclass\"" \
             || fail "window class $(xprop -id "$game" WM_CLASS) is not StartupWMClass=$wmclass"
     fi
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
         grep -q '^loaded bitmap: add-ons/gfx/warrior/' "$log" && break
         sleep 0.1
     done

@@ -12,11 +12,10 @@ set -m
 demo="$1"
 drekmor="$2"
 work=$(mktemp -d)
-xpid=""
 pid=""
 cleanup() {
     [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    xserver_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,26 +30,10 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$
 mkdir -p "$HOME"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER DREKMOR_HEADLESS
 
-# A server of our own on a free display. -noreset: by default the server
-# resets when its last client leaves, and a program started just then finds
-# no display.
-start_x() {
-    rm -f "$work/dpy"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/dpy" >/dev/null 2>&1 &
-    xpid=$!
-    for _ in $(seq 100); do
-        grep -q . "$work/dpy" 2>/dev/null && break
-        sleep 0.05
-    done
-    grep -q . "$work/dpy" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$work/dpy")"
-}
-
-stop_x() {
-    kill "$xpid" 2>/dev/null
-    wait "$xpid" 2>/dev/null
-    xpid=""
-}
+# A server of our own on a free display, started again for each case.
+source "$(dirname "${BASH_SOURCE[0]}")/../../xserver.sh"
+start_x() { xserver_start -screen 0 1024x768x24 || fail "Xvfb did not start"; }
+stop_x() { xserver_stop; }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/dialogs.sh"
 

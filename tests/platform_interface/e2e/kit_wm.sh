@@ -10,13 +10,13 @@ set -u
 app="$1"
 work=$(mktemp -d)
 out="$work/out.txt"
-pid="" wm="" xvfb=""
+pid="" wm=""
 : >"$out"
 
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
     [ -n "$wm" ] && kill "$wm" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    xserver_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -28,15 +28,8 @@ fail() {
     exit 1
 }
 
-for n in $(seq 40 99); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    export DISPLAY=":$n"
-    break
-done
-for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "no X server"
+source "$(dirname "${BASH_SOURCE[0]}")/../../xserver.sh"
+xserver_start -screen 0 1280x1024x24 || fail "no X server"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 1 50); do
