@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # An X server of a test's own, on a display number the server picks itself
 # (-displayfd), so tests started side by side never share or race for one.
 # -noreset: by default the server resets when its last client leaves, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL back end opened and closed again, then an X error about a window
 // that is gone: what SDL's connection reads as it closes when a wake-up event
 // went to a window just destroyed. The program lives on past it (Xlib's own
