@@ -5,7 +5,7 @@
 #
 #   ./scripts/test.sh [-jN] [CTEST ARGS]             the plain build
 #   ./scripts/test.sh --sanitize [-jN] [CTEST ARGS]  ASan+UBSan, leak checks on, in build-asan/
-#   ./scripts/test.sh --tsan [-jN] [CTEST ARGS]      TSan, the whole suite, in build-tsan/
+#   ./scripts/test.sh --tsan [-jN] [CTEST ARGS]      TSan, the whole suite but the soak, in build-tsan/
 #
 # -jN builds and tests with N jobs (default: every core); other arguments go
 # to ctest.
@@ -30,6 +30,7 @@ done
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 build=${DREKMOR_BUILD_DIR:-build}
 supp=$PWD/scripts/sanitize
+only=()
 case $mode in
   address)
     build=$build-asan
@@ -45,6 +46,9 @@ case $mode in
   thread)
     build=$build-tsan
     export TSAN_OPTIONS=suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1
+    # A soak turn takes about 40 ms here: the soak plays under ASan instead
+    # (scripts/soak.sh) and in the two other runs.
+    only=(-LE '^soak$')
     ;;
 esac
 sanitize=()
@@ -52,4 +56,4 @@ sanitize=()
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${sanitize[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+ctest --output-on-failure -j "$jobs" "${only[@]}" "$@"
