@@ -24,7 +24,7 @@ median() {
     awk -F, -v name="\"$2_median\"" '$1 == name { print $4 / ($5 == "us" ? 1000 : ($5 == "ns" ? 1e6 : 1)) }'
 }
 draw=$(median "$build/bench_ui_views" BM_DrawDungeonView)
-monsters=$(median "$build/bench_creatures" BM_MonstersTurn)
+monsters=$(median "$build/bench_creatures" BM_MonstersTurn/level:1)
 echo "headless_draw_ms $draw"
 echo "headless_monsters_ms $monsters"
 awk -v d="$draw" -v m="$monsters" '
