@@ -12,34 +12,14 @@ set -euo pipefail
 
 drekmor=$1
 route=$2
-work=$(mktemp -d /tmp/drekmor-e2e-XXXXXX)
-game_pid=
-cleanup() {
-  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid"; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/out" ] && { echo "--- program output (last lines)"; tail -n 30 "$work/out"; } >&2
-  exit 1
-}
-
 # A home of its own: the panels start there, the settings land there.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-mkdir -p "$HOME"
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
 "$route" "$HOME" > "$work/plan" || fail "no walk could be planned"
 seed=$(awk '$1 == "seed" { print $2 }' "$work/plan")
 read -r door_x door_y < <(awk '$1 == "door" { print $2, $3 }' "$work/plan")
 
-"$drekmor" --seed "$seed" > "$work/out" 2>&1 &
-game_pid=$!
-
-source "$(dirname "${BASH_SOURCE[0]}")/dialogs.sh"
-# The game's window by its title; the run fails without it.
-game_window() { window "$1" "$game_pid" || fail "no window '$1'"; }
-focus() { timeout 3 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+start_game --seed "$seed"
 
 dialog=$(game_window "Setup Drekmor")
 sleep 0.5
