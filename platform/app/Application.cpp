@@ -103,8 +103,9 @@ bool BApplication::_QuitIfNeverRun(const BMessenger& window)
     window.Target(&looper);
     if (!looper || looper->IsRunning())
         return false;
-    hold.Unlock();
-    // Nobody else runs it while the application ends.
+    // Quit with the lock still held: its owner (a file panel, say) may be
+    // ending it from another thread, and would delete it the moment the lock
+    // went. Quit takes the lock again and releases it with the looper.
     looper->Quit();
     return true;
 }

@@ -153,6 +153,11 @@ bool SdlDisplay::Open(std::string* reason)
             float(usable.y + usable.h - 1));
     }
     catch_lost_x_connection();
+    // SDL shares one pixel format record per format among all surfaces and
+    // frees it with the last of them; window threads make glyph surfaces while
+    // this thread drops window surfaces. Held here, the records outlive both.
+    for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGB888})
+        fKeptFormats.push_back(SDL_AllocFormat(format));
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
     fOpen = true;
@@ -165,6 +170,8 @@ SdlDisplay::~SdlDisplay()
         return;
     for (auto& [id, n] : fNatives)
         n.Destroy();
+    for (SDL_PixelFormat* format : fKeptFormats)
+        SDL_FreeFormat(format);
     SDL_Quit();
 }
 

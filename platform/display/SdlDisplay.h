@@ -201,6 +201,7 @@ private:
 
     bool fOpen = false;
     bool fAccelerated = false; // SDL's renderer instead of the window surface
+    std::vector<SDL_PixelFormat*> fKeptFormats; // see Open
     Uint32 fWakeEvent = Uint32(-1);
     std::atomic<bool> fWakePending {false};
     std::map<int32, Native> fNatives;
