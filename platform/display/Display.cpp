@@ -59,8 +59,8 @@ bool env_headless()
 
 DisplayWindow::DisplayWindow(BWindow* window, BRect frame, const char* title)
     : title(title ? title : ""), screenFrame(frame),
-      dialog(window && window->Type() == B_MODAL_WINDOW), fMessenger(window),
-      fId(gNextWindowId.fetch_add(1))
+      dialog(window && window->Type() == B_MODAL_WINDOW), fShared(display()->SharesFrames()),
+      fMessenger(window), fId(gNextWindowId.fetch_add(1))
 {
     display()->Register(this);
 }
@@ -82,38 +82,123 @@ void DisplayWindow::Publish(
         std::lock_guard<std::mutex> lock(fLock);
         BRect all(0, 0, float(w - 1), float(h - 1));
         RectList copied;
-        if (w != width || h != height || !published) {
-            width = w;
-            height = h;
-            frame.assign(pixels, pixels + size_t(w) * size_t(h));
+        bool whole = w != width || h != height || !published;
+        if (whole) {
             copied.Add(all);
         } else {
             for (const BRect& c : changed) {
                 BRect r = c & all;
-                if (!r.IsValid())
-                    continue;
-                copied.Add(r);
+                if (r.IsValid())
+                    copied.Add(r);
+            }
+        }
+        if (fShared) {
+            fLive = pixels;
+            fDrawing = false;
+            fKept = false;
+            width = w;
+            height = h;
+        } else if (whole) {
+            width = w;
+            height = h;
+            frame.assign(pixels, pixels + size_t(w) * size_t(h));
+        } else {
+            for (const BRect& r : copied.Rects()) {
                 int32 x0 = int32(r.left), x1 = int32(r.right);
-                int32 y0 = int32(r.top), y1 = int32(r.bottom);
-                for (int32 y = y0; y <= y1; y++) {
+                for (int32 y = int32(r.top); y <= int32(r.bottom); y++) {
                     size_t at = size_t(y) * size_t(w) + size_t(x0);
                     memcpy(frame.data() + at, pixels + at, size_t(x1 - x0 + 1) * 4);
                 }
             }
-            if (copied.IsEmpty())
-                return;
         }
-        published = true;
-        publishCount++;
-        BRect box = copied.Frame();
-        pendingChange = pendingChange.IsValid() ? (pendingChange | box) : box;
-        RectList pending;
-        for (const BRect& r : pendingRects)
-            pending.Add(r);
-        pending.Add(copied);
-        pendingRects = pending.Rects();
+        if (!copied.IsEmpty()) {
+            published = true;
+            publishCount++;
+            BRect box = copied.Frame();
+            pendingChange = pendingChange.IsValid() ? (pendingChange | box) : box;
+            RectList pending;
+            for (const BRect& r : pendingRects)
+                pending.Add(r);
+            pending.Add(copied);
+            pendingRects = pending.Rects();
+        }
+        if (copied.IsEmpty() && !fShared)
+            return;
     }
+    if (fShared)
+        fDrawn.notify_all();
     display()->Changed(this);
+}
+
+void DisplayWindow::BeginDrawing()
+{
+    if (!fShared)
+        return;
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fDrawing)
+        return;
+    if (!fKept && fLive && !pendingRects.empty())
+        KeepPending();
+    fDrawing = true;
+    fDrawer = std::this_thread::get_id();
+}
+
+void DisplayWindow::EndDrawing()
+{
+    if (!fShared)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (!fDrawing)
+            return;
+        // Nothing was published: the buffer still holds the last frame.
+        fDrawing = false;
+    }
+    fDrawn.notify_all();
+    // The back end may have put off reading the whole frame meanwhile.
+    display()->Changed(this);
+}
+
+// Under fLock, before the window writes over what the back end has not taken.
+void DisplayWindow::KeepPending()
+{
+    frame.resize(size_t(width) * size_t(height));
+    BRect all(0, 0, float(width - 1), float(height - 1));
+    for (const BRect& c : pendingRects) {
+        BRect r = c & all;
+        if (!r.IsValid())
+            continue;
+        int32 x0 = int32(r.left), x1 = int32(r.right);
+        for (int32 y = int32(r.top); y <= int32(r.bottom); y++) {
+            size_t at = size_t(y) * size_t(width) + size_t(x0);
+            memcpy(frame.data() + at, fLive + at, size_t(x1 - x0 + 1) * 4);
+        }
+    }
+    fKept = true;
+}
+
+const uint32* DisplayWindow::PendingPixels() const
+{
+    if (!published)
+        return nullptr;
+    if (!fShared)
+        return frame.data();
+    return fKept ? frame.data() : (fDrawing ? nullptr : fLive);
+}
+
+const uint32* DisplayWindow::AllPixels() const
+{
+    if (!published)
+        return nullptr;
+    if (!fShared)
+        return frame.data();
+    return fDrawing ? nullptr : fLive;
+}
+
+// Under fLock: whether the whole frame can be read now.
+bool DisplayWindow::Readable() const
+{
+    return !fShared || !fDrawing || fDrawer == std::this_thread::get_id();
 }
 
 void DisplayWindow::SetShown(bool value)
@@ -219,10 +304,12 @@ std::string DisplayWindow::Title() const
 
 bool DisplayWindow::CopyFrame(std::vector<uint32>* pixels, int32* w, int32* h) const
 {
-    std::lock_guard<std::mutex> lock(fLock);
+    std::unique_lock<std::mutex> lock(fLock);
+    fDrawn.wait(lock, [this] { return Readable(); });
     if (!published)
         return false;
-    *pixels = frame;
+    const uint32* from = fShared ? fLive : frame.data();
+    pixels->assign(from, from + size_t(width) * size_t(height));
     *w = width;
     *h = height;
     return true;
@@ -230,10 +317,12 @@ bool DisplayWindow::CopyFrame(std::vector<uint32>* pixels, int32* w, int32* h) c
 
 uint32 DisplayWindow::PixelAt(int32 x, int32 y) const
 {
-    std::lock_guard<std::mutex> lock(fLock);
+    std::unique_lock<std::mutex> lock(fLock);
+    fDrawn.wait(lock, [this] { return Readable(); });
     if (!published || x < 0 || y < 0 || x >= width || y >= height)
         return 0;
-    return frame[size_t(y) * size_t(width) + size_t(x)];
+    const uint32* from = fShared ? fLive : frame.data();
+    return from[size_t(y) * size_t(width) + size_t(x)];
 }
 
 status_t DisplayWindow::Post(BMessage* message, const BMessenger& replyTo) const

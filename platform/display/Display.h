@@ -25,9 +25,11 @@
 #include "platform/support/SupportDefs.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class BWindow;
@@ -40,11 +42,18 @@ public:
     ~DisplayWindow();
 
     // From the window's thread (or a thread holding the window's lock).
-    // Copies the rows of `changed` (window coordinates) of the frame buffer.
+    // Publishes `changed` (window coordinates) of the frame buffer: copied
+    // here, or, where the back end shares frames, read by it in the window's
+    // own buffer until the window draws again.
     void Publish(const uint32* pixels, int32 width, int32 height, BRect changed);
     // The same for a few rectangles at once: one frame.
     void Publish(
         const uint32* pixels, int32 width, int32 height, const std::vector<BRect>& changed);
+    // The window is about to write into its buffer; what the back end has
+    // not taken yet is kept aside first. Ends with the next Publish, or with
+    // EndDrawing when nothing came of it.
+    void BeginDrawing();
+    void EndDrawing();
     void SetShown(bool shown);
     void SetTitle(const char* title);
     void SetFrame(BRect frame);
@@ -80,6 +89,13 @@ public:
 
     // For the back end, under Lock().
     std::mutex& Lock() const { return fLock; }
+    // The published pixels of the pending rectangles (null before the first
+    // publish), and those of the whole frame (null too while the window draws
+    // into a shared buffer: the whole frame comes with its next publish).
+    const uint32* PendingPixels() const;
+    const uint32* AllPixels() const;
+    bool SharesFrame() const { return fShared; }
+    // Copied frames; with a shared buffer, the pending part kept aside.
     std::vector<uint32> frame;
     int32 width = 0;
     int32 height = 0;
@@ -96,7 +112,17 @@ public:
     void* native = nullptr; // the back end's own data; main thread only
 
 private:
+    bool Readable() const;
+    void KeepPending();
+
     mutable std::mutex fLock;
+    // A shared buffer: the window's own, the one last published.
+    const bool fShared;
+    const uint32* fLive = nullptr;
+    bool fDrawing = false; // the window writes into fLive
+    bool fKept = false; // the pending rectangles are copied into `frame`
+    std::thread::id fDrawer;
+    mutable std::condition_variable fDrawn;
     BMessenger fMessenger;
     int32 fId;
     BPoint fMouse;
@@ -116,6 +142,10 @@ class Display {
 public:
     virtual ~Display();
     virtual bool IsHeadless() const = 0;
+    // Whether the back end reads published frames in the windows' own
+    // buffers rather than taking copies (set before any window is made).
+    bool SharesFrames() const { return fSharesFrames.load(); }
+    void SetSharesFrames(bool shares) { fSharesFrames = shares; }
 
     // Any thread: a record was created, changed (shown, title, frame, new
     // pixels) or is about to be destroyed.
@@ -183,6 +213,7 @@ protected:
     std::atomic<uint32> fButtons {0};
     std::atomic<int32> fKeyWindow {-1};
     BRect fScreen {0, 0, 1023, 767};
+    std::atomic<bool> fSharesFrames {false};
 
 private:
     mutable std::mutex fIconLock;

@@ -370,8 +370,7 @@ void SdlDisplay::Sync()
         if (!n.window) {
             if (!w->shown || !Create(n, *w))
                 continue;
-            w->pendingChange = BRect(0, 0, float(w->width - 1), float(w->height - 1));
-            w->pendingRects = {w->pendingChange};
+            n.needsFrame = true;
             w->stateChanged = true;
         }
         if (w->stateChanged) {
@@ -400,9 +399,17 @@ void SdlDisplay::Sync()
                 Focus(w->Id(), n);
             }
         }
-        if (w->pendingChange.IsValid()) {
+        if (w->pendingChange.IsValid() || n.needsFrame) {
             if (n.texture) {
-                upload(n.texture, w->frame.data(), w->width, w->pendingChange);
+                BRect all(0, 0, float(w->width - 1), float(w->height - 1));
+                if (n.needsFrame && w->AllPixels()) {
+                    upload(n.texture, w->AllPixels(), w->width, all);
+                    n.needsFrame = false;
+                } else if (w->pendingChange.IsValid()) {
+                    upload(n.texture, w->PendingPixels(), w->width, w->pendingChange);
+                }
+            } else if (n.needsFrame) {
+                CopyToSurface(n, *w, BRect(0, 0, float(w->width - 1), float(w->height - 1)));
             } else {
                 for (const BRect& r : w->pendingRects)
                     CopyToSurface(n, *w, r);
@@ -524,11 +531,21 @@ void SdlDisplay::CopyToSurface(Native& n, const DisplayWindow& w, BRect area)
 {
     SDL_Surface* before = n.surface;
     SDL_Surface* surface = SurfaceOf(n);
-    if (!surface || w.frame.empty())
+    if (!surface)
         return;
-    if (surface != before || n.sendAll)
-        area = BRect(0, 0, float(w.width - 1), float(w.height - 1));
-    frame_to_surface(w.frame.data(), w.width, w.height, area, PlacementOf(n), surface);
+    BRect all(0, 0, float(w.width - 1), float(w.height - 1));
+    bool whole = surface != before || n.sendAll || n.needsFrame;
+    const uint32* pixels = whole ? w.AllPixels() : w.PendingPixels();
+    if (!pixels) {
+        // The window is drawing its next frame: the whole frame goes with it.
+        n.needsFrame = true;
+        return;
+    }
+    if (whole) {
+        area = all;
+        n.needsFrame = false;
+    }
+    frame_to_surface(pixels, w.width, w.height, area, PlacementOf(n), surface);
     n.unsent.Add(area);
 }
 
@@ -1019,6 +1036,9 @@ std::unique_ptr<Display> make_sdl_display(std::string* reason)
     auto display = std::make_unique<SdlDisplay>();
     if (!display->Open(reason))
         return nullptr;
+    // Frames are read in the windows' own buffers: a turn's frame is copied
+    // once, onto the screen, rather than once more on its way there.
+    display->SetSharesFrames(true);
     return display;
 }
 

@@ -77,6 +77,7 @@ private:
         bool sendAll = false; // the whole surface is to be sent
         bool dragDrawn = false; // the surface shows a drag picture
         bool relay = false; // placed anew: the surface needs the whole frame again
+        bool needsFrame = false; // the whole frame is to be copied when it can be read
         int32 width = 0;
         int32 height = 0;
         int32 scale = 1; // the factor in a window of its own size

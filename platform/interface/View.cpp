@@ -48,6 +48,7 @@ public:
         clip = clip & kit::IntRect {0, 0, window->fWidth - 1, window->fHeight - 1};
         if (!clip.IsValid())
             return false;
+        window->_BeginDrawing();
         target->pixels = window->fPixels.data();
         target->width = window->fWidth;
         target->height = window->fHeight;

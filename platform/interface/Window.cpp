@@ -613,6 +613,7 @@ void BWindow::ResizeTo(float width, float height)
     int32 w = side(width), h = side(height);
     if (w == fWidth && h == fHeight)
         return;
+    _BeginDrawing();
     std::vector<uint32> pixels(size_t(w) * size_t(h), kFreshPixel);
     for (int32 y = 0; y < std::min(h, fHeight); y++)
         memcpy(pixels.data() + size_t(y) * size_t(w), fPixels.data() + size_t(y) * size_t(fWidth),
@@ -813,10 +814,25 @@ void BWindow::Flush() const
 void BWindow::_Publish() const
 {
     fHeldSince = 0;
-    if (fChanged.IsEmpty() || !fPeer)
+    if (!fPeer)
         return;
+    bool drew = fDrawing;
+    fDrawing = false;
+    if (fChanged.IsEmpty()) {
+        if (drew)
+            fPeer->EndDrawing();
+        return;
+    }
     fPeer->Publish(fPixels.data(), fWidth, fHeight, fChanged.Rects());
     fChanged.Clear();
+}
+
+void BWindow::_BeginDrawing() const
+{
+    if (fDrawing || !fPeer)
+        return;
+    fPeer->BeginDrawing();
+    fDrawing = true;
 }
 
 void BWindow::Sync() const

@@ -154,6 +154,7 @@ private:
     void QueueDrained() override;
     // Puts what was drawn since the last publish on screen now.
     void _Publish() const;
+    void _BeginDrawing() const;
     static void _PublishBeforeBlocking(void* window);
 
     BView* fTop; // covers the content area; the window's children are its children
@@ -184,6 +185,7 @@ private:
     BRect fUpdateClip;
     mutable kit::RectList fChanged; // drawn since the last publish
     mutable bigtime_t fHeldSince = 0; // when a publish was first held back
+    mutable bool fDrawing = false; // written into since the last publish
 
     // Mouse tracking.
     BView* fMouseView = nullptr; // took the button press

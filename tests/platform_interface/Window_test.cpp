@@ -6,8 +6,11 @@
 #include "platform/display/Display.h"
 #include "platform/interface/Bitmap.h"
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -300,4 +303,70 @@ TEST_F(WindowTest, ActivateHandsTheKeyboardOverAndCenterOnScreenCentres)
     Locked(b, [&] { b->CenterOnScreen(); });
     EXPECT_EQ(b->Frame().LeftTop(), BPoint(412, 359));
     EXPECT_EQ(b->DisplayPeer()->Frame().LeftTop(), BPoint(412, 359));
+}
+
+namespace {
+
+// Paints itself in strips of one colour, a new colour each time.
+class Painter : public BView {
+public:
+    explicit Painter(BRect frame) : BView(frame, "painter", B_FOLLOW_NONE, B_WILL_DRAW)
+    {
+        SetViewColor(B_TRANSPARENT_COLOR);
+    }
+    void Draw(BRect) override
+    {
+        uint8 shade = uint8(fShade.fetch_add(1));
+        SetHighColor(shade, uint8(255 - shade), 7);
+        BRect b = Bounds();
+        for (float y = b.top; y <= b.bottom; y += 4)
+            FillRect(BRect(b.left, y, b.right, std::min(b.bottom, y + 3)));
+    }
+
+private:
+    std::atomic<int> fShade {0};
+};
+
+} // namespace
+
+// Where the back end reads frames in the window's own buffer, a frame read
+// from any thread is a whole one, never one the window is still drawing.
+TEST_F(WindowTest, SharedFramesAreReadWholeNeverHalfDrawn)
+{
+    kit::display()->SetSharesFrames(true);
+    BWindow* w = NewWindow(BRect(0, 0, 79, 59));
+    w->AddChild(new Painter(w->Bounds()));
+    ShowAndWait(w);
+    ASSERT_TRUE(w->DisplayPeer()->SharesFrame());
+    std::atomic<bool> done {false};
+    std::thread asker([&] {
+        for (int i = 0; i < 300; i++) {
+            if (!w->Lock())
+                break;
+            w->ChildAt(0)->Invalidate();
+            w->Unlock();
+            std::this_thread::yield();
+        }
+        done = true;
+    });
+    int frames = 0, torn = 0;
+    std::vector<uint32> seen;
+    while (!done) {
+        std::vector<uint32> pixels;
+        int32 width = 0, height = 0;
+        ASSERT_TRUE(w->DisplayPeer()->CopyFrame(&pixels, &width, &height));
+        ASSERT_EQ(pixels.size(), size_t(80 * 60));
+        frames++;
+        if (std::any_of(pixels.begin(), pixels.end(), [&](uint32 p) { return p != pixels[0]; }))
+            torn++;
+        if (std::find(seen.begin(), seen.end(), pixels[0]) == seen.end())
+            seen.push_back(pixels[0]);
+        uint32 one = w->DisplayPeer()->PixelAt(79, 59);
+        EXPECT_NE(one, 0u);
+    }
+    asker.join();
+    ASSERT_TRUE(headless::wait_idle());
+    kit::display()->SetSharesFrames(false);
+    EXPECT_EQ(torn, 0) << "of " << frames;
+    EXPECT_GT(seen.size(), 2u);
 }

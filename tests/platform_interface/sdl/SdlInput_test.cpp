@@ -154,7 +154,7 @@ TEST(SdlInputTest, EventsBecomeTheKitsMessages)
 namespace {
 
 // Pumps until the window has an SDL window; its SDL id, 0 when none came.
-Uint32 sdl_id_of(BWindow* window)
+Uint32 sdl_id_of(kit::DisplayWindow* record)
 {
     for (int i = 0; i < 200; i++) {
         kit::display()->Pump(5000);
@@ -165,13 +165,18 @@ Uint32 sdl_id_of(BWindow* window)
                 continue;
             int x = 0, y = 0;
             SDL_GetWindowPosition(sdl, &x, &y);
-            BRect frame = window->DisplayPeer()->Frame();
+            BRect frame = record->Frame();
             if (x == int(frame.left) && y == int(frame.top)
                 && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN))
                 return id;
         }
     }
     return 0;
+}
+
+Uint32 sdl_id_of(BWindow* window)
+{
+    return sdl_id_of(window->DisplayPeer());
 }
 
 } // namespace
@@ -282,4 +287,59 @@ TEST(SdlInputTest, TheWindowSurfaceHoldsTheFrameAtEveryFactor)
         kit::display()->Pump(0);
     }
     unsetenv("DREKMOR_SCALE");
+}
+
+// Catches a frame read in the window's buffer while the window draws over it:
+// what was published and not yet shown reaches the surface as published, and
+// what the window draws next comes with its next publish.
+TEST(SdlInputTest, AFrameDrawnOverBeforeItIsShownReachesTheSurfaceAsPublished)
+{
+    unsetenv("DREKMOR_HEADLESS");
+    unsetenv("DREKMOR_RENDERER");
+    unsetenv("DREKMOR_SCALE");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    BApplication app("application/x-vnd.drekmor-sdl-test");
+    ASSERT_TRUE(kit::display()->SharesFrames());
+    const int32 w = 40, h = 30;
+    // A record without a window thread, so the test alone draws.
+    kit::DisplayWindow record(nullptr, BRect(20, 20, 20 + w - 1, 20 + h - 1), "shared");
+    ASSERT_TRUE(record.SharesFrame());
+    std::vector<uint32> buffer(size_t(w * h));
+    auto paint = [&](BRect area, uint32 salt) {
+        for (int32 y = int32(area.top); y <= int32(area.bottom); y++)
+            for (int32 x = int32(area.left); x <= int32(area.right); x++)
+                buffer[size_t(y * w + x)] = test_pattern(x, y, salt);
+    };
+    const BRect all(0, 0, w - 1, h - 1), part(5, 4, 20, 15);
+    paint(all, 0);
+    record.Publish(buffer.data(), w, h, all);
+    record.SetShown(true);
+    Uint32 id = sdl_id_of(&record);
+    ASSERT_NE(id, 0u);
+    auto surface_is = [&](const std::vector<uint32>& want) {
+        kit::display()->Pump(0);
+        SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(id));
+        if (!surface || surface->w != w || surface->h != h)
+            return false;
+        for (int32 y = 0; y < h; y++) {
+            const uint32* row = reinterpret_cast<const uint32*>(
+                static_cast<const uint8*>(surface->pixels) + y * surface->pitch);
+            for (int32 x = 0; x < w; x++)
+                if ((row[x] & 0xFFFFFFu) != (want[size_t(y * w + x)] & 0xFFFFFFu))
+                    return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(surface_is(buffer));
+
+    paint(part, 0x111111);
+    record.Publish(buffer.data(), w, h, part);
+    const std::vector<uint32> published = buffer;
+    record.BeginDrawing();
+    paint(part, 0x222222); // drawn, not published
+    EXPECT_TRUE(surface_is(published));
+    record.Publish(buffer.data(), w, h, part);
+    EXPECT_TRUE(surface_is(buffer));
+    record.SetShown(false);
+    kit::display()->Pump(0);
 }
