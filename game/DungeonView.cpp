@@ -29,7 +29,6 @@ bigtime_t animation_pause = 100000;
 
 namespace {
 
-constexpr int kSquare = 32;
 constexpr rgb_color kBlack = {0, 0, 0, 255};
 
 Graphics* picture_cache()
@@ -50,41 +49,65 @@ template <size_t N> BBitmap* field_picture(const char (&field)[N], gfx variant)
     return picture_cache()->Bitmap(name, variant);
 }
 
-void draw_picture(BView* view, BBitmap* bitmap, BPoint where)
+void add_picture(
+    std::vector<DungeonView::Stroke>* strokes, BBitmap* bitmap, BPoint where, drawing_mode mode)
 {
     if (bitmap != nullptr)
-        view->DrawBitmapAsync(bitmap, where);
+        strokes->push_back(DungeonView::Stroke {bitmap, BRect(where, where), mode});
+}
+
+// What a square shows, bottom first: the ground (blackness where never seen),
+// then, in sight, its items and its creature, which blend by their own alpha.
+void tile_strokes(const Tile& tile, BPoint where, std::vector<DungeonView::Stroke>* strokes)
+{
+    if (!(tile.flags & tile_seen)) {
+        add_picture(
+            strokes, picture_cache()->Bitmap("gfx/blackness", gfx_normal), where, B_OP_COPY);
+        return;
+    }
+    const bool inSight = (tile.flags & tile_lit) != 0;
+    add_picture(
+        strokes, field_picture(tile.picture, inSight ? gfx_normal : gfx_shadow), where, B_OP_COPY);
+    Dungeon* level = current_dungeon;
+    if (!inSight || level == nullptr)
+        return;
+    for (long i = 0; i < 9; i++) {
+        uint32 id = tile.ItemAt(i);
+        if (id == 0)
+            break;
+        if (Object* object = level->FindObject(id))
+            add_picture(strokes, field_picture(object->picture, gfx_normal), where, B_OP_ALPHA);
+    }
+    if (tile.creature != 0) {
+        if (Creature* occupant = level->FindCreature(tile.creature))
+            add_picture(strokes, field_picture(occupant->picture, gfx(occupant->facing)), where,
+                B_OP_ALPHA);
+    }
+}
+
+void paint_strokes(BView* view, const std::vector<DungeonView::Stroke>& strokes)
+{
+    for (const DungeonView::Stroke& stroke : strokes) {
+        view->SetDrawingMode(stroke.mode);
+        if (stroke.bitmap != nullptr) {
+            view->DrawBitmapAsync(stroke.bitmap, stroke.rect.LeftTop());
+        } else {
+            view->SetHighColor(kBlack);
+            view->FillRect(stroke.rect);
+        }
+    }
 }
 
 } // namespace
 
 void Tile::Draw(BView* view, BPoint where)
 {
+    std::vector<DungeonView::Stroke> strokes;
+    tile_strokes(*this, where, &strokes);
     view->SetDrawingMode(B_OP_COPY);
-    if (!(flags & tile_seen)) {
-        draw_picture(view, picture_cache()->Bitmap("gfx/blackness", gfx_normal), where);
-        return;
-    }
-    const bool inSight = (flags & tile_lit) != 0;
-    draw_picture(view, field_picture(picture, inSight ? gfx_normal : gfx_shadow), where);
-
-    // Items and creatures blend over the ground by their own alpha.
-    view->SetDrawingMode(B_OP_ALPHA);
-    Dungeon* level = current_dungeon;
-    if (!inSight || level == nullptr)
-        return;
-
-    for (long i = 0; i < 9; i++) {
-        uint32 id = ItemAt(i);
-        if (id == 0)
-            break;
-        if (Object* object = level->FindObject(id))
-            draw_picture(view, field_picture(object->picture, gfx_normal), where);
-    }
-    if (creature != 0) {
-        if (Creature* occupant = level->FindCreature(creature))
-            draw_picture(view, field_picture(occupant->picture, gfx(occupant->facing)), where);
-    }
+    paint_strokes(view, strokes);
+    // The mode a square's drawing leaves, whatever pictures were missing.
+    view->SetDrawingMode((flags & tile_seen) ? B_OP_ALPHA : B_OP_COPY);
 }
 
 DungeonView::DungeonView(BRect frame, MapView* mapView)
@@ -123,13 +146,26 @@ int DungeonView::Height()
 void DungeonView::Draw(BRect update)
 {
     Dungeon* level = current_dungeon;
+    // Drawn over in part, the view first shows what the step left.
+    if (before_monsters != nullptr && !update.Contains(Bounds()))
+        Paint(*before_monsters);
+    before_monsters.reset();
     if (level == nullptr) {
         SetHighColor(kBlack);
         FillRect(update);
         return;
     }
-    SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+    Picture picture;
+    Compose(update, &picture);
+    Paint(picture);
+    Sync();
+}
 
+void DungeonView::Compose(BRect update, Picture* picture)
+{
+    Dungeon* level = current_dungeon;
+    if (level == nullptr)
+        return;
     // One row and one column before the first needed are drawn too.
     const int r0 = int(update.top) / kSquare - 1;
     const int c0 = int(update.left) / kSquare - 1;
@@ -137,16 +173,23 @@ void DungeonView::Draw(BRect update)
         for (int c = c0; kSquare * c <= update.right; c++) {
             BPoint where(kSquare * c, kSquare * r);
             if (Tile* tile = level->TileAt(Pos(c + left, r + top, level->Level()))) {
-                tile->Draw(this, where);
+                tile_strokes(*tile, where, &picture->strokes);
             } else {
-                SetDrawingMode(B_OP_COPY);
-                SetHighColor(kBlack);
-                FillRect(BRect(where.x, where.y, where.x + kSquare - 1, where.y + kSquare - 1));
+                picture->strokes.push_back(Stroke {nullptr,
+                    BRect(where.x, where.y, where.x + kSquare - 1, where.y + kSquare - 1),
+                    B_OP_COPY});
             }
         }
     }
-    DrawLook(update);
-    Sync();
+    ComposeLook(update, picture);
+}
+
+void DungeonView::Paint(const Picture& picture)
+{
+    SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+    paint_strokes(this, picture.strokes);
+    if (picture.band.IsValid())
+        DrawLook(picture.band, picture.look);
 }
 
 void DungeonView::Scroll(direction d)
@@ -244,6 +287,10 @@ void DungeonView::ModifyLight(float delta)
 
 void DungeonView::Animation(const char* name, Pos where)
 {
+    if (before_monsters != nullptr) {
+        Paint(*before_monsters);
+        before_monsters.reset();
+    }
     BBitmap* bitmap = name != nullptr ? picture_cache()->Bitmap(name, gfx_normal) : nullptr;
     SetDrawingMode(B_OP_ALPHA);
     SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);

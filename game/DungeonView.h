@@ -15,6 +15,8 @@
 #include "platform/interface/View.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class MapView;
 class PlayerView;
@@ -68,6 +70,23 @@ public:
     // The square the look line tells of; Pos() for none.
     void LookAt(Pos square);
 
+    // The side of a square on screen, in pixels.
+    static constexpr int kSquare = 32;
+
+    // One step of drawing the view: a picture at the rectangle's corner, or
+    // (no picture) a black fill of the rectangle.
+    struct Stroke {
+        BBitmap* bitmap;
+        BRect rect;
+        drawing_mode mode;
+    };
+    // A drawing of the view, composed now and put down now or later.
+    struct Picture {
+        std::vector<Stroke> strokes;
+        BRect band; // the look line's, invalid for none
+        std::string look;
+    };
+
     MapView* map;
     int32 left;
     int32 top;
@@ -77,6 +96,8 @@ private:
     void HandleKey(BMessage* message);
     // A key press's step without the Shift check: one full turn.
     void Step(direction dir);
+    // The move on screen before the monsters answer it.
+    void DrawMove(Pos from, Pos to, bool scrolled);
     void TravelStep(int32 serial);
     void StartWalk(bool exploring, Pos goal);
     // The square of the view at a point of it, or Pos().
@@ -84,7 +105,11 @@ private:
     // The square the look line tells of now, or Pos().
     Pos LookedAt();
     BRect LookRect();
-    void DrawLook(BRect update);
+    // The look line over `update`, if it is shown.
+    void ComposeLook(BRect update, Picture* picture);
+    void DrawLook(BRect band, const std::string& text);
+    void Compose(BRect update, Picture* picture);
+    void Paint(const Picture& picture);
     // A command of the key tables, run at once.
     void RunKey(uint32 command, int32 argument);
     void HandleDrop(BMessage* message);
@@ -96,6 +121,10 @@ private:
     bool drop_asked = false;
 
     std::unique_ptr<TravelWalk> walk;
+    // The level as the step left it, before the monsters' turn: put down only
+    // when an animation comes before the view is drawn again, since only a
+    // flash ever shows it.
+    std::unique_ptr<Picture> before_monsters;
     // The look line's square: under look_point of this view, or given by the map.
     Pos look_square;
     BPoint look_point;

@@ -96,6 +96,8 @@ void DungeonView::MessageReceived(BMessage* message)
         player_died(Window());
         break;
     case MSG_RELOAD_GRAPHICS:
+        // The step's picture holds pictures of the cache.
+        before_monsters.reset();
         if (g_graphics != nullptr)
             g_graphics->UnloadAll();
         Invalidate();
@@ -255,7 +257,9 @@ void DungeonView::Step(direction dir)
 
     if (dir != none)
         UpdateMap();
-    Draw(Bounds());
+    auto before = std::make_unique<Picture>();
+    Compose(Bounds(), before.get());
+    before_monsters = std::move(before);
 
     level->DoAI();
     record_turn();

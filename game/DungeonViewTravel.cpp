@@ -36,7 +36,6 @@ bigtime_t travel_step_delay = 40000;
 
 namespace {
 
-constexpr int kSquare = 32;
 // A press and release farther apart than this is a drag, not a click.
 constexpr float kClickSlop = 4.0f;
 
@@ -345,7 +344,7 @@ BRect DungeonView::LookRect()
     return BRect(bounds.left, bounds.bottom - band, bounds.right, bounds.bottom);
 }
 
-void DungeonView::DrawLook(BRect update)
+void DungeonView::ComposeLook(BRect update, Picture* picture)
 {
     Dungeon* level = current_dungeon;
     const Pos square = LookedAt();
@@ -354,9 +353,15 @@ void DungeonView::DrawLook(BRect update)
     const BRect band = LookRect();
     if (!band.Intersects(update))
         return;
-    const std::string text = look_text(*level, square);
+    std::string text = look_text(*level, square);
     if (text.empty())
         return;
+    picture->band = band;
+    picture->look = std::move(text);
+}
+
+void DungeonView::DrawLook(BRect band, const std::string& text)
+{
     font_height height;
     be_plain_font->GetHeight(&height);
     SetFont(be_plain_font, B_FONT_ALL);

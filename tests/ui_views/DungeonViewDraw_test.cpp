@@ -4,7 +4,11 @@
 // animations and the reload shortcut.
 #include "ViewFixture.h"
 
+#include "core/GameMessage.h"
+#include "creatures/Creature.h"
+#include "dungeon/Dungeon.h"
 #include "game/DungeonView.h"
+#include "platform/app/Messenger.h"
 #include "platform/display/Headless.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
@@ -203,6 +207,65 @@ TEST_F(DungeonViewDraw, AnAnimationFlashesThenTheTileIsRepainted)
     window->Unlock();
     headless::wait_idle();
     EXPECT_EQ(At(3, 2, 15, 15), kFloor);
+}
+
+namespace {
+
+// Steps aside from where it stands and flashes on the player's square: what
+// an attack in the monsters' turn does to the screen.
+class Striker : public Creature {
+public:
+    Striker() : Creature("striker", "striker") { strcpy(picture, "t/orc"); }
+    void AI() override
+    {
+        Pos to(pos.x, pos.y + 1, pos.level);
+        current_dungeon->MoveCreature(id, pos, to);
+        if (Creature* player = current_dungeon->FindCreature(1))
+            animation(player->pos, "t/splash");
+    }
+};
+
+} // namespace
+
+// The flash of the monsters' turn shows over the level as the step left it:
+// the player on the new square, the monster still where it stood. The turn's
+// own picture comes after.
+TEST_F(DungeonViewDraw, AFlashInTheMonstersTurnShowsTheLevelAsTheStepLeftIt)
+{
+    add_picture("t/player.right", kPlayer, 14);
+    add_picture("t/orc.up", kOrc, 14);
+    add_picture("t/orc.down", kOrcRight, 14);
+    TestLevel world(40, 40, Pos(6, 5, 1));
+    Striker* monster = new Striker;
+    world.creatures.Add(monster, true);
+    world.Place(monster, Pos(9, 5, 1));
+    world.At(4, 8).flags &= ~tile_seen;
+    Redraw();
+    ASSERT_EQ(At(9, 5, 15, 15), kOrc);
+    const bigtime_t pause = animation_pause;
+    animation_pause = 1500000;
+    game_messenger = BMessenger(view);
+
+    window->Lock();
+    view->PlayerMove(right);
+    window->Unlock();
+    bigtime_t deadline = system_time() + 5000000;
+    while (At(7, 5, 15, 15) != kSplash && system_time() < deadline)
+        snooze(2000);
+    ASSERT_EQ(At(7, 5, 15, 15), kSplash);
+    EXPECT_EQ(At(7, 5, 2, 2), kFloor);
+    EXPECT_EQ(At(6, 5, 15, 15), kFloor); // the square the player left
+    EXPECT_EQ(At(9, 5, 15, 15), kOrc); // the monster before its move
+    EXPECT_EQ(At(9, 6, 15, 15), kFloor);
+    EXPECT_EQ(At(4, 8, 15, 15), kBlackness);
+
+    headless::wait_idle();
+    animation_pause = pause;
+    game_messenger = BMessenger();
+    EXPECT_EQ(At(7, 5, 15, 15), kPlayer);
+    Redraw();
+    EXPECT_EQ(At(9, 5, 15, 15), kFloor);
+    EXPECT_EQ(At(9, 6, 15, 15), kOrcRight);
 }
 
 TEST_F(DungeonViewDraw, AnAnimationOutsideTheViewShowsNothingButStillPauses)
