@@ -889,6 +889,7 @@ void BView::_PaintBackground()
         kit::Target piece = t;
         piece.clip = part;
         _PaintBackgroundPart(piece);
+        _ViewPainter::Touched(this, part, piece);
     }
 }
 

@@ -736,49 +736,47 @@ void BWindow::_Update()
 
 void BWindow::_DrawTop(const kit::RectList& dirty)
 {
-    // Only the top view is painted by rectangle, so a part of the window no
-    // rectangle touches is neither painted nor sent. Each view below it is
-    // painted once, over the box of its parts, as one rectangle would be.
+    // Only the parts the rectangles cover are painted, and only they are
+    // sent: what drawing touches is noted as it is drawn. Each view is
+    // painted once, over the box of the parts inside it, as one rectangle
+    // would be; its background only where a rectangle is.
     if (fTop->fHideLevel > 0)
         return;
     BRect saved = fUpdateClip;
     for (const BRect& r : dirty.Rects()) {
         fUpdateClip = r;
         fTop->_PaintBackground();
-        fChanged.Add(r);
     }
     fUpdateClip = saved;
     // A view may add or remove children while drawing: walk a copy.
     std::vector<BView*> children = fTop->fChildren;
     for (BView* child : children) {
-        if (child->fParent != fTop)
-            continue;
-        BRect bounds = child->Bounds().OffsetByCopy(child->fWindowOrigin.x, child->fWindowOrigin.y);
-        BRect area;
-        for (const BRect& r : dirty.Rects()) {
-            BRect part = r & bounds;
-            if (part.IsValid())
-                area = area.IsValid() ? (area | part) : part;
-        }
-        if (!area.IsValid())
-            continue;
-        _DrawView(child, area);
-        fChanged.Add(area);
+        if (child->fParent == fTop)
+            _DrawView(child, dirty);
     }
 }
 
-void BWindow::_DrawView(BView* view, BRect dirty)
+void BWindow::_DrawView(BView* view, const kit::RectList& dirty)
 {
     if (view->fHideLevel > 0)
         return;
     BRect bounds = view->Bounds().OffsetByCopy(view->fWindowOrigin.x, view->fWindowOrigin.y);
-    BRect area = bounds & dirty;
+    BRect area;
+    for (const BRect& r : dirty.Rects()) {
+        BRect part = r & bounds;
+        if (part.IsValid())
+            area = area.IsValid() ? (area | part) : part;
+    }
     if (!area.IsValid())
         return;
     // The clip is the part of the dirty area inside the view and its ancestors.
     BRect saved = fUpdateClip;
+    for (const BRect& r : dirty.Rects()) {
+        fUpdateClip = r & bounds;
+        if (fUpdateClip.IsValid())
+            view->_PaintBackground();
+    }
     fUpdateClip = area;
-    view->_PaintBackground();
     BRect local = area.OffsetByCopy(-view->fWindowOrigin.x, -view->fWindowOrigin.y);
     if (!view->fIsTop)
         view->Draw(local);
@@ -786,7 +784,7 @@ void BWindow::_DrawView(BView* view, BRect dirty)
     std::vector<BView*> children = view->fChildren;
     for (BView* child : children) {
         if (child->fParent == view)
-            _DrawView(child, area);
+            _DrawView(child, dirty);
     }
     fUpdateClip = area;
     if (!view->fIsTop)

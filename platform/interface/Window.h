@@ -142,7 +142,7 @@ private:
     void _Invalidate(BRect windowRect);
     void _Update();
     void _DrawTop(const kit::RectList& dirty);
-    void _DrawView(BView* view, BRect dirty);
+    void _DrawView(BView* view, const kit::RectList& dirty);
     void _HandleKeyDown(BMessage* message);
     void _HandleKeyUp(BMessage* message);
     void _HandleMouse(BMessage* message);
