@@ -241,8 +241,9 @@ void MainWindow::MessageReceived(BMessage* message)
             ground_view->MessageReceived(message);
         if (dungeon_view != nullptr)
             dungeon_view->Invalidate();
+        // The map is drawn again only when it changed.
         if (map_view != nullptr)
-            map_view->Invalidate();
+            map_view->Refresh();
         break;
     case MSG_GAME_TEXT:
         message_history().Add(message);

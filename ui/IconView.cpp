@@ -48,7 +48,14 @@ IconView::~IconView()
 void IconView::SetObject(object_pack newPack)
 {
     pack = newPack;
-    Invalidate();
+    Refresh();
+}
+
+void IconView::Refresh()
+{
+    RefreshPicture();
+    if (!drawn || pack.bitmap != drawn_bitmap)
+        Invalidate();
 }
 
 void IconView::RefreshPicture()
@@ -66,6 +73,8 @@ void IconView::Draw(BRect update)
     SetHighColor(0, 0, 0, 255);
     FillRect(Bounds());
     RefreshPicture();
+    drawn = true;
+    drawn_bitmap = pack.bitmap;
     if (pack.bitmap != nullptr) {
         SetDrawingMode(B_OP_ALPHA);
         DrawBitmap(pack.bitmap, BPoint(0, 0));

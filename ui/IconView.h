@@ -45,8 +45,10 @@ public:
     void Draw(BRect update) override;
     void MouseDown(BPoint where) override;
 
-    // Replaces the slot's contents and invalidates it.
+    // Replaces the slot's contents; invalidates it when it would look different.
     void SetObject(object_pack pack);
+    // Invalidates the slot when its item's picture is not the one it shows.
+    void Refresh();
 
     object_pack pack;
     int32 type;
@@ -59,4 +61,8 @@ private:
     void StartDrag();
     // Fetches the picture of the item held again; null when it has none.
     void RefreshPicture();
+
+    // What the last Draw put down (compared, never drawn from).
+    bool drawn = false;
+    const BBitmap* drawn_bitmap = nullptr;
 };

@@ -94,6 +94,7 @@ void MapView::UpdateMap(Pos center, int size)
     if (!bitmap->IsValid())
         return;
     memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
+    map_serial++;
 
     Dungeon* level = current_dungeon;
     if (level == nullptr || size <= 0)
@@ -149,9 +150,21 @@ void MapView::UpdateMap(Pos center, int size)
     Invalidate();
 }
 
+void MapView::Refresh()
+{
+    const Dungeon* level = current_dungeon;
+    if (!drawn || drawn_serial != map_serial || drawn_level != level
+        || (level != nullptr && drawn_number != level->Level()))
+        Invalidate();
+}
+
 void MapView::Draw(BRect update)
 {
     Dungeon* level = current_dungeon;
+    drawn = true;
+    drawn_serial = map_serial;
+    drawn_level = level;
+    drawn_number = level != nullptr ? level->Level() : 0;
     if (level == nullptr) {
         SetHighColor(0, 0, 0, 255);
         FillRect(update);

@@ -31,6 +31,8 @@ public:
     // Repaints the bitmap around center with squares of size pixels (the
     // dungeon view's zoom: 1, 2, 4, 8 or 16) and invalidates the view.
     void UpdateMap(Pos center, int size);
+    // Invalidates the view when the map or its level is not the one it shows.
+    void Refresh();
     void Draw(BRect update) override;
     void MouseDown(BPoint where) override;
     void MouseUp(BPoint where) override;
@@ -51,6 +53,12 @@ private:
     // as the last UpdateMap drew them; size 0 before the first.
     Pos first_square;
     int32 square_size = 0;
+    // Counts the bitmap's repaints; what the last Draw showed.
+    uint32 map_serial = 0;
+    bool drawn = false;
+    uint32 drawn_serial = 0;
+    const void* drawn_level = nullptr;
+    int32 drawn_number = 0;
     bool pressed = false;
     BPoint press_point;
     Pos looked_at;

@@ -56,6 +56,8 @@ StatView::~StatView()
 
 void StatView::SetStat(Creature::Stat value)
 {
+    const rgb_color oldColor = color;
+    const std::string oldText(text);
     stat = value;
     if (stat.current > stat.max) {
         color = rgb_color {64, 0, 192, 255};
@@ -71,7 +73,9 @@ void StatView::SetStat(Creature::Stat value)
     }
     snprintf(text, sizeof text, "%s %d/%d", name != nullptr ? name : "", int(stat.current),
         int(stat.max));
-    Invalidate();
+    // Only a box that would look different is drawn again.
+    if (color != oldColor || oldText != text)
+        Invalidate();
 }
 
 void StatView::Draw(BRect update)
@@ -160,22 +164,40 @@ void InformationView::AttachedToWindow()
     set_background(this, background, "gfx/information_background");
 }
 
-void InformationView::Draw(BRect update)
+std::vector<std::string> InformationView::Lines()
 {
+    std::vector<std::string> lines;
     Creature* player = the_player();
     if (player == nullptr)
-        return;
-    SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
-    SetDrawingMode(B_OP_ALPHA);
-    SetHighColor(216, 216, 216, 255);
+        return lines;
     for (int a = 0;; a++) {
         Skill* skill = player->skills.SkillAt(a);
         if (skill == nullptr)
             break;
         char line[96];
         format_skill_line(line, sizeof line, *skill);
-        DrawString(line, BPoint(10, 15 * a + 10));
+        lines.push_back(line);
     }
+    return lines;
+}
+
+void InformationView::Refresh()
+{
+    if (!drawn || Lines() != drawn_lines)
+        Invalidate();
+}
+
+void InformationView::Draw(BRect update)
+{
+    drawn = true;
+    drawn_lines = Lines();
+    if (the_player() == nullptr)
+        return;
+    SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+    SetDrawingMode(B_OP_ALPHA);
+    SetHighColor(216, 216, 216, 255);
+    for (size_t a = 0; a < drawn_lines.size(); a++)
+        DrawString(drawn_lines[a].c_str(), BPoint(10, 15 * float(a) + 10));
 }
 
 void format_skill_line(char* buffer, size_t size, const Skill& skill)
@@ -272,7 +294,15 @@ void PlayerView::Update()
     hitpoints_view->SetStat(player->hitpoints);
     intelligence_view->SetStat(player->intelligence);
     strength_view->SetStat(player->strength);
-    Invalidate();
+    // Only what would look different is drawn again.
+    if (page == inventory_page) {
+        for (IconView* slot : inventory_page->equipment)
+            slot->Refresh();
+        for (IconView* slot : inventory_page->inventory)
+            slot->Refresh();
+    } else if (page == information_page) {
+        information_page->Refresh();
+    }
 }
 
 void PlayerView::Refill()

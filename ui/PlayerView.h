@@ -12,6 +12,9 @@
 #include "platform/interface/View.h"
 #include "ui/IconView.h"
 
+#include <string>
+#include <vector>
+
 class BBitmap;
 
 // The tab areas of the player panel, in its coordinates.
@@ -59,8 +62,17 @@ public:
 
     void AttachedToWindow() override;
     void Draw(BRect update) override;
+    // Invalidates the page when the player's skills read differently now.
+    void Refresh();
 
     BBitmap* background;
+
+private:
+    // The skill lines as the player's skills give them now.
+    std::vector<std::string> Lines();
+
+    bool drawn = false;
+    std::vector<std::string> drawn_lines;
 };
 
 class PlayerView : public BView {
@@ -73,7 +85,8 @@ public:
     void Draw(BRect update) override;
     void MouseDown(BPoint where) override;
 
-    // Refreshes the stat boxes from the player.
+    // Refreshes the stat boxes and the page from the player; only what would
+    // look different is drawn again.
     void Update();
     // Deals the current player's items out to the slots again, as after a
     // load: worn items to the first free slot that fits them, carried ones to

@@ -532,6 +532,7 @@ int main(int argc, char** argv)
     focus(game);
     drain(gameDamage);
     std::map<std::string, double> perThread = thread_cpu_ns(pid);
+    std::map<std::string, long> woken = switches(pid);
     double before = cpu_ns(pid);
     int turns = 100;
     Samples turn_samples;
@@ -548,6 +549,11 @@ int main(int argc, char** argv)
         double spent = (ns - perThread[tid]) / 1e6 / turns;
         printf(
             "cpu_per_turn_ms.%s %.3f\n", tid == std::to_string(pid) ? "main" : tid.c_str(), spent);
+    }
+    // Each switch is a sleep and a wake-up: how often a turn wakes a thread.
+    for (auto& [tid, n] : switches(pid)) {
+        printf("wakeups_per_turn.%s %.1f\n", tid == std::to_string(pid) ? "main" : tid.c_str(),
+            double(n - woken[tid]) / turns);
     }
     printf("turn_misses %d\n", turn_samples.misses);
 

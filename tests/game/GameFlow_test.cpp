@@ -5,11 +5,13 @@
 
 #include "game/DkSettings.h"
 #include "game/KeyBindings.h"
+#include "platform/display/Display.h"
 #include "ui/IconView.h"
 #include "ui/MapView.h"
 #include "ui/PlayerView.h"
 
 #include <algorithm>
+#include <mutex>
 #include <sys/xattr.h>
 
 using namespace game_test;
@@ -510,4 +512,49 @@ TEST_F(GameTest, EachKeyOfAFullTurnAScrollOrAZoomPresentsOneFrame)
         headless::key_up(window, c.key, nullptr, c.mods);
         ASSERT_TRUE(headless::wait_idle(2000000));
     }
+}
+
+namespace {
+
+// Marks a pixel of the window's published frame; a repaint there replaces it.
+constexpr uint32 kMark = 0xFF123456u;
+void mark(BWindow* window, int32 x, int32 y)
+{
+    kit::DisplayWindow* peer = window->DisplayPeer();
+    std::lock_guard<std::mutex> lock(peer->Lock());
+    peer->frame[size_t(y) * size_t(peer->width) + size_t(x)] = kMark;
+}
+bool marked(BWindow* window, int32 x, int32 y)
+{
+    return headless::pixel(window, x, y) == kit::color_of(kMark);
+}
+
+} // namespace
+
+// Catches a turn painting every panel again whether it changed or not, and a
+// panel left stale when it did change: a wait draws the level again, the
+// unchanged panels stay, and lost hit points reach their box.
+TEST_F(GameTest, ATurnDrawsAgainOnlyWhatChanged)
+{
+    NewGame(1);
+    EmptyLevel();
+    Key(RAW_KEY_KP_5);
+    Key(RAW_KEY_KP_5);
+    const struct {
+        const char* what;
+        int32 x, y;
+        bool repainted;
+    } spots[] = {{"level", 250, 200, true}, {"pack page", 233, 445, false},
+        {"ground panel", 527, 430, false}, {"map", 772, 27, false}, {"hit points", 60, 445, true}};
+    const BPoint hitPoints(60, 445);
+    const rgb_color before = headless::pixel(window, int32(hitPoints.x), int32(hitPoints.y));
+    ASSERT_TRUE(window->Lock());
+    Player()->hitpoints.current = Player()->hitpoints.max / 2;
+    window->Unlock();
+    for (const auto& spot : spots)
+        mark(window, spot.x, spot.y);
+    Key(RAW_KEY_KP_5);
+    for (const auto& spot : spots)
+        EXPECT_EQ(marked(window, spot.x, spot.y), !spot.repainted) << spot.what;
+    EXPECT_NE(headless::pixel(window, int32(hitPoints.x), int32(hitPoints.y)), before);
 }
