@@ -273,37 +273,51 @@ TEST_F(ViewTest, InvalidationsMergeIntoOneUpdate)
 // on screen is still right everywhere.
 TEST_F(ViewTest, FarApartInvalidationsLeaveTheViewBetweenThemAlone)
 {
-    BWindow* w = NewWindow();
-    Canvas* left = new Canvas(BRect(0, 0, 19, 99), [](BView* v) {
-        v->SetHighColor(kRed);
-        v->FillRect(v->Bounds());
-    });
-    Canvas* middle = new Canvas(BRect(20, 0, 79, 99), [](BView* v) {
-        v->SetHighColor(kGreen);
-        v->FillRect(v->Bounds());
-    });
-    Canvas* right = new Canvas(BRect(80, 0, 99, 99), [](BView* v) {
-        v->SetHighColor(kBlue);
-        v->FillRect(v->Bounds());
-    });
-    w->AddChild(left);
-    w->AddChild(middle);
-    w->AddChild(right);
-    ShowAndWait(w);
-    int middleDraws = middle->draws;
-    int rightDraws = right->draws;
+    // The three side by side on the window, and inside a view that covers
+    // the window, as a window's background view holds its panels.
+    for (bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "inside a view" : "on the window");
+        BWindow* w = NewWindow();
+        Canvas* left = new Canvas(BRect(0, 0, 19, 99), [](BView* v) {
+            v->SetHighColor(kRed);
+            v->FillRect(v->Bounds());
+        });
+        Canvas* middle = new Canvas(BRect(20, 0, 79, 99), [](BView* v) {
+            v->SetHighColor(kGreen);
+            v->FillRect(v->Bounds());
+        });
+        Canvas* right = new Canvas(BRect(80, 0, 99, 99), [](BView* v) {
+            v->SetHighColor(kBlue);
+            v->FillRect(v->Bounds());
+        });
+        BView* holder
+            = nested ? new BView(w->Bounds(), "holder", B_FOLLOW_NONE, B_WILL_DRAW) : nullptr;
+        if (holder != nullptr) {
+            w->AddChild(holder);
+            holder->AddChild(left);
+            holder->AddChild(middle);
+            holder->AddChild(right);
+        } else {
+            w->AddChild(left);
+            w->AddChild(middle);
+            w->AddChild(right);
+        }
+        ShowAndWait(w);
+        int middleDraws = middle->draws;
+        int rightDraws = right->draws;
 
-    Locked(w, [&] {
-        left->Invalidate(BRect(0, 0, 9, 9));
-        right->Invalidate(BRect(5, 90, 19, 99));
-    });
-    ASSERT_TRUE(headless::wait_idle());
-    EXPECT_EQ(middle->draws, middleDraws);
-    EXPECT_EQ(right->draws, rightDraws + 1);
-    EXPECT_EQ(right->lastUpdate, BRect(5, 90, 19, 99));
-    EXPECT_EQ(headless::pixel(w, 5, 5), kRed);
-    EXPECT_EQ(headless::pixel(w, 50, 50), kGreen);
-    EXPECT_EQ(headless::pixel(w, 90, 95), kBlue);
+        Locked(w, [&] {
+            left->Invalidate(BRect(0, 0, 9, 9));
+            right->Invalidate(BRect(5, 90, 19, 99));
+        });
+        ASSERT_TRUE(headless::wait_idle());
+        EXPECT_EQ(middle->draws, middleDraws);
+        EXPECT_EQ(right->draws, rightDraws + 1);
+        EXPECT_EQ(right->lastUpdate, BRect(5, 90, 19, 99));
+        EXPECT_EQ(headless::pixel(w, 5, 5), kRed);
+        EXPECT_EQ(headless::pixel(w, 50, 50), kGreen);
+        EXPECT_EQ(headless::pixel(w, 90, 95), kBlue);
+    }
 }
 
 // A transparent view colour means the view is not erased: what was drawn
