@@ -146,19 +146,51 @@ int DungeonView::Height()
 void DungeonView::Draw(BRect update)
 {
     Dungeon* level = current_dungeon;
+    const bool whole = update.Contains(Bounds());
     // Drawn over in part, the view first shows what the step left.
-    if (before_monsters != nullptr && !update.Contains(Bounds()))
+    if (before_monsters != nullptr && !whole) {
         Paint(*before_monsters);
+        Shown(std::move(before_monsters));
+    }
     before_monsters.reset();
     if (level == nullptr) {
+        shown.reset();
         SetHighColor(kBlack);
         FillRect(update);
         return;
     }
-    Picture picture;
-    Compose(update, &picture);
-    Paint(picture);
+    auto picture = std::make_unique<Picture>();
+    Compose(update, picture.get());
+    const BRect windowBounds = Window() != nullptr ? Window()->Bounds() : BRect();
+    if (whole && shown != nullptr && shown_frame == Frame() && shown_window == windowBounds)
+        PaintChanges(*shown, *picture);
+    else
+        Paint(*picture);
+    if (whole)
+        Shown(std::move(picture));
+    else
+        MarkDrawnOver(update);
     Sync();
+}
+
+void DungeonView::Shown(std::unique_ptr<Picture> picture)
+{
+    shown = std::move(picture);
+    drawn_over.assign(shown->squares.empty() ? 0 : shown->squares.size() - 1, false);
+    shown_frame = Frame();
+    shown_window = Window() != nullptr ? Window()->Bounds() : BRect();
+}
+
+void DungeonView::MarkDrawnOver(BRect area)
+{
+    if (shown == nullptr || shown->columns <= 0)
+        return;
+    for (size_t i = 0; i < drawn_over.size(); i++) {
+        const float x = kSquare * float(shown->c0 + int32(i) % shown->columns);
+        const float y = kSquare * float(shown->r0 + int32(i) / shown->columns);
+        if (area.Intersects(BRect(x, y, x + kSquare - 1, y + kSquare - 1)))
+            drawn_over[i] = true;
+    }
 }
 
 void DungeonView::Compose(BRect update, Picture* picture)
@@ -169,8 +201,15 @@ void DungeonView::Compose(BRect update, Picture* picture)
     // One row and one column before the first needed are drawn too.
     const int r0 = int(update.top) / kSquare - 1;
     const int c0 = int(update.left) / kSquare - 1;
+    picture->r0 = r0;
+    picture->c0 = c0;
+    picture->level = level;
+    picture->left = left;
+    picture->top = top;
     for (int r = r0; kSquare * r <= update.bottom; r++) {
-        for (int c = c0; kSquare * c <= update.right; c++) {
+        int columns = 0;
+        for (int c = c0; kSquare * c <= update.right; c++, columns++) {
+            picture->squares.push_back(uint32(picture->strokes.size()));
             BPoint where(kSquare * c, kSquare * r);
             if (Tile* tile = level->TileAt(Pos(c + left, r + top, level->Level()))) {
                 tile_strokes(*tile, where, &picture->strokes);
@@ -179,8 +218,21 @@ void DungeonView::Compose(BRect update, Picture* picture)
                     BRect(where.x, where.y, where.x + kSquare - 1, where.y + kSquare - 1),
                     B_OP_COPY});
             }
+            const size_t first = picture->squares.back();
+            for (size_t i = first; i < picture->strokes.size(); i++) {
+                const Stroke& stroke = picture->strokes[i];
+                const BRect area = stroke.bitmap != nullptr ? stroke.bitmap->Bounds() : stroke.rect;
+                const bool whole = area.Width() == kSquare - 1 && area.Height() == kSquare - 1;
+                const bool inside = area.Width() <= kSquare - 1 && area.Height() <= kSquare - 1;
+                if (i == first ? !(whole && stroke.mode == B_OP_COPY) : !inside)
+                    picture->separable = false;
+            }
+            if (first == picture->strokes.size())
+                picture->separable = false;
         }
+        picture->columns = columns;
     }
+    picture->squares.push_back(uint32(picture->strokes.size()));
     ComposeLook(update, picture);
 }
 
@@ -190,6 +242,62 @@ void DungeonView::Paint(const Picture& picture)
     paint_strokes(this, picture.strokes);
     if (picture.band.IsValid())
         DrawLook(picture.band, picture.look);
+}
+
+void DungeonView::PaintChanges(const Picture& was, const Picture& now)
+{
+    if (!was.separable || !now.separable || was.squares.size() != now.squares.size()
+        || was.c0 != now.c0 || was.r0 != now.r0 || was.columns != now.columns
+        || was.level != now.level || was.left != now.left || was.top != now.top) {
+        Paint(now);
+        return;
+    }
+    const size_t count = now.squares.size() - 1;
+    std::vector<bool> changed(count, false);
+    auto same = [](const Stroke& a, const Stroke& b) {
+        return a.bitmap == b.bitmap && a.rect == b.rect && a.mode == b.mode;
+    };
+    for (size_t i = 0; i < count; i++) {
+        const uint32 a0 = was.squares[i], a1 = was.squares[i + 1];
+        const uint32 b0 = now.squares[i], b1 = now.squares[i + 1];
+        if (a1 - a0 != b1 - b0) {
+            changed[i] = true;
+            continue;
+        }
+        for (uint32 k = 0; k < a1 - a0 && !changed[i]; k++)
+            changed[i] = !same(was.strokes[a0 + k], now.strokes[b0 + k]);
+        if (&was == shown.get() && i < drawn_over.size() && drawn_over[i])
+            changed[i] = true;
+    }
+    auto square_rect = [&](size_t i) {
+        const float x = kSquare * float(now.c0 + int32(i) % now.columns);
+        const float y = kSquare * float(now.r0 + int32(i) / now.columns);
+        return BRect(x, y, x + kSquare - 1, y + kSquare - 1);
+    };
+    // The look line blends over the squares under it: any change there, or
+    // of the line, draws them all and the line again.
+    bool band = was.band != now.band || was.look != now.look;
+    for (size_t i = 0; i < count && !band; i++) {
+        const BRect r = square_rect(i);
+        band = changed[i]
+            && ((was.band.IsValid() && r.Intersects(was.band))
+                || (now.band.IsValid() && r.Intersects(now.band)));
+    }
+    SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+    std::vector<Stroke> strokes;
+    for (size_t i = 0; i < count; i++) {
+        const BRect r = square_rect(i);
+        const bool under = band
+            && ((was.band.IsValid() && r.Intersects(was.band))
+                || (now.band.IsValid() && r.Intersects(now.band)));
+        if (!changed[i] && !under)
+            continue;
+        strokes.assign(
+            now.strokes.begin() + now.squares[i], now.strokes.begin() + now.squares[i + 1]);
+        paint_strokes(this, strokes);
+    }
+    if (band && now.band.IsValid())
+        DrawLook(now.band, now.look);
 }
 
 void DungeonView::Scroll(direction d)
@@ -289,7 +397,7 @@ void DungeonView::Animation(const char* name, Pos where)
 {
     if (before_monsters != nullptr) {
         Paint(*before_monsters);
-        before_monsters.reset();
+        Shown(std::move(before_monsters));
     }
     BBitmap* bitmap = name != nullptr ? picture_cache()->Bitmap(name, gfx_normal) : nullptr;
     SetDrawingMode(B_OP_ALPHA);
@@ -297,6 +405,7 @@ void DungeonView::Animation(const char* name, Pos where)
     const float x = kSquare * (float(where.x) - float(left));
     const float y = kSquare * (float(where.y) - float(top));
     if (bitmap != nullptr) {
+        MarkDrawnOver(BRect(x, y, x + kSquare, y + kSquare));
         DrawBitmap(bitmap, BPoint(x, y));
         Sync();
     }

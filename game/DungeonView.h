@@ -85,6 +85,17 @@ public:
         std::vector<Stroke> strokes;
         BRect band; // the look line's, invalid for none
         std::string look;
+        // Square by square, row by row: where each square's strokes start
+        // (one more entry ends the last), from square (c0, r0) of the view.
+        std::vector<uint32> squares;
+        int32 c0 = 0, r0 = 0, columns = 0;
+        // What the squares show: the level, at which scroll.
+        const void* level = nullptr;
+        int32 left = 0, top = 0;
+        // Every square starts with a picture or fill that covers it whole,
+        // and no picture reaches past its square: a square drawn alone then
+        // looks as it does when the whole view is drawn.
+        bool separable = true;
     };
 
     MapView* map;
@@ -110,6 +121,14 @@ private:
     void DrawLook(BRect band, const std::string& text);
     void Compose(BRect update, Picture* picture);
     void Paint(const Picture& picture);
+    // Puts down the squares of `now` that differ from `shown`, which the
+    // view shows, or that were drawn over since; the look line again when it
+    // or a square under it changed.
+    void PaintChanges(const Picture& shown, const Picture& now);
+    // The view was drawn over in `area`: its squares are drawn whole next time.
+    void MarkDrawnOver(BRect area);
+    // A whole picture was just put down: it is what the view shows now.
+    void Shown(std::unique_ptr<Picture> picture);
     // A command of the key tables, run at once.
     void RunKey(uint32 command, int32 argument);
     void HandleDrop(BMessage* message);
@@ -125,6 +144,12 @@ private:
     // when an animation comes before the view is drawn again, since only a
     // flash ever shows it.
     std::unique_ptr<Picture> before_monsters;
+    // The whole view as last drawn, while nothing else has drawn over it;
+    // where the view sits then, so a move or a resize starts afresh.
+    std::unique_ptr<Picture> shown;
+    std::vector<bool> drawn_over; // square by square, as in shown
+    BRect shown_frame;
+    BRect shown_window;
     // The look line's square: under look_point of this view, or given by the map.
     Pos look_square;
     BPoint look_point;

@@ -96,8 +96,9 @@ void DungeonView::MessageReceived(BMessage* message)
         player_died(Window());
         break;
     case MSG_RELOAD_GRAPHICS:
-        // The step's picture holds pictures of the cache.
+        // The step's picture and the one shown hold pictures of the cache.
         before_monsters.reset();
+        shown.reset();
         if (g_graphics != nullptr)
             g_graphics->UnloadAll();
         Invalidate();

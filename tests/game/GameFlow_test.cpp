@@ -3,6 +3,7 @@
 // on seeded games with the shipped plug-ins.
 #include "GameFixture.h"
 
+#include "core/GameMessage.h"
 #include "game/DkSettings.h"
 #include "game/KeyBindings.h"
 #include "platform/display/Display.h"
@@ -508,7 +509,11 @@ TEST_F(GameTest, EachKeyOfAFullTurnAScrollOrAZoomPresentsOneFrame)
         int32 before = headless::presents(window);
         headless::key_down(window, c.key, nullptr, c.mods);
         ASSERT_TRUE(headless::wait_idle(2000000));
-        EXPECT_EQ(headless::presents(window), before + 1);
+        // A wait where nothing in sight moved has nothing new to show.
+        if (strcmp(c.what, "wait") == 0)
+            EXPECT_LE(headless::presents(window), before + 1);
+        else
+            EXPECT_EQ(headless::presents(window), before + 1);
         headless::key_up(window, c.key, nullptr, c.mods);
         ASSERT_TRUE(headless::wait_idle(2000000));
     }
@@ -531,30 +536,84 @@ bool marked(BWindow* window, int32 x, int32 y)
 
 } // namespace
 
-// Catches a turn painting every panel again whether it changed or not, and a
-// panel left stale when it did change: a wait draws the level again, the
-// unchanged panels stay, and lost hit points reach their box.
+// Catches a turn painting every square and panel again whether it changed or
+// not, and a square or panel left stale when it did change: after a wait, the
+// square whose ground changed and the hit points box are drawn again, an
+// unchanged square and the unchanged panels are not.
 TEST_F(GameTest, ATurnDrawsAgainOnlyWhatChanged)
 {
     NewGame(1);
     EmptyLevel();
     Key(RAW_KEY_KP_5);
     Key(RAW_KEY_KP_5);
-    const struct {
-        const char* what;
-        int32 x, y;
-        bool repainted;
-    } spots[] = {{"level", 250, 200, true}, {"pack page", 233, 445, false},
-        {"ground panel", 527, 430, false}, {"map", 772, 27, false}, {"hit points", 60, 445, true}};
-    const BPoint hitPoints(60, 445);
-    const rgb_color before = headless::pixel(window, int32(hitPoints.x), int32(hitPoints.y));
     ASSERT_TRUE(window->Lock());
+    const Pos at = Player()->pos;
+    const int32 left = window->dungeon_view->left, top = window->dungeon_view->top;
+    auto square = [&](int dx, int dy) {
+        return BPoint(18 + 32 * (at.x + dx - left) + 2, 17 + 32 * (at.y + dy - top) + 2);
+    };
+    const BPoint changedSquare = square(0, 0), quietSquare = square(-3, -2);
+    Tile* ground = Level()->TileAt(at);
+    snprintf(ground->picture, sizeof ground->picture, "%s", "gfx/door_open");
     Player()->hitpoints.current = Player()->hitpoints.max / 2;
     window->Unlock();
+    const BPoint hitPoints(60, 445);
+    const rgb_color before = headless::pixel(window, int32(hitPoints.x), int32(hitPoints.y));
+    const struct {
+        const char* what;
+        BPoint at;
+        bool repainted;
+    } spots[] = {{"changed square", changedSquare, true}, {"quiet square", quietSquare, false},
+        {"pack page", BPoint(233, 445), false}, {"ground panel", BPoint(527, 430), false},
+        {"map", BPoint(772, 27), false}, {"hit points", hitPoints, true}};
     for (const auto& spot : spots)
-        mark(window, spot.x, spot.y);
+        mark(window, int32(spot.at.x), int32(spot.at.y));
     Key(RAW_KEY_KP_5);
     for (const auto& spot : spots)
-        EXPECT_EQ(marked(window, spot.x, spot.y), !spot.repainted) << spot.what;
+        EXPECT_EQ(marked(window, int32(spot.at.x), int32(spot.at.y)), !spot.repainted) << spot.what;
     EXPECT_NE(headless::pixel(window, int32(hitPoints.x), int32(hitPoints.y)), before);
+}
+
+// Catches a square drawn alone looking different from the same square when
+// the whole view is drawn: over turns of steps, fights and a look line, the
+// view after each turn is what drawing it all anew gives.
+TEST_F(GameTest, DrawingOnlyTheChangesGivesThePictureOfDrawingAll)
+{
+    NewGame(1, 99);
+    const BRect view(18, 17, 501, 405);
+    auto frame = [&] {
+        std::vector<uint32> pixels;
+        int32 w = 0, h = 0;
+        EXPECT_TRUE(window->DisplayPeer()->CopyFrame(&pixels, &w, &h));
+        std::vector<uint32> area;
+        for (int32 y = int32(view.top); y <= int32(view.bottom); y++)
+            for (int32 x = int32(view.left); x <= int32(view.right); x++)
+                area.push_back(pixels[size_t(y) * size_t(w) + size_t(x)]);
+        return area;
+    };
+    const int32 keys[] = {key_of(up), key_of(right), RAW_KEY_KP_5, key_of(down), key_of(left)};
+    srandom(5);
+    for (int turn = 0; turn < 40; turn++) {
+        SCOPED_TRACE(turn);
+        if (turn % 10 == 5) {
+            ASSERT_TRUE(window->Lock());
+            const Pos at = Player()->pos;
+            window->dungeon_view->LookAt(turn % 20 == 5 ? at : Pos());
+            window->Unlock();
+        }
+        Key(keys[random() % 5]);
+        if (Player() == nullptr)
+            break;
+        const std::vector<uint32> changes = frame();
+        // Reloading the pictures draws the whole view anew.
+        BMessage reload(MSG_RELOAD_GRAPHICS);
+        ASSERT_EQ(BMessenger(window->dungeon_view).SendMessage(&reload), B_OK);
+        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(frame() == changes);
+        // A part drawn over (as a flash or the look line is) comes back too.
+        ASSERT_TRUE(window->Lock());
+        window->dungeon_view->Invalidate(BRect(40, 40, 41, 41));
+        window->Unlock();
+        ASSERT_TRUE(headless::wait_idle());
+    }
 }
