@@ -528,7 +528,7 @@ int main(int argc, char** argv)
     report("floor", floor_samples);
     fflush(stdout);
 
-    // CPU per full turn: 100 waits and steps, each until its frames are done.
+    // CPU per full turn: 100 steps, each until its frames are done.
     focus(game);
     drain(gameDamage);
     std::map<std::string, double> perThread = thread_cpu_ns(pid);
@@ -537,9 +537,11 @@ int main(int argc, char** argv)
     int turns = 100;
     Samples turn_samples;
     for (int t = 0; t < turns; t++) {
-        KeySym keys[] = {XK_KP_Begin, XK_KP_Left, XK_KP_Begin, XK_KP_Right};
+        // Steps, not waits: a step always changes the picture (a wait with
+        // nothing in sight moving has nothing to draw).
+        KeySym keys[] = {XK_KP_Left, XK_KP_Right};
         Clock::time_point sent = Clock::now();
-        press(keys[t % 4]);
+        press(keys[t % 2]);
         sample(&turn_samples, game, sent);
     }
     double after = cpu_ns(pid);
