@@ -116,8 +116,13 @@ void BM_DrawDungeonView(benchmark::State& state)
         Quiet quiet; // the first draw loads every picture once
         view->Draw(view->Bounds());
     }
-    for (auto _ : state)
+    // The view draws again only what changed: a scroll by one square between
+    // draws makes every square change, so each draw is of the whole view.
+    int32 step = 0;
+    for (auto _ : state) {
+        view->left = 2 + (step++ & 1);
         view->Draw(view->Bounds());
+    }
     window->Unlock();
     window->Lock();
     window->Quit();
