@@ -7,6 +7,11 @@
 // explored show "gfx/blackness"; positions outside the level are painted
 // black so nothing stale stays there. Pictures come from the cache on every
 // draw; a picture it cannot supply is skipped and the other layers still show.
+//
+// A draw is composed first, as strokes square by square. The view remembers
+// the whole picture it shows, and a new one puts down only the squares whose
+// strokes differ, or that something drew over meanwhile (a flash, a part
+// drawn alone); it is the same picture, drawn for less.
 #include "game/DungeonView.h"
 
 #include "core/GameMessage.h"
@@ -85,15 +90,15 @@ void tile_strokes(const Tile& tile, BPoint where, std::vector<DungeonView::Strok
     }
 }
 
-void paint_strokes(BView* view, const std::vector<DungeonView::Stroke>& strokes)
+void paint_strokes(BView* view, const DungeonView::Stroke* from, const DungeonView::Stroke* to)
 {
-    for (const DungeonView::Stroke& stroke : strokes) {
-        view->SetDrawingMode(stroke.mode);
-        if (stroke.bitmap != nullptr) {
-            view->DrawBitmapAsync(stroke.bitmap, stroke.rect.LeftTop());
+    for (const DungeonView::Stroke* stroke = from; stroke != to; stroke++) {
+        view->SetDrawingMode(stroke->mode);
+        if (stroke->bitmap != nullptr) {
+            view->DrawBitmapAsync(stroke->bitmap, stroke->rect.LeftTop());
         } else {
             view->SetHighColor(kBlack);
-            view->FillRect(stroke.rect);
+            view->FillRect(stroke->rect);
         }
     }
 }
@@ -105,7 +110,7 @@ void Tile::Draw(BView* view, BPoint where)
     std::vector<DungeonView::Stroke> strokes;
     tile_strokes(*this, where, &strokes);
     view->SetDrawingMode(B_OP_COPY);
-    paint_strokes(view, strokes);
+    paint_strokes(view, strokes.data(), strokes.data() + strokes.size());
     // The mode a square's drawing leaves, whatever pictures were missing.
     view->SetDrawingMode((flags & tile_seen) ? B_OP_ALPHA : B_OP_COPY);
 }
@@ -239,7 +244,7 @@ void DungeonView::Compose(BRect update, Picture* picture)
 void DungeonView::Paint(const Picture& picture)
 {
     SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
-    paint_strokes(this, picture.strokes);
+    paint_strokes(this, picture.strokes.data(), picture.strokes.data() + picture.strokes.size());
     if (picture.band.IsValid())
         DrawLook(picture.band, picture.look);
 }
@@ -266,7 +271,7 @@ void DungeonView::PaintChanges(const Picture& was, const Picture& now)
         }
         for (uint32 k = 0; k < a1 - a0 && !changed[i]; k++)
             changed[i] = !same(was.strokes[a0 + k], now.strokes[b0 + k]);
-        if (&was == shown.get() && i < drawn_over.size() && drawn_over[i])
+        if (i < drawn_over.size() && drawn_over[i])
             changed[i] = true;
     }
     auto square_rect = [&](size_t i) {
@@ -284,7 +289,6 @@ void DungeonView::PaintChanges(const Picture& was, const Picture& now)
                 || (now.band.IsValid() && r.Intersects(now.band)));
     }
     SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
-    std::vector<Stroke> strokes;
     for (size_t i = 0; i < count; i++) {
         const BRect r = square_rect(i);
         const bool under = band
@@ -292,9 +296,8 @@ void DungeonView::PaintChanges(const Picture& was, const Picture& now)
                 || (now.band.IsValid() && r.Intersects(now.band)));
         if (!changed[i] && !under)
             continue;
-        strokes.assign(
-            now.strokes.begin() + now.squares[i], now.strokes.begin() + now.squares[i + 1]);
-        paint_strokes(this, strokes);
+        paint_strokes(
+            this, now.strokes.data() + now.squares[i], now.strokes.data() + now.squares[i + 1]);
     }
     if (band && now.band.IsValid())
         DrawLook(now.band, now.look);

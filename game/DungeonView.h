@@ -121,10 +121,10 @@ private:
     void DrawLook(BRect band, const std::string& text);
     void Compose(BRect update, Picture* picture);
     void Paint(const Picture& picture);
-    // Puts down the squares of `now` that differ from `shown`, which the
-    // view shows, or that were drawn over since; the look line again when it
+    // Puts down the squares of `now` that differ from `was` (the picture the
+    // view shows), or that were drawn over since; the look line again when it
     // or a square under it changed.
-    void PaintChanges(const Picture& shown, const Picture& now);
+    void PaintChanges(const Picture& was, const Picture& now);
     // The view was drawn over in `area`: its squares are drawn whole next time.
     void MarkDrawnOver(BRect area);
     // A whole picture was just put down: it is what the view shows now.
