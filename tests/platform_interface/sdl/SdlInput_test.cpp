@@ -226,6 +226,14 @@ TEST(SdlInputTest, KeysGoToTheWindowThatHasTheKeyboard)
 namespace {
 
 // A pattern no two neighbours share, so a pixel off by one shows.
+// The SDL back end on the dummy driver, presenting through the window surface.
+void dummy_surface_video()
+{
+    unsetenv("DREKMOR_HEADLESS");
+    unsetenv("DREKMOR_RENDERER");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
 uint32 test_pattern(int32 x, int32 y, uint32 salt)
 {
     return 0xFF000000u | ((uint32(x) * 2654435761u ^ uint32(y) * 40503u ^ salt) & 0xFFFFFFu);
@@ -238,9 +246,7 @@ uint32 test_pattern(int32 x, int32 y, uint32 salt)
 // change of a part leaves the rest as it was.
 TEST(SdlInputTest, TheWindowSurfaceHoldsTheFrameAtEveryFactor)
 {
-    unsetenv("DREKMOR_HEADLESS");
-    unsetenv("DREKMOR_RENDERER");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    dummy_surface_video();
     BApplication app("application/x-vnd.drekmor-sdl-test");
     ASSERT_FALSE(kit::display()->IsHeadless());
     const int32 w = 60, h = 40;
@@ -294,10 +300,8 @@ TEST(SdlInputTest, TheWindowSurfaceHoldsTheFrameAtEveryFactor)
 // what the window draws next comes with its next publish.
 TEST(SdlInputTest, AFrameDrawnOverBeforeItIsShownReachesTheSurfaceAsPublished)
 {
-    unsetenv("DREKMOR_HEADLESS");
-    unsetenv("DREKMOR_RENDERER");
+    dummy_surface_video();
     unsetenv("DREKMOR_SCALE");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     BApplication app("application/x-vnd.drekmor-sdl-test");
     ASSERT_TRUE(kit::display()->SharesFrames());
     const int32 w = 40, h = 30;
