@@ -405,8 +405,10 @@ void SdlDisplay::Sync()
                 if (n.needsFrame && w->AllPixels()) {
                     upload(n.texture, w->AllPixels(), w->width, all);
                     n.needsFrame = false;
-                } else if (w->pendingChange.IsValid()) {
-                    upload(n.texture, w->PendingPixels(), w->width, w->pendingChange);
+                } else if (const uint32* pixels = w->PendingPixels()) {
+                    // By rectangle: set aside, only they are kept.
+                    for (const BRect& r : w->pendingRects)
+                        upload(n.texture, pixels, w->width, r);
                 }
             } else if (n.needsFrame) {
                 CopyToSurface(n, *w, BRect(0, 0, float(w->width - 1), float(w->height - 1)));
