@@ -295,13 +295,38 @@ TEST(SdlInputTest, TheWindowSurfaceHoldsTheFrameAtEveryFactor)
     unsetenv("DREKMOR_SCALE");
 }
 
-// Catches a frame read in the window's buffer while the window draws over it:
-// what was published and not yet shown reaches the surface as published, and
-// what the window draws next comes with its next publish.
-TEST(SdlInputTest, AFrameDrawnOverBeforeItIsShownReachesTheSurfaceAsPublished)
+namespace {
+
+// The window's picture on screen, read back: from its surface, or from its
+// renderer (SDL's software one on the dummy driver).
+bool screen_is(Uint32 id, const std::vector<uint32>& want, int32 w, int32 h)
 {
-    dummy_surface_video();
-    unsetenv("DREKMOR_SCALE");
+    kit::display()->Pump(0);
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    std::vector<uint32> got(size_t(w * h));
+    if (SDL_Renderer* renderer = SDL_GetRenderer(window)) {
+        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, got.data(), w * 4)
+            != 0)
+            return false;
+    } else {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface || surface->w != w || surface->h != h)
+            return false;
+        for (int32 y = 0; y < h; y++)
+            memcpy(got.data() + size_t(y * w),
+                static_cast<const uint8*>(surface->pixels) + y * surface->pitch, size_t(w) * 4);
+    }
+    for (size_t i = 0; i < got.size(); i++)
+        if ((got[i] & 0xFFFFFFu) != (want[i] & 0xFFFFFFu))
+            return false;
+    return true;
+}
+
+// Catches a frame read in the window's buffer while the window draws over it:
+// what was published and not yet shown reaches the screen as published, and
+// what the window draws next comes with its next publish.
+void check_frame_drawn_over_before_shown()
+{
     BApplication app("application/x-vnd.drekmor-sdl-test");
     ASSERT_TRUE(kit::display()->SharesFrames());
     const int32 w = 40, h = 30;
@@ -320,30 +345,38 @@ TEST(SdlInputTest, AFrameDrawnOverBeforeItIsShownReachesTheSurfaceAsPublished)
     record.SetShown(true);
     Uint32 id = sdl_id_of(&record);
     ASSERT_NE(id, 0u);
-    auto surface_is = [&](const std::vector<uint32>& want) {
-        kit::display()->Pump(0);
-        SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(id));
-        if (!surface || surface->w != w || surface->h != h)
-            return false;
-        for (int32 y = 0; y < h; y++) {
-            const uint32* row = reinterpret_cast<const uint32*>(
-                static_cast<const uint8*>(surface->pixels) + y * surface->pitch);
-            for (int32 x = 0; x < w; x++)
-                if ((row[x] & 0xFFFFFFu) != (want[size_t(y * w + x)] & 0xFFFFFFu))
-                    return false;
-        }
-        return true;
-    };
-    ASSERT_TRUE(surface_is(buffer));
+    ASSERT_TRUE(screen_is(id, buffer, w, h));
 
+    // Two parts far apart are published; then the window draws over them
+    // and over what lies between.
+    const BRect corner(30, 20, 38, 28), between(10, 8, 34, 24);
     paint(part, 0x111111);
-    record.Publish(buffer.data(), w, h, part);
+    paint(corner, 0x333333);
+    record.Publish(buffer.data(), w, h, std::vector<BRect> {part, corner});
     const std::vector<uint32> published = buffer;
     record.BeginDrawing();
-    paint(part, 0x222222); // drawn, not published
-    EXPECT_TRUE(surface_is(published));
-    record.Publish(buffer.data(), w, h, part);
-    EXPECT_TRUE(surface_is(buffer));
+    paint(between, 0x222222); // drawn, not published
+    EXPECT_TRUE(screen_is(id, published, w, h));
+    record.Publish(buffer.data(), w, h, between);
+    EXPECT_TRUE(screen_is(id, buffer, w, h));
     record.SetShown(false);
     kit::display()->Pump(0);
+}
+
+} // namespace
+
+TEST(SdlInputTest, AFrameDrawnOverBeforeItIsShownReachesTheSurfaceAsPublished)
+{
+    dummy_surface_video();
+    unsetenv("DREKMOR_SCALE");
+    check_frame_drawn_over_before_shown();
+}
+
+TEST(SdlInputTest, AFrameDrawnOverBeforeItIsShownReachesTheRendererAsPublished)
+{
+    dummy_surface_video();
+    unsetenv("DREKMOR_SCALE");
+    setenv("DREKMOR_RENDERER", "accelerated", 1);
+    check_frame_drawn_over_before_shown();
+    unsetenv("DREKMOR_RENDERER");
 }
