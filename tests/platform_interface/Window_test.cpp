@@ -338,20 +338,22 @@ TEST_F(WindowTest, SharedFramesAreReadWholeNeverHalfDrawn)
     w->AddChild(new Painter(w->Bounds()));
     ShowAndWait(w);
     ASSERT_TRUE(w->DisplayPeer()->SharesFrame());
-    std::atomic<bool> done {false};
+    // The window is asked to draw again and again while frames are read,
+    // until the reader has seen a few of its frames go by.
+    std::atomic<bool> enough {false};
     std::thread asker([&] {
-        for (int i = 0; i < 300; i++) {
+        while (!enough) {
             if (!w->Lock())
                 break;
             w->ChildAt(0)->Invalidate();
             w->Unlock();
             std::this_thread::yield();
         }
-        done = true;
     });
     int frames = 0, torn = 0;
     std::vector<uint32> seen;
-    while (!done) {
+    const bigtime_t deadline = system_time() + 20000000;
+    while ((frames < 200 || seen.size() < 5) && system_time() < deadline) {
         std::vector<uint32> pixels;
         int32 width = 0, height = 0;
         ASSERT_TRUE(w->DisplayPeer()->CopyFrame(&pixels, &width, &height));
@@ -364,9 +366,10 @@ TEST_F(WindowTest, SharedFramesAreReadWholeNeverHalfDrawn)
         uint32 one = w->DisplayPeer()->PixelAt(79, 59);
         EXPECT_NE(one, 0u);
     }
+    enough = true;
     asker.join();
     ASSERT_TRUE(headless::wait_idle());
     kit::display()->SetSharesFrames(false);
     EXPECT_EQ(torn, 0) << "of " << frames;
-    EXPECT_GT(seen.size(), 2u);
+    EXPECT_GE(seen.size(), 5u);
 }
