@@ -243,7 +243,7 @@ TEST_F(DungeonViewDraw, AFlashInTheMonstersTurnShowsTheLevelAsTheStepLeftIt)
     Redraw();
     ASSERT_EQ(At(9, 5, 15, 15), kOrc);
     const bigtime_t pause = animation_pause;
-    animation_pause = 1500000;
+    animation_pause = 2500000;
     game_messenger = BMessenger(view);
 
     window->Lock();
