@@ -191,9 +191,7 @@ void DungeonView::MarkDrawnOver(BRect area)
     if (shown == nullptr || shown->columns <= 0)
         return;
     for (size_t i = 0; i < drawn_over.size(); i++) {
-        const float x = kSquare * float(shown->c0 + int32(i) % shown->columns);
-        const float y = kSquare * float(shown->r0 + int32(i) / shown->columns);
-        if (area.Intersects(BRect(x, y, x + kSquare - 1, y + kSquare - 1)))
+        if (area.Intersects(shown->Square(i)))
             drawn_over[i] = true;
     }
 }
@@ -274,27 +272,19 @@ void DungeonView::PaintChanges(const Picture& was, const Picture& now)
         if (i < drawn_over.size() && drawn_over[i])
             changed[i] = true;
     }
-    auto square_rect = [&](size_t i) {
-        const float x = kSquare * float(now.c0 + int32(i) % now.columns);
-        const float y = kSquare * float(now.r0 + int32(i) / now.columns);
-        return BRect(x, y, x + kSquare - 1, y + kSquare - 1);
+    auto under_band = [&](size_t i) {
+        const BRect r = now.Square(i);
+        return (was.band.IsValid() && r.Intersects(was.band))
+            || (now.band.IsValid() && r.Intersects(now.band));
     };
     // The look line blends over the squares under it: any change there, or
     // of the line, draws them all and the line again.
     bool band = was.band != now.band || was.look != now.look;
-    for (size_t i = 0; i < count && !band; i++) {
-        const BRect r = square_rect(i);
-        band = changed[i]
-            && ((was.band.IsValid() && r.Intersects(was.band))
-                || (now.band.IsValid() && r.Intersects(now.band)));
-    }
+    for (size_t i = 0; i < count && !band; i++)
+        band = changed[i] && under_band(i);
     SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
     for (size_t i = 0; i < count; i++) {
-        const BRect r = square_rect(i);
-        const bool under = band
-            && ((was.band.IsValid() && r.Intersects(was.band))
-                || (now.band.IsValid() && r.Intersects(now.band)));
-        if (!changed[i] && !under)
+        if (!changed[i] && !(band && under_band(i)))
             continue;
         paint_strokes(
             this, now.strokes.data() + now.squares[i], now.strokes.data() + now.squares[i + 1]);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class Dungeon;
 class MapView;
 class PlayerView;
 class TravelWalk;
@@ -90,12 +91,20 @@ public:
         std::vector<uint32> squares;
         int32 c0 = 0, r0 = 0, columns = 0;
         // What the squares show: the level, at which scroll.
-        const void* level = nullptr;
+        const Dungeon* level = nullptr;
         int32 left = 0, top = 0;
         // Every square starts with a picture or fill that covers it whole,
         // and no picture reaches past its square: a square drawn alone then
         // looks as it does when the whole view is drawn.
         bool separable = true;
+
+        // Square i's place in the view.
+        BRect Square(size_t i) const
+        {
+            const float x = kSquare * float(c0 + int32(i) % columns);
+            const float y = kSquare * float(r0 + int32(i) / columns);
+            return BRect(x, y, x + kSquare - 1, y + kSquare - 1);
+        }
     };
 
     MapView* map;
@@ -107,8 +116,6 @@ private:
     void HandleKey(BMessage* message);
     // A key press's step without the Shift check: one full turn.
     void Step(direction dir);
-    // The move on screen before the monsters answer it.
-    void DrawMove(Pos from, Pos to, bool scrolled);
     void TravelStep(int32 serial);
     void StartWalk(bool exploring, Pos goal);
     // The square of the view at a point of it, or Pos().

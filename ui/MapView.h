@@ -19,6 +19,7 @@
 
 class BBitmap;
 class BHandler;
+class Dungeon;
 
 constexpr uint32 MSG_MAP_CLICK = 'mpCk';
 constexpr uint32 MSG_MAP_LOOK = 'mpLk';
@@ -57,7 +58,7 @@ private:
     uint32 map_serial = 0;
     bool drawn = false;
     uint32 drawn_serial = 0;
-    const void* drawn_level = nullptr;
+    const Dungeon* drawn_level = nullptr;
     int32 drawn_number = 0;
     bool pressed = false;
     BPoint press_point;

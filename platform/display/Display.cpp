@@ -49,6 +49,16 @@ bool gHeadlessRequested = false;
 
 std::atomic<int32> gNextWindowId {1};
 
+// Copies the rows of `r` from one frame to another of the same width.
+void copy_rect(uint32* to, const uint32* from, int32 width, BRect r)
+{
+    int32 x0 = int32(r.left), x1 = int32(r.right);
+    for (int32 y = int32(r.top); y <= int32(r.bottom); y++) {
+        size_t at = size_t(y) * size_t(width) + size_t(x0);
+        memcpy(to + at, from + at, size_t(x1 - x0 + 1) * 4);
+    }
+}
+
 bool env_headless()
 {
     const char* value = getenv("DREKMOR_HEADLESS");
@@ -103,13 +113,8 @@ void DisplayWindow::Publish(
             height = h;
             frame.assign(pixels, pixels + size_t(w) * size_t(h));
         } else {
-            for (const BRect& r : copied.Rects()) {
-                int32 x0 = int32(r.left), x1 = int32(r.right);
-                for (int32 y = int32(r.top); y <= int32(r.bottom); y++) {
-                    size_t at = size_t(y) * size_t(w) + size_t(x0);
-                    memcpy(frame.data() + at, pixels + at, size_t(x1 - x0 + 1) * 4);
-                }
-            }
+            for (const BRect& r : copied.Rects())
+                copy_rect(frame.data(), pixels, w, r);
         }
         if (!copied.IsEmpty()) {
             published = true;
@@ -166,13 +171,8 @@ void DisplayWindow::KeepPending()
     BRect all(0, 0, float(width - 1), float(height - 1));
     for (const BRect& c : pendingRects) {
         BRect r = c & all;
-        if (!r.IsValid())
-            continue;
-        int32 x0 = int32(r.left), x1 = int32(r.right);
-        for (int32 y = int32(r.top); y <= int32(r.bottom); y++) {
-            size_t at = size_t(y) * size_t(width) + size_t(x0);
-            memcpy(frame.data() + at, fLive + at, size_t(x1 - x0 + 1) * 4);
-        }
+        if (r.IsValid())
+            copy_rect(frame.data(), fLive, width, r);
     }
     fKept = true;
 }

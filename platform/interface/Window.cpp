@@ -737,25 +737,12 @@ void BWindow::_Update()
 void BWindow::_DrawTop(const kit::RectList& dirty)
 {
     // Only the parts the rectangles cover are painted, and only they are
-    // sent: what drawing touches is noted as it is drawn. Each view is
-    // painted once, over the box of the parts inside it, as one rectangle
-    // would be; its background only where a rectangle is.
-    if (fTop->fHideLevel > 0)
-        return;
-    BRect saved = fUpdateClip;
-    for (const BRect& r : dirty.Rects()) {
-        fUpdateClip = r;
-        fTop->_PaintBackground();
-    }
-    fUpdateClip = saved;
-    // A view may add or remove children while drawing: walk a copy.
-    std::vector<BView*> children = fTop->fChildren;
-    for (BView* child : children) {
-        if (child->fParent == fTop)
-            _DrawView(child, dirty);
-    }
+    // sent: what drawing touches is noted as it is drawn.
+    _DrawView(fTop, dirty);
 }
 
+// Each view is painted once, over the box of the dirty parts inside it, as one
+// rectangle would be; its background only where a rectangle is.
 void BWindow::_DrawView(BView* view, const kit::RectList& dirty)
 {
     if (view->fHideLevel > 0)
