@@ -100,7 +100,8 @@ void MainWindow::Generate(Creature* player, int count, int size)
     game->AddLevels(count);
     for (int i = 0; i < count; i++)
         game->levels[i].Generate(player, i + 1, size, size);
-    SetCurrentDungeon(&game->levels[0], false);
+    // The hero comes in from above: the first level's up-stairs.
+    SetCurrentDungeon(&game->levels[0], true);
     if (player_view != nullptr)
         player_view->Update();
     // The start square's items can be picked up before the first turn.
@@ -122,7 +123,9 @@ void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
     current_dungeon = level;
     player = level->FindCreature(1);
 
-    uint32 wanted = deeper ? tile_stairs_down : tile_stairs_up;
+    // Stairs lead to stairs: going down arrives on the level's way back up,
+    // climbing on the way down it came by, so F2 again returns at once.
+    uint32 wanted = deeper ? tile_stairs_up : tile_stairs_down;
     Pos stairs;
     bool found = false;
     for (int y = 0; y < level->Height(); y++) {

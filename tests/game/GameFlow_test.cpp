@@ -90,7 +90,7 @@ TEST_F(GameTest, OneLevelGameEndsUpwardAndIsBlockedDownward)
     EXPECT_TRUE(QuitPosted());
 }
 
-TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
+TEST_F(GameTest, GoingDownArrivesOnTheUpStairsAndUpOnTheDownStairs)
 {
     NewGame(3);
     Dungeon* first = Level();
@@ -103,7 +103,7 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
     Pos arrival;
     for (int y = 0; y < second->Height(); y++)
         for (int x = 0; x < second->Width(); x++)
-            if (second->TileAt(Pos(x, y, 2))->flags & tile_stairs_down)
+            if (second->TileAt(Pos(x, y, 2))->flags & tile_stairs_up)
                 arrival = Pos(x, y, 2);
     Creature* waiting = nullptr;
     window->Lock();
@@ -118,14 +118,14 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
         window->game->creatures.Find(second->TileAt(arrival)->creature)->pos = Pos(-1, -1, 0);
     waiting->pos = arrival;
     second->TileAt(arrival)->creature = waiting->id;
-    // A second down-stairs earlier in scan order: the last one found is taken.
+    // A second up-stairs earlier in scan order: the last one found is taken.
     Pos decoy;
     for (int y = 0; y < second->Height() && decoy.level == 0; y++)
         for (int x = 0; x < second->Width() && decoy.level == 0; x++)
             if (second->TileAt(Pos(x, y, 2))->flags & tile_room)
                 decoy = Pos(x, y, 2);
     ASSERT_TRUE(decoy.y < arrival.y || (decoy.y == arrival.y && decoy.x < arrival.x));
-    second->TileAt(decoy)->flags |= tile_stairs_down;
+    second->TileAt(decoy)->flags |= tile_stairs_up;
     window->Unlock();
 
     Key(RAW_KEY_F2);
@@ -150,17 +150,58 @@ TEST_F(GameTest, GoingDownArrivesOnTheDownStairsAndUpOnTheUpStairs)
     EXPECT_GT(lit, 0);
     EXPECT_EQ(seenOnly, 0);
 
-    std::vector<Pos> up = Squares(tile_stairs_up);
-    ASSERT_FALSE(up.empty());
-    PutPlayer(up.back());
+    // Climbing back: the first level's down-stairs, seen before and still found.
     Key(RAW_KEY_F2);
     headless::wait_idle();
     EXPECT_EQ(window->game->current_level, 0);
     EXPECT_EQ(Level(), first);
+    EXPECT_EQ(Player()->pos, down.back());
     Tile* home = first->TileAt(Player()->pos);
-    EXPECT_TRUE(home->flags & tile_stairs_up);
+    EXPECT_TRUE(home->flags & tile_stairs_down);
     EXPECT_TRUE(home->flags & tile_seen);
-    EXPECT_EQ(second->TileAt(up.back())->creature, 0u);
+    EXPECT_EQ(second->TileAt(arrival)->creature, 0u);
+}
+
+// Fails when the stairs lead to the far stairs: F2 again at once skips levels
+// and the way back up is lost.
+TEST_F(GameTest, TheStairsKeyPressedAgainAtOnceLeadsBackTheWayItCame)
+{
+    NewGame(3);
+    auto stairs_of = [&](int index, uint32 flag) {
+        Dungeon* level = &window->game->levels[index];
+        Pos found;
+        for (int y = 0; y < level->Height(); y++)
+            for (int x = 0; x < level->Width(); x++)
+                if (level->TileAt(Pos(x, y, index + 1))->flags & flag)
+                    found = Pos(x, y, index + 1);
+        return found;
+    };
+    PutPlayer(stairs_of(0, tile_stairs_down));
+    const struct {
+        bool walkToDown; // walk to this level's down-stairs first
+        int level; // the index after F2
+        uint32 standsOn; // the stairs the player stands on then
+        const char* line;
+    } presses[] = {
+        {false, 1, tile_stairs_up, "You go down to level 2."},
+        {false, 0, tile_stairs_down, "You climb up to level 1."},
+        {false, 1, tile_stairs_up, "You go down to level 2."},
+        {true, 2, tile_stairs_up, "You go down to level 3."},
+        {false, 1, tile_stairs_down, "You climb up to level 2."},
+        {false, 2, tile_stairs_up, "You go down to level 3."},
+    };
+    for (size_t i = 0; i < std::size(presses); i++) {
+        const auto& p = presses[i];
+        SCOPED_TRACE("press " + std::to_string(i + 1));
+        if (p.walkToDown)
+            PutPlayer(stairs_of(window->game->current_level, tile_stairs_down));
+        Key(RAW_KEY_F2);
+        headless::wait_idle();
+        ASSERT_EQ(window->game->current_level, p.level);
+        EXPECT_EQ(Player()->pos, stairs_of(p.level, p.standsOn));
+        EXPECT_EQ(Level()->TileAt(Player()->pos)->creature, 1u);
+        EXPECT_EQ(Log(1), std::vector<std::string> {p.line});
+    }
 }
 
 TEST_F(GameTest, WaitingIsAFullTurnButTurningAndTheStairsKeyAreNot)
