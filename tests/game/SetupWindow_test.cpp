@@ -241,6 +241,23 @@ TEST_F(SetupWindowTest, RememberedChoicesThatNoLongerFitFallBackToTheDefaults)
     }
 }
 
+// A program that plays without a person gets the same game for the same
+// seed whatever a person chose last, and leaves those choices as they were.
+TEST_F(SetupWindowTest, AGameAskedForByAProgramNeitherUsesNorReplacesTheLastChoices)
+{
+    std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+    const std::string mine = "new_game_name=Bram\nnew_game_levels=3\nnew_game_class=Warrior\n";
+    std::ofstream(SettingsFile()) << mine;
+    Reopen();
+    dialog->ShowAndGenerate("Warrior");
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    ASSERT_TRUE(dialog->main_window->HasGame());
+    EXPECT_EQ(dialog->main_window->game->level_count(), 1);
+    EXPECT_STREQ(Player()->name, "Player");
+    std::ifstream in(SettingsFile());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), mine);
+}
+
 // Catches Enter generating a new game while "Continue" is offered: the game
 // left off is the default then; once it is refused, "Generate" is again.
 TEST_F(SetupWindowTest, EnterContinuesTheGameLeftOffWhenOneIsOffered)
