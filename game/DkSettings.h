@@ -4,11 +4,17 @@
 // Each call opens the file, moves one attribute and closes it again, so an
 // object holds nothing but the file's name. The file lives in the user's
 // settings folder; paths that do not fit are refused rather than cut.
+//
+// What the game keeps beyond that one entry (the new-game dialog's last
+// choices) lives in a text file of its own, DkTextSettings below: one
+// "key=value" line each, in $XDG_CONFIG_HOME/drekmor/.
 #pragma once
 
 #include "platform/interface/Rect.h"
 #include "platform/support/SupportDefs.h"
 
+#include <map>
+#include <string>
 #include <sys/types.h>
 
 class BNode;
@@ -39,4 +45,30 @@ private:
     bool Write(const char* key, type_code type, const void* buffer, size_t size, ssize_t* moved);
 
     char fName[512];
+};
+
+// The project's own settings: a small text file of "key=value" lines under
+// $XDG_CONFIG_HOME/drekmor/. The file is the user's and may be anything: a
+// link, a FIFO or a huge file is not read and never replaced, and lines this
+// program does not know (comments, other keys) are kept when it writes.
+class DkTextSettings {
+public:
+    // `name` is the file's name in the drekmor settings folder.
+    explicit DkTextSettings(const char* name = "settings");
+
+    // The file's path; empty when the settings folder is unknown.
+    std::string Path() const;
+    // The values stored; empty when there is no file or it cannot be read
+    // (said once on standard error).
+    std::map<std::string, std::string> Values() const;
+    // Stores `values` (keys of letters, digits and '_'; values of one line),
+    // keeping every other line of the file, and answers whether it was written.
+    // The file is replaced whole, so a full disk leaves the old one.
+    bool Set(const std::map<std::string, std::string>& values);
+
+private:
+    // The file's lines, or false when it exists and is no settings file.
+    bool ReadLines(std::string* text, bool quiet) const;
+
+    std::string fName;
 };

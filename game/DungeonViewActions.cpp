@@ -34,8 +34,15 @@ constexpr uint32 kMsgPlayerDied = 'yDie';
 
 void player_died(BWindow* window)
 {
-    game_finished(dynamic_cast<MainWindow*>(window));
-    // Show the last lines before the alert holds the window's thread.
+    MainWindow* main = dynamic_cast<MainWindow*>(window);
+    game_finished(main);
+    // The panel's refresh finds no player any more: the box shows the value
+    // the killing blow left, which the record kept.
+    const game_record& record = current_record();
+    if (main != nullptr && main->player_view != nullptr && record.hurt)
+        main->player_view->hitpoints_view->SetStat(
+            Creature::Stat {record.max_hitpoints, record.hitpoints});
+    // Show the last lines and the box before the alert holds the window's thread.
     if (window != nullptr)
         window->UpdateIfNeeded();
     end_game_record(true);

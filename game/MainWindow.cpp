@@ -107,7 +107,7 @@ void MainWindow::Generate(Creature* player, int count, int size)
     // The start square's items can be picked up before the first turn.
     if (ground_view != nullptr)
         ground_view->Update();
-    start_record(*player, count, 1);
+    start_record(*player, count, 1, false);
 }
 
 void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
@@ -276,7 +276,7 @@ void MainWindow::MessageReceived(BMessage* message)
         // Only a load that took replaces the game; the new one gets a record.
         if (game.get() != before) {
             if (Creature* player = game->creatures.Find(1))
-                start_record(*player, game->level_count(), game->current_level + 1);
+                start_record(*player, game->level_count(), game->current_level + 1, true);
         }
         break;
     }

@@ -25,9 +25,16 @@ constexpr size_t kLastLines = 30;
 
 game_record record;
 uint32 program_seed = 0;
+bool seed_recorded = false;
+bool seed_announced = false;
 
 void on_blow(const Creature& target, const damage& blow, bool fatal)
 {
+    if (target.id == 1) {
+        record.hurt = true;
+        record.hitpoints = target.hitpoints.current;
+        record.max_hitpoints = target.hitpoints.max;
+    }
     const Creature* source = blow.source;
     if (source == nullptr)
         return;
@@ -131,14 +138,25 @@ game_record& current_record()
 void record_seed(uint32 seed)
 {
     program_seed = seed;
+    seed_recorded = true;
 }
 
-void start_record(const Creature& player, int32 levels, int32 level)
+void announce_seed()
+{
+    if (!seed_recorded || seed_announced)
+        return;
+    seed_announced = true;
+    printf("seed: %u\n", program_seed);
+    fflush(stdout);
+}
+
+void start_record(const Creature& player, int32 levels, int32 level, bool loaded)
 {
     record = game_record();
     record.name = field(player.name, sizeof player.name);
     record.kind = player.kind != nullptr ? player.kind : "";
     record.seed = program_seed;
+    record.seed_known = !loaded;
     record.levels = levels;
     record.deepest = level;
     creature_blow_observer = on_blow;
@@ -160,7 +178,8 @@ std::string morgue_text(const game_record& r, bool died, const std::vector<std::
     std::string text = "Drekmor: the record of a game\n\n";
     text += "Name: " + r.name + "\n";
     text += "Class: " + r.kind + "\n";
-    text += "Seed: " + std::to_string(r.seed) + "\n";
+    text += "Seed: "
+        + (r.seed_known ? std::to_string(r.seed) : std::string("unknown (a loaded game)")) + "\n";
     text += "Levels: " + std::to_string(r.levels) + "\n";
     text += "Deepest level: " + std::to_string(r.deepest) + "\n";
     text += "Turns: " + std::to_string(r.turns) + "\n";
@@ -310,7 +329,12 @@ int print_scores(FILE* out, const std::string& scoresFile)
         s.fields = std::move(fields);
         scores.push_back(std::move(s));
     }
+    // A game left before its first turn is no score: fewest turns would
+    // otherwise put it first.
     std::stable_sort(scores.begin(), scores.end(), [](const score& a, const score& b) {
+        const bool aPlayed = a.turns > 0, bPlayed = b.turns > 0;
+        if (aPlayed != bPlayed)
+            return aPlayed;
         return a.deepest != b.deepest ? a.deepest > b.deepest : a.turns < b.turns;
     });
     if (scores.empty()) {

@@ -8,7 +8,7 @@
 // $XDG_DATA_HOME/drekmor/morgue/NAME-YYYYMMDD-HHMMSS.txt, whose path goes to
 // standard output, and one line appended to $XDG_DATA_HOME/drekmor/scores.tsv.
 // A loaded game starts a new record: the counts of its first session are
-// not in the save file.
+// not in the save file, and neither is the seed it was made with.
 #pragma once
 
 #include "platform/support/SupportDefs.h"
@@ -25,6 +25,7 @@ struct game_record {
     std::string name;
     std::string kind; // the player's class
     uint32 seed = 0;
+    bool seed_known = true; // false for a loaded game
     int32 levels = 0;
     int32 deepest = 0;
     int32 turns = 0;
@@ -33,6 +34,11 @@ struct game_record {
     // What the player carried and wore when the fatal blow fell: the player
     // is gone by the time the game ends.
     std::vector<std::string> items;
+    // The player's hit points after the last blow it took, which the panel
+    // can no longer read from a player that died of it.
+    bool hurt = false;
+    int32 hitpoints = 0;
+    int32 max_hitpoints = 0;
 };
 
 // The player's items, one line each, worn ones marked.
@@ -42,8 +48,12 @@ std::vector<std::string> player_items(const Creature& player);
 game_record& current_record();
 // The seed the program started with; kept across games.
 void record_seed(uint32 seed);
+// Prints "seed: N" for the seed recorded, once in a run: when a new game is
+// made from it. A loaded game was made from a seed its file does not hold,
+// so it prints none.
+void announce_seed();
 // A new game, or a loaded one, begins on level `level` (1 for the first).
-void start_record(const Creature& player, int32 levels, int32 level);
+void start_record(const Creature& player, int32 levels, int32 level, bool loaded);
 void record_turn();
 void record_level(int32 level);
 
@@ -64,7 +74,8 @@ std::string write_game_end(const game_record& record, bool died,
 // log lines go with the record; the path is printed.
 void end_game_record(bool died);
 
-// Prints the best ten of a scores file (deepest level, then fewest turns) and
-// answers the exit status: 0, also for a missing file, which has no scores.
-// Lines that are not scores are skipped.
+// Prints the best ten of a scores file (deepest level, then fewest turns;
+// games ended before their first turn after every played one) and answers
+// the exit status: 0, also for a missing file, which has no scores. Lines
+// that are not scores are skipped.
 int print_scores(FILE* out, const std::string& scoresFile);

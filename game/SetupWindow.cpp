@@ -7,9 +7,12 @@
 #include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "game/ContinueFile.h"
+#include "game/DkSettings.h"
+#include "game/Game.h"
 #include "game/LoadFailure.h"
 #include "game/MainWindow.h"
 #include "game/MainWindowSave.h"
+#include "game/Morgue.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -22,9 +25,56 @@
 #include "platform/storage/Entry.h"
 #include "ui/Graphics.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+
+namespace {
+
+// The dialog's last choices, in the project's own settings file.
+constexpr const char* kNameKey = "new_game_name";
+constexpr const char* kLevelsKey = "new_game_levels";
+constexpr const char* kClassKey = "new_game_class";
+
+// A remembered level count, or 0 when it is none of the menu's.
+int32 levels_from(const std::string& text)
+{
+    if (text.empty() || text.size() > 2)
+        return 0;
+    char* end = nullptr;
+    errno = 0;
+    long value = strtol(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= 1 && value <= 19 ? int32(value) : 0;
+}
+
+// The longest start of `text` that is whole UTF-8 characters, so a file
+// edited by hand cannot put half a character into the name field.
+std::string whole_characters(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = (unsigned char)text[i];
+        const size_t length = c < 0x80 ? 1
+            : (c >> 5) == 0x6          ? 2
+            : (c >> 4) == 0xE          ? 3
+            : (c >> 3) == 0x1E         ? 4
+                                       : 0;
+        if (length == 0 || i + length > text.size())
+            break;
+        bool whole = true;
+        for (size_t k = 1; k < length; k++)
+            whole = whole && ((unsigned char)text[i + k] & 0xC0) == 0x80;
+        if (!whole)
+            break;
+        i += length;
+    }
+    return text.substr(0, i);
+}
+
+} // namespace
 
 SetupWindow::SetupWindow(BRect frame)
     : BWindow(frame, "Setup Drekmor", B_TITLED_WINDOW, 0), levels_field(nullptr),
@@ -83,6 +133,54 @@ SetupWindow::SetupWindow(BRect frame)
 
     name_field = new BTextControl(BRect(0, 140, 200, 165), "", "Player name", "Player", nullptr);
     AddChild(name_field);
+
+    ApplyRemembered();
+    // Enter takes the player back into the game left off, when there is one.
+    if (continue_button->IsEnabled())
+        SetDefaultButton(continue_button);
+}
+
+void SetupWindow::ApplyRemembered()
+{
+    const std::map<std::string, std::string> remembered = DkTextSettings().Values();
+    auto value = [&](const char* key, std::string* text) {
+        auto it = remembered.find(key);
+        if (it == remembered.end())
+            return false;
+        *text = it->second;
+        return true;
+    };
+    std::string text;
+
+    const int32 levels = value(kLevelsKey, &text) ? levels_from(text) : 0;
+    ChooseLevels(levels != 0 ? levels : 1);
+
+    // A class no plug-in offers any more falls back to the first one offered.
+    BMenu* classes = class_field->Menu();
+    BMenuItem* chosen = value(kClassKey, &text) ? classes->FindItem(text.c_str()) : nullptr;
+    if (chosen == nullptr)
+        chosen = classes->ItemAt(0);
+    if (chosen != nullptr) {
+        chosen->SetMarked(true);
+        player_class = chosen->Label();
+    } else {
+        player_class = "";
+    }
+
+    name_field->SetText(value(kNameKey, &text) ? whole_characters(text).c_str() : "Player");
+}
+
+void SetupWindow::ChooseLevels(int32 levels)
+{
+    num_levels = levels;
+    if (BMenuItem* item = levels_field->Menu()->ItemAt(levels - 1))
+        item->SetMarked(true);
+}
+
+void SetupWindow::Remember()
+{
+    DkTextSettings().Set({{kNameKey, name_field->Text() != nullptr ? name_field->Text() : ""},
+        {kLevelsKey, std::to_string(num_levels)}, {kClassKey, player_class.String()}});
 }
 
 SetupWindow::~SetupWindow()
@@ -105,6 +203,13 @@ SetupWindow::~SetupWindow()
 
 void SetupWindow::ShowAndGenerate(const char* playerClass)
 {
+    // The same game for the same seed, whatever a person chose here last.
+    if (Lock()) {
+        ChooseLevels(1);
+        name_field->SetText("Player");
+        remember = false;
+        Unlock();
+    }
     Show();
     BMessage chosen(MSG_PLAYER_CLASS);
     chosen.AddString("class", playerClass);
@@ -119,13 +224,19 @@ void SetupWindow::MessageReceived(BMessage* message)
         int32 levels = num_levels;
         message->FindInt32("levels", &levels);
         if (levels >= 1 && levels <= 19)
-            num_levels = levels;
+            ChooseLevels(levels);
         break;
     }
     case MSG_PLAYER_CLASS: {
         const char* name = nullptr;
-        if (message->FindString("class", &name) == B_OK && name != nullptr)
+        if (message->FindString("class", &name) == B_OK && name != nullptr) {
             player_class = name;
+            // The field shows the choice, also when a program made it.
+            if (BMenuItem* item = class_field->Menu()->FindItem(name))
+                item->SetMarked(true);
+            else if (BMenuItem* marked = class_field->Menu()->FindMarked())
+                marked->SetMarked(false);
+        }
         break;
     }
     case MSG_GENERATE:
@@ -171,6 +282,11 @@ void SetupWindow::StartGame()
         return;
     }
 
+    if (remember)
+        Remember();
+    // The seed is told for the game made from it, never for a loaded one.
+    announce_seed();
+
     const char* typed = name_field->Text();
     if (typed != nullptr && typed[0] != '\0') {
         // At most 63 bytes, never half a character.
@@ -208,6 +324,10 @@ void SetupWindow::OpenGame(const char* path, bool continuing)
             BMessage load(MSG_LOAD_GAME);
             load.AddRef("refs", &ref);
             load_game_from(main_window, &load);
+            // The record of the game from here on; the file holds no seed.
+            Game* game = main_window->game.get();
+            if (Creature* player = main_window->HasGame() ? game->creatures.Find(1) : nullptr)
+                start_record(*player, game->level_count(), game->current_level + 1, true);
             main_window->Unlock();
         }
     }
@@ -231,6 +351,7 @@ void SetupWindow::OpenGame(const char* path, bool continuing)
                     : damaged ? failure
                               : std::string("its saved file is damaged"));
         continue_button->SetEnabled(false);
+        SetDefaultButton(generate_button);
     } else {
         text = std::string("Could not open ") + name
             + (!found         ? std::string(": no such file")

@@ -11,7 +11,12 @@
 // It is loaded as the open panel's answer is; when that fails the user is
 // told and the dialog comes back as if no file had been given.
 // "Continue" (MSG_CONTINUE_GAME) does the same with the continue file, and
-// is enabled only while that file reads as a save (ContinueFile.h).
+// is enabled only while that file reads as a save (ContinueFile.h); then it
+// is the default button, so Enter goes back into the game left off.
+//
+// The dialog opens on the choices of the last game it started (the project's
+// settings file, DkSettings.h): its name, level count and class, or the first
+// class offered when that one is gone.
 #pragma once
 
 #include "platform/app/Messenger.h"
@@ -38,7 +43,9 @@ public:
     bool QuitRequested() override;
 
     // Shows the dialog and asks it, as a player would, for a new game of
-    // `playerClass` (for programs that play without a person).
+    // `playerClass` with one level and the name "Player" (for programs that
+    // play without a person: the last person's choices are neither used nor
+    // replaced).
     void ShowAndGenerate(const char* playerClass);
 
     BMenuField* levels_field;
@@ -54,9 +61,16 @@ public:
     CreatureInfoSet* creature_infos;
     ObjectInfoSet* object_infos;
     Graphics* graphics;
+    // Whether starting a game keeps its choices for the next time.
+    bool remember = true;
 
 private:
     void StartGame();
+    // The last game's choices, or the defaults where there are none.
+    void ApplyRemembered();
+    void ChooseLevels(int32 levels);
+    // Keeps the choices of the game being started for the next time.
+    void Remember();
     // Loads `path` into the main window; on failure an alert (about the
     // continue file when `continuing`) and the dialog again.
     void OpenGame(const char* path, bool continuing);

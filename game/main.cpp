@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Start-up: the seed, the application object and the new-game dialog.
 //
-// Every start prints its seed, so any game can be played again with
-// --seed N: all randomness of the game comes from random(). A save file
-// given as the argument is opened in place of the dialog.
+// Every new game prints its seed when it is made, so it can be played again
+// with --seed N: all randomness of the game comes from random(). A loaded
+// game prints none: its file does not hold the seed it was made with. A save
+// file given as the argument is opened in place of the dialog.
 #include "addons/AddonLoader.h"
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
@@ -140,9 +141,10 @@ void usage(FILE* out)
         "\n"
         "  --continue   continue the game left off when the game was last closed\n"
         "  --seed N     start the random generator with N (0 to 4294967295),\n"
-        "               to play a game again; every start prints its seed\n"
+        "               to play a game again; every new game prints its seed\n"
         "  --scores     list the best ten games (deepest level, then fewest\n"
-        "               turns) and exit; every game ends in a morgue file\n"
+        "               turns; games left before their first turn come last)\n"
+        "               and exit; every game ends in a morgue file\n"
         "               in $XDG_DATA_HOME/drekmor/morgue and a line of\n"
         "               $XDG_DATA_HOME/drekmor/scores.tsv\n"
         "  --help       show this help and exit\n"
@@ -252,9 +254,9 @@ int main(int argc, char** argv)
 
     // Diagnostic lines reach a pipe as they happen, not when the game ends.
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    printf("seed: %u\n", seed);
-    fflush(stdout);
     srandom(seed);
+    // Printed when a new game is made from it: the dialog may yet open a
+    // saved game instead, which this seed did not make.
     record_seed(seed);
 
     MyApp* app

@@ -5,11 +5,15 @@
 # the player on the same square. The loader centres the view on the player,
 # so the pictures are compared around the player's mark on the map, which is
 # drawn over the explored squares the same wherever the view looks.
+# Then the kept game is continued by Enter in the dialog, by --continue and
+# by naming its file: none of these starts prints a seed, as the seed that
+# made the game is not in its file.
 #
 # Usage (under xvfb-run): continue_test.sh DREKMOR E2E_TRAVEL
 drekmor=$1
 planner=$2
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+out=$work/out
 
 # The plan's keys walk the player well away from where it starts.
 "$planner" "$work/planned.png" > "$work/plan" || fail "no walk could be planned"
@@ -80,4 +84,33 @@ differ=$(around_mark "$work/walked.png" "$work/continued.png")
 
 xdotool key ctrl+q
 game_ended
-echo "e2e continue: seed $seed, the player on the same square after quitting and continuing"
+
+# Enter in the dialog is "Continue" while a game is kept.
+start_game
+dialog=$(game_window "Setup Drekmor")
+sleep 0.5
+focus "$dialog"
+xdotool key Return
+game=$(game_window "Drekmor")
+wait_for_lines "load dungeon ok" 2 || fail "Enter in the dialog did not continue the kept game"
+focus "$game"
+xdotool key ctrl+q
+game_ended
+
+# The two ways in from the command line.
+for how in --continue "$kept"; do
+  loaded=$(grep -c "load dungeon ok" "$work/out")
+  start_game "$how"
+  game=$(game_window "Drekmor")
+  wait_for_lines "load dungeon ok" $((loaded + 1)) || fail "'$how' did not load the kept game"
+  focus "$game"
+  xdotool key ctrl+q
+  game_ended
+done
+
+# Only the new game made from the seed said it.
+seeds=$(grep -c "^seed: " "$work/out" || true)
+[ "$seeds" = 1 ] && grep -qx "seed: $seed" "$work/out" \
+  || fail "a loaded game printed a seed: $(grep "^seed: " "$work/out" | tr '\n' ' ')"
+echo "e2e continue: seed $seed, the player on the same square after quitting and continuing;" \
+  "Enter, --continue and FILE continue the kept game and print no seed"

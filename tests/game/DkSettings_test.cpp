@@ -8,8 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -187,6 +190,98 @@ TEST_F(DkSettingsTest, AnUnreachableFolderFailsEveryCall)
     EXPECT_EQ(
         Output([&] { return settings.SetInt("k", 1); }, &answer), "DkSettings: Node create fail\n");
     EXPECT_FALSE(answer);
+}
+
+// The project's own text settings, in the drekmor folder of the settings folder.
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(DkSettingsTest, TextSettingsComeBackAsWrittenAndKeepTheFilesOtherLines)
+{
+    DkTextSettings settings;
+    const std::string path = folder + "/drekmor/settings";
+    EXPECT_EQ(settings.Path(), path);
+    EXPECT_TRUE(settings.Values().empty()) << "no file yet";
+
+    // The folder is made; a value keeps to its one line.
+    ASSERT_TRUE(settings.Set({{"new_game_name", "Bram\nnew_game_levels=19"}, {"level", "3"}}));
+    EXPECT_EQ(settings.Values(),
+        (std::map<std::string, std::string> {
+            {"new_game_name", "Bramnew_game_levels=19"}, {"level", "3"}}));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Lines written by hand stay where they are; a key given twice keeps one place.
+    std::ofstream(path) << "# mine\nlevel=1\nnot a setting\ncolour=blue\nlevel=2\n";
+    ASSERT_TRUE(settings.Set({{"level", "5"}, {"new_game_class", "Warrior"}}));
+    EXPECT_EQ(
+        read_file(path), "# mine\nlevel=5\nnot a setting\ncolour=blue\nnew_game_class=Warrior\n");
+    EXPECT_EQ(settings.Values().at("colour"), "blue");
+
+    // Keys are plain words: anything else could not be read back as written.
+    EXPECT_FALSE(settings.Set({{"a=b", "c"}}));
+    EXPECT_FALSE(settings.Set({{"", "c"}}));
+    EXPECT_EQ(settings.Values().count("a"), 0u);
+}
+
+// A settings file that is no plain file of a sensible size is neither read
+// (a FIFO would hang the start) nor replaced (it is the user's).
+TEST_F(DkSettingsTest, TextSettingsLeaveWhatIsNoSettingsFileAsItIs)
+{
+    const std::string path = folder + "/drekmor/settings";
+    const std::string elsewhere = folder + "/elsewhere";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link",
+            [&] {
+                std::ofstream(elsewhere) << "level=9\n";
+                ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+            }},
+        {"a folder", [&] { fs::create_directory(path); }},
+        {"a huge file",
+            [&] { std::ofstream(path) << "level=9\n"
+                                      << std::string(1 << 20, '#') << "\n"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder + "/drekmor");
+        fs::remove(elsewhere);
+        fs::create_directories(folder + "/drekmor");
+        c.make();
+        struct stat before;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        DkTextSettings settings;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(settings.Values().empty());
+        EXPECT_FALSE(settings.Set({{"level", "1"}}));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Drekmor: settings " + path + " ignored"), std::string::npos) << said;
+        struct stat after;
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        if (fs::exists(elsewhere))
+            EXPECT_EQ(read_file(elsewhere), "level=9\n");
+    }
+}
+
+TEST_F(DkSettingsTest, TextSettingsWithoutAWritableFolderAnswerFalse)
+{
+    setenv("XDG_CONFIG_HOME", "/proc/no-such-folder", 1);
+    DkTextSettings settings;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(settings.Values().empty());
+    EXPECT_FALSE(settings.Set({{"level", "1"}}));
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
 }
 
 } // namespace

@@ -476,6 +476,63 @@ TEST_F(GameTest, DyingShowsTheAlertAndQuits)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "No stairs here"), 0);
 }
 
+namespace {
+
+// A creature whose turn takes the player just below nothing, as a real blow
+// does: the last value is one a player can read.
+class Finisher : public Creature {
+public:
+    Finisher() : Creature("finisher", "finisher") {}
+    void AI() override
+    {
+        if (Creature* player = current_dungeon->FindCreature(1)) {
+            damage blow;
+            blow.amount = player->hitpoints.current + 3;
+            blow.source = this;
+            player->Damage(blow);
+        }
+    }
+};
+
+} // namespace
+
+// Catches the hit points box still showing the value before the killing blow
+// while "YOU DIED" is up: the published frame's box is the box of the final
+// value, drawn alone.
+TEST_F(GameTest, WhileYouDiedIsShownTheHitPointsBoxShowsTheFinalValue)
+{
+    NewGame(1);
+    EmptyLevel();
+    window->Lock();
+    const Creature::Stat full = Player()->hitpoints;
+    Finisher* finisher = new Finisher;
+    window->game->creatures.Add(finisher, true);
+    finisher->pos = Pos(-1, -1, Level()->Level());
+    window->Unlock();
+
+    // The box as the panel draws it for the final value, in a window of its own.
+    BWindow* scratch = new BWindow(BRect(0, 0, 99, 49), "scratch", B_TITLED_WINDOW, 0);
+    StatView* expected = new StatView(BRect(0, 0, 55, 20), "HP");
+    scratch->AddChild(expected);
+    expected->SetStat(Creature::Stat {full.max, -3});
+    scratch->Show();
+    ASSERT_TRUE(headless::wait_idle());
+
+    KeyToAlert(RAW_KEY_KP_5);
+    for (int i = 0; i < 500 && find_alert() == nullptr; i++)
+        snooze(10000);
+    ASSERT_NE(find_alert(), nullptr);
+    // The box's place in the window: the player panel at (18, 425), the box at (10, 10).
+    int32 differing = 0;
+    for (int32 y = 0; y <= 20; y++)
+        for (int32 x = 0; x <= 55; x++)
+            differing += headless::pixel(window, 28 + x, 435 + y) != headless::pixel(scratch, x, y);
+    EXPECT_EQ(differing, 0) << "the box does not show HP -3/" << full.max;
+    EXPECT_EQ(alert_text(), "YOU DIED|Bad news, you just died!");
+    if (scratch->Lock())
+        scratch->Quit();
+}
+
 TEST_F(GameTest, ItemsDroppedOnTheViewLandUnderThePlayer)
 {
     NewGame(1);

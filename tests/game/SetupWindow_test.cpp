@@ -4,6 +4,7 @@
 
 #include "core/GameMessage.h"
 #include "game/ContinueFile.h"
+#include "game/Morgue.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Button.h"
@@ -12,6 +13,8 @@
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/TextControl.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -24,6 +27,10 @@ protected:
     void SetUp() override
     {
         shared = &Shared::Get();
+        // Each test starts as on a first run: nothing remembered, no game
+        // left off (the main window keeps its game when it goes).
+        std::filesystem::remove(SettingsFile());
+        unlink(continue_file_path().c_str());
         dialog = new SetupWindow(BRect(50, 50, 400, 400));
         dialog->Show();
         ASSERT_TRUE(headless::wait_idle());
@@ -59,6 +66,31 @@ protected:
     }
     Creature* Player() { return dialog->main_window->game->creatures.Find(1); }
 
+    // The project's own settings file, where the dialog keeps its last choices.
+    static std::string SettingsFile()
+    {
+        return std::string(getenv("XDG_CONFIG_HOME")) + "/drekmor/settings";
+    }
+    // A fresh dialog, as the next start of the program makes it.
+    void Reopen()
+    {
+        if (dialog != nullptr && dialog->Lock())
+            dialog->Quit();
+        headless::wait_idle();
+        dialog = new SetupWindow(BRect(50, 50, 400, 400));
+        dialog->Show();
+        ASSERT_TRUE(headless::wait_idle());
+    }
+    // What the dialog shows: "levels|class|name".
+    std::string Shown()
+    {
+        dialog->Lock();
+        std::string shown = std::string(dialog->levels_field->ChoiceLabel()) + "|"
+            + dialog->class_field->ChoiceLabel() + "|" + dialog->name_field->Text();
+        dialog->Unlock();
+        return shown;
+    }
+
     Shared* shared = nullptr;
     SetupWindow* dialog = nullptr;
     int32 quits_before = 0;
@@ -86,9 +118,10 @@ TEST_F(SetupWindowTest, ControlsAreBuiltAsTheDialogDescribes)
     EXPECT_STREQ(dialog->class_field->Label(), "Player class");
     EXPECT_STREQ(dialog->levels_field->Menu()->Name(), "1");
     EXPECT_STREQ(dialog->class_field->Menu()->Name(), "");
-    // Until a choice is made the level field shows "1" and the class field nothing.
+    // On a first run the level field shows "1" and the class field the first
+    // class, so Enter starts a game at once.
     EXPECT_STREQ(dialog->levels_field->ChoiceLabel(), "1");
-    EXPECT_STREQ(dialog->class_field->ChoiceLabel(), "");
+    EXPECT_STREQ(dialog->class_field->ChoiceLabel(), "Warrior");
 
     BMenu* levels = dialog->levels_field->Menu();
     ASSERT_EQ(levels->CountItems(), 19);
@@ -113,8 +146,26 @@ TEST_F(SetupWindowTest, ControlsAreBuiltAsTheDialogDescribes)
     EXPECT_TRUE(dialog->main_window->IsHidden());
 }
 
+// Catches a fresh dialog whose class menu starts empty, so that Enter answers
+// "You have to choose a class!": it starts on the first class offered.
+TEST_F(SetupWindowTest, EnterInAFreshDialogStartsAGameOfTheFirstClass)
+{
+    headless::key(dialog, RAW_KEY_ENTER, "\n");
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    EXPECT_EQ(find_alert(), nullptr);
+    EXPECT_TRUE(dialog->IsHidden());
+    EXPECT_FALSE(dialog->main_window->IsHidden());
+    EXPECT_EQ(dialog->main_window->game->level_count(), 1) << "the level menu was left alone";
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_STREQ(Player()->kind, "Warrior");
+    EXPECT_STREQ(Player()->name, "Player");
+    EXPECT_EQ(current_dungeon, &dialog->main_window->game->levels[0]);
+}
+
 TEST_F(SetupWindowTest, GenerateWithoutAClassAsksForOne)
 {
+    // No class, as when no plug-in offers one.
+    Choose("");
     dialog->PostMessage(MSG_GENERATE);
     std::string button;
     EXPECT_EQ(alert_text(&button), "|You have to choose a class!");
@@ -122,6 +173,7 @@ TEST_F(SetupWindowTest, GenerateWithoutAClassAsksForOne)
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_FALSE(dialog->IsHidden());
     EXPECT_EQ(current_dungeon, nullptr);
+    EXPECT_STREQ(dialog->class_field->ChoiceLabel(), "");
 
     // Choosing then starts the game; Enter is the "Generate" button.
     Choose("Warrior");
@@ -129,11 +181,134 @@ TEST_F(SetupWindowTest, GenerateWithoutAClassAsksForOne)
     headless::key(dialog, RAW_KEY_ENTER, "\n");
     ASSERT_TRUE(headless::wait_idle(30000000));
     EXPECT_TRUE(dialog->IsHidden());
-    EXPECT_FALSE(dialog->main_window->IsHidden());
-    EXPECT_EQ(dialog->main_window->game->level_count(), 1) << "the level menu was left alone";
     ASSERT_NE(Player(), nullptr);
-    EXPECT_STREQ(Player()->name, "Player");
     EXPECT_EQ(current_dungeon, &dialog->main_window->game->levels[0]);
+}
+
+// Catches a dialog that forgets the last game's choices: the next start shows
+// the name, level count and class of the game last started.
+TEST_F(SetupWindowTest, TheNextStartShowsTheLastGamesChoices)
+{
+    Levels(3);
+    SetName("Bram");
+    ASSERT_TRUE(headless::wait_idle());
+    headless::key(dialog, RAW_KEY_ENTER, "\n");
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    ASSERT_EQ(dialog->main_window->game->level_count(), 3);
+
+    Reopen();
+    EXPECT_EQ(Shown(), "3|Warrior|Bram");
+    // And Enter plays them again.
+    headless::key(dialog, RAW_KEY_ENTER, "\n");
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    EXPECT_EQ(dialog->main_window->game->level_count(), 3);
+    ASSERT_NE(Player(), nullptr);
+    EXPECT_STREQ(Player()->name, "Bram");
+
+    // A cleared name is remembered as cleared: the class's own name is used.
+    Reopen();
+    SetName("");
+    dialog->PostMessage(MSG_GENERATE);
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    Reopen();
+    EXPECT_EQ(Shown(), "3|Warrior|");
+}
+
+// The settings file is the user's to edit: what it says is shown where it
+// makes sense, and the dialog's own defaults stand in for the rest.
+TEST_F(SetupWindowTest, RememberedChoicesThatNoLongerFitFallBackToTheDefaults)
+{
+    const struct {
+        const char* what;
+        const char* file;
+        const char* shown;
+    } cases[] = {
+        {"all kept", "new_game_name=Bram\nnew_game_levels=19\nnew_game_class=Warrior\n",
+            "19|Warrior|Bram"},
+        {"a class no plug-in offers", "new_game_class=Wizard\n", "1|Warrior|Player"},
+        {"levels out of range", "new_game_levels=20\n", "1|Warrior|Player"},
+        {"levels no number", "new_game_levels=3x\nnew_game_name=Ann\n", "1|Warrior|Ann"},
+        {"other lines and keys", "# mine\nwhatever\ncolour=blue\nnew_game_levels=7\n",
+            "7|Warrior|Player"},
+        {"half a character cut off", "new_game_name=Bj\xc3\n", "1|Warrior|Bj"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+        std::ofstream(SettingsFile()) << c.file;
+        Reopen();
+        EXPECT_EQ(Shown(), c.shown);
+    }
+}
+
+// A program that plays without a person gets the same game for the same
+// seed whatever a person chose last, and leaves those choices as they were.
+TEST_F(SetupWindowTest, AGameAskedForByAProgramNeitherUsesNorReplacesTheLastChoices)
+{
+    std::filesystem::create_directories(std::filesystem::path(SettingsFile()).parent_path());
+    const std::string mine = "new_game_name=Bram\nnew_game_levels=3\nnew_game_class=Warrior\n";
+    std::ofstream(SettingsFile()) << mine;
+    Reopen();
+    dialog->ShowAndGenerate("Warrior");
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    ASSERT_TRUE(dialog->main_window->HasGame());
+    EXPECT_EQ(dialog->main_window->game->level_count(), 1);
+    EXPECT_STREQ(Player()->name, "Player");
+    std::ifstream in(SettingsFile());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), mine);
+}
+
+// Catches Enter generating a new game while "Continue" is offered: the game
+// left off is the default then; once it is refused, "Generate" is again.
+TEST_F(SetupWindowTest, EnterContinuesTheGameLeftOffWhenOneIsOffered)
+{
+    std::string path = continue_file_path();
+    unlink(path.c_str());
+    // A game of 2 levels left off; the next start offers it.
+    Levels(2);
+    dialog->PostMessage(MSG_GENERATE);
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    ASSERT_TRUE(dialog->Lock());
+    dialog->Quit();
+    dialog = nullptr;
+    headless::wait_idle();
+    ASSERT_TRUE(continue_file_usable());
+    // The next game would be one level: Enter must not make it.
+    std::ofstream(SettingsFile()) << "new_game_levels=1\n";
+
+    Reopen();
+    EXPECT_EQ(dialog->DefaultButton(), dialog->continue_button);
+    headless::key(dialog, RAW_KEY_ENTER, "\n");
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    EXPECT_EQ(find_alert(), nullptr);
+    EXPECT_TRUE(dialog->IsHidden());
+    ASSERT_TRUE(dialog->main_window->HasGame());
+    EXPECT_EQ(dialog->main_window->game->level_count(), 2) << "a new game, not the kept one";
+    // Its record from here on: the game's own, with no seed the file does not hold.
+    EXPECT_EQ(current_record().levels, 2);
+    EXPECT_FALSE(current_record().seed_known);
+
+    // A kept game that cannot be read: refused, and Enter generates again.
+    ASSERT_TRUE(dialog->Lock());
+    dialog->Quit();
+    dialog = nullptr;
+    headless::wait_idle();
+    {
+        std::string kept;
+        std::ifstream in(path, std::ios::binary);
+        kept.assign(std::istreambuf_iterator<char>(in), {});
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << kept.substr(0, kept.size() / 2);
+    }
+    Reopen();
+    ASSERT_EQ(dialog->DefaultButton(), dialog->continue_button);
+    headless::key(dialog, RAW_KEY_ENTER, "\n");
+    EXPECT_NE(alert_text().find("The game could not be continued"), std::string::npos);
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_EQ(dialog->DefaultButton(), dialog->generate_button);
+    headless::key(dialog, RAW_KEY_ENTER, "\n");
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    ASSERT_TRUE(dialog->main_window->HasGame());
+    EXPECT_EQ(dialog->main_window->game->level_count(), 1);
 }
 
 TEST_F(SetupWindowTest, NamesAndLevelCountsReachTheGame)
