@@ -131,6 +131,9 @@ std::vector<Key> find_keys(uint32 seed, int wanted, int* blows)
     MainWindow* window = new_game(seed, &dialog);
     std::vector<Key> keys;
     *blows = 0;
+    // Flashes change nothing of the game: none here, for speed.
+    const bigtime_t pause = animation_pause;
+    animation_pause = 0;
     while (*blows < wanted && int(keys.size()) < kMostKeys) {
         window->Lock();
         Creature* player = current_dungeon->FindCreature(1);
@@ -149,6 +152,7 @@ std::vector<Key> find_keys(uint32 seed, int wanted, int* blows)
     // Nothing after the last blow is of use.
     while (!keys.empty() && !keys.back().blow)
         keys.pop_back();
+    animation_pause = pause;
     end(dialog);
     return keys;
 }
