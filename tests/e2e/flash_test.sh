@@ -58,8 +58,9 @@ view_now() {
   import -window "$game" -crop "${w}x$h+$x+$y" +repage "$1" 2> /dev/null
 }
 
-# The flash lasts 100 ms × 40: long enough to read the screen a few times.
-export DREKMOR_SNOOZE_FACTOR=40
+# The flash lasts 100 ms × 50: long enough to read the screen a few times,
+# however busy the machine.
+export DREKMOR_SNOOZE_FACTOR=50
 start_game --seed "$seed"
 new_game_wm "$(game_window "Setup Drekmor")"
 game=$(game_window "Drekmor")
@@ -78,7 +79,7 @@ blow=$(awk '$1 == "blow" { print $2; exit }' "$work/plan")
 sent=$(date +%s%N)
 xdotool key "$blow"
 shown=
-for _ in $(seq 20); do
+for _ in $(seq 25); do
   view_now "$work/view.png"
   if [ "$(differing "$work/view.png" "$work/planned-flash.png")" -le 40 ]; then
     shown=$((($(date +%s%N) - sent) / 1000000))
@@ -88,8 +89,8 @@ for _ in $(seq 20); do
 done
 [ -n "$shown" ] || fail "the flash at $flash_x,$flash_y never showed over the step's picture" \
   "($(differing "$work/view.png" "$work/planned-flash.png") pixels differ from the plan)"
-# Seen within the first half of the 4 s pause: it is the flash, not its end.
-[ "$shown" -lt 2000 ] || fail "the flash showed only after ${shown} ms"
+# Seen within the first half of the 5 s pause: it is the flash, not its end.
+[ "$shown" -lt 2500 ] || fail "the flash showed only after ${shown} ms"
 # Still there a while later: nothing draws over it during the pause.
 sleep 0.5
 view_now "$work/later.png"
@@ -98,7 +99,8 @@ view_now "$work/later.png"
 # The whole window during the flash, for a look.
 [ -n "${DREKMOR_E2E_SHOTS:-}" ] && import -window "$game" "$DREKMOR_E2E_SHOTS/flash.png"
 
-for _ in $(seq 100); do
+# One flash more may follow (the monster's answer) before the turn's end.
+for _ in $(seq 150); do
   sleep 0.1
   view_now "$work/view.png"
   [ "$(differing "$work/view.png" "$work/planned-final.png")" -le 40 ] && break
