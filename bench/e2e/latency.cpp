@@ -3,11 +3,13 @@
 // sent through XTest are timed until the game's window content changes
 // (XDamage), for a step, a turn in place, a scroll and a zoom; interleaved in
 // rounds with the floor, a bare 800 × 600 window of our own that puts one
-// image per key. Then the CPU the program spends per full turn (from /proc,
-// over scripted turns), what it does when idle (frames and wake-ups per
-// thread), and its resident memory at the dialog and in a 19-level game.
+// image per key. With a fight planned by e2e_fight (--fight PLAN), a game of
+// its seed plays the plan, and the keys answered by a blow (the flash, a
+// pause, the turn's end) are timed the same way. Then the CPU the program spends per full turn
+// (from /proc, over scripted turns), what it does when idle (frames and wake-ups per thread), and
+// its resident memory at the dialog and in a 19-level game.
 //
-//     bench_e2e_latency DREKMOR [--rounds N] [--idle SECONDS]
+//     bench_e2e_latency DREKMOR [--rounds N] [--idle SECONDS] [--fight PLAN]
 //
 // Prints one line per figure, "name value", for bench/e2e/run.sh to tabulate.
 // A key whose frame never comes counts as a miss, not as a time.
@@ -262,16 +264,18 @@ int count_threads(pid_t pid)
 
 // The program -----------------------------------------------------------------
 
-pid_t start(const char* program, const std::string& home)
+pid_t start(const char* program, const std::string& home, const char* seed = "7")
 {
     fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        setenv("XDG_STATE_HOME", (home + "/.local/state").c_str(), 1);
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 1);
-        execl(program, program, "--seed", "7", static_cast<char*>(nullptr));
+        execl(program, program, "--seed", seed, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -324,12 +328,12 @@ void report(const char* name, const Samples& s)
     printf("%s.misses %d\n", name, s.misses);
 }
 
-void sample(Samples* s, Window w, Clock::time_point sent)
+void sample(Samples* s, Window w, Clock::time_point sent, double quietMs = 40)
 {
     double first = 0, last = 0;
     int frames = 0;
     // A frame that comes within 40 ms of the one before belongs to the same key.
-    if (time_frames(w, sent, 40, &first, &last, &frames)) {
+    if (time_frames(w, sent, quietMs, &first, &last, &frames)) {
         s->first.push_back(first);
         s->last.push_back(last);
         s->extraFrames += frames - 1;
@@ -434,22 +438,90 @@ void focus(Window w)
     usleep(100000);
 }
 
+// A fight as e2e_fight planned it: "seed N", then "key KP_n" or "blow KP_n"
+// a line (a key answered by a blow).
+struct Fight {
+    std::string seed;
+    std::vector<std::pair<KeySym, bool>> keys;
+};
+
+bool read_fight(const char* path, Fight* fight)
+{
+    std::ifstream in(path);
+    std::string what, arg;
+    while (in >> what >> arg) {
+        if (what == "seed") {
+            fight->seed = arg;
+        } else if (what == "key" || what == "blow") {
+            KeySym sym = XStringToKeysym(arg.c_str());
+            if (sym == NoSymbol)
+                return false;
+            fight->keys.emplace_back(sym, what == "blow");
+        }
+    }
+    return !fight->seed.empty() && !fight->keys.empty();
+}
+
+// Plays the fight in a game of its own; the keys answered by a blow are timed.
+// A flash pauses 100 ms before the turn's end: a key's frames last until
+// 150 ms pass without one.
+void fight(const char* program, const std::string& home, const Fight& plan)
+{
+    pid_t pid = start(program, home, plan.seed.c_str());
+    Window dialog = wait_window("Setup Drekmor", pid);
+    if (!dialog) {
+        stop(pid);
+        return;
+    }
+    usleep(500000);
+    new_game(dialog, 1);
+    Window game = wait_window("Drekmor", pid);
+    if (!game) {
+        stop(pid);
+        return;
+    }
+    usleep(500000);
+    Damage damage = XDamageCreate(dpy, game, XDamageReportNonEmpty);
+    focus(game);
+    Samples blows, walk;
+    for (const auto& [key, blow] : plan.keys) {
+        drain(damage);
+        Clock::time_point sent = Clock::now();
+        press(key);
+        sample(blow ? &blows : &walk, game, sent, 150);
+    }
+    report("fight", blows);
+    printf("fight.keys %zu\n", plan.keys.size());
+    fflush(stdout);
+    XDamageDestroy(dpy, damage);
+    quit(game, pid);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s DREKMOR [--rounds N] [--idle SECONDS]\n", argv[0]);
+        fprintf(
+            stderr, "usage: %s DREKMOR [--rounds N] [--idle SECONDS] [--fight PLAN]\n", argv[0]);
         return 2;
     }
     const char* program = argv[1];
     int rounds = 50;
     int idleSeconds = 20;
+    const char* fightPlan = nullptr;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "--rounds") == 0)
             rounds = atoi(argv[i + 1]);
         else if (strcmp(argv[i], "--idle") == 0)
             idleSeconds = atoi(argv[i + 1]);
+        else if (strcmp(argv[i], "--fight") == 0)
+            fightPlan = argv[i + 1];
+    }
+    Fight plan;
+    if (fightPlan && !read_fight(fightPlan, &plan)) {
+        fprintf(stderr, "no fight in %s\n", fightPlan);
+        return 1;
     }
     dpy = XOpenDisplay(nullptr);
     if (!dpy) {
@@ -588,6 +660,9 @@ int main(int argc, char** argv)
     printf("idle_threads %zu\n", s1.size());
 
     printf("quit_ms %.1f\n", quit(game, pid));
+
+    if (fightPlan)
+        fight(program, home, plan);
 
     // Quitting from the dialog, before any game.
     pid = start(program, home);

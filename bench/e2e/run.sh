@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The end-to-end benchmark: the real program under Xvfb against the floor, and
-# the headless work of a turn timed in the same run.
+# The end-to-end benchmark: the real program under Xvfb against the floor, a
+# fight planned headless by e2e_fight (30 keys answered by a blow), and the
+# headless work of a turn timed in the same run.
 #
 # Usage: bench/e2e/run.sh [BUILD_DIR] [--rounds N] [--idle SECONDS]
 set -euo pipefail
@@ -9,13 +10,17 @@ set -euo pipefail
 build=${1:-build}
 shift || true
 for program in "$build/Drekmor" "$build/bench_e2e_latency" "$build/bench_ui_views" \
-  "$build/bench_creatures"; do
+  "$build/bench_creatures" "$build/e2e_fight"; do
   [ -x "$program" ] || { echo "missing $program: build first" >&2; exit 1; }
 done
 
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench_e2e_latency" "$build/Drekmor" "$@" | tee "$out"
+fight=$(mktemp -d)
+trap 'rm -f "$out"; rm -rf "$fight"' EXIT
+"$build/e2e_fight" "$fight/flash.png" "$fight/final.png" 30 > "$fight/plan" \
+  || { echo "no fight could be planned" >&2; exit 1; }
+xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench_e2e_latency" "$build/Drekmor" \
+  --fight "$fight/plan" "$@" | tee "$out"
 
 # The headless work of one full turn: a view redraw and a monsters' turn.
 median() {
@@ -37,4 +42,5 @@ awk -v d="$draw" -v m="$monsters" '
     printf "ratio.turn_in_place_final_p90 %.2f\n", v["turn_in_place.final.p90"] / v["floor.final.p90"]
     printf "ratio.scroll_final_p90 %.2f\n", v["scroll.final.p90"] / v["floor.final.p90"]
     printf "ratio.zoom_final_p90 %.2f\n", v["zoom.final.p90"] / v["floor.final.p90"]
+    printf "ratio.fight_first_p90 %.2f\n", v["fight.first.p90"] / v["floor.first.p90"]
   }' "$out"

@@ -213,7 +213,10 @@ bool BLooper::HandleOne(BMessage* message)
             // Saved and restored: a handler may run a nested loop.
             BMessage* outer = fCurrentMessage;
             fCurrentMessage = message;
+            kit::BeforeBlocking outerHook
+                = kit::set_before_blocking(kit::BeforeBlocking {&BLooper::BeforeBlocking, this});
             DispatchMessage(message, handler);
+            kit::set_before_blocking(outerHook);
             message = fCurrentMessage;
             fCurrentMessage = outer;
         }
@@ -281,6 +284,15 @@ bool BLooper::IsQuitting() const
 }
 
 void BLooper::MessageQueued()
+{
+}
+
+void BLooper::BeforeBlocking(void* looper)
+{
+    static_cast<BLooper*>(looper)->WillBlock();
+}
+
+void BLooper::WillBlock()
 {
 }
 

@@ -42,6 +42,10 @@
 //   until none has work, so a test can post input and then look at the result.
 //   A looper that has handled what was waiting hears QueueDrained() before it
 //   counts as idle.
+// - Blocking. While the loop hands a message on, the thread's before-blocking
+//   hook (kernel/OS.h) calls WillBlock(): the loop installs it, not the
+//   dispatch, so a subclass that handles a message itself, without the base's
+//   DispatchMessage, still hears it before it sleeps or waits.
 #pragma once
 
 #include "platform/app/Handler.h"
@@ -140,11 +144,16 @@ protected:
     // Called on the looper's thread, with its lock held, when it has handled
     // a batch and no other message waits. Windows publish their frame here.
     virtual void QueueDrained();
+    // Called on the looper's thread, while it handles a message, just before
+    // the thread sleeps or waits for another (snooze, an alert, a synchronous
+    // send). Windows publish their frame here; the default does nothing.
+    virtual void WillBlock();
 
 private:
     friend class kit::LooperAccess;
 
     static status_t ThreadEntry(void* looper);
+    static void BeforeBlocking(void* looper);
     void Loop();
     bool HandleBatch(bigtime_t timeout);
     // Answers whether the looper is now quitting.

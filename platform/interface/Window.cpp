@@ -334,8 +334,6 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
     if (!message)
         return;
-    kit::BeforeBlocking outer
-        = kit::set_before_blocking(kit::BeforeBlocking {&BWindow::_PublishBeforeBlocking, this});
     bool mine = target == nullptr || target == this;
     if (mine && message->WasDropped()) {
         _HandleDrop(message);
@@ -409,7 +407,6 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
     // What a handler drew outside an update goes out with the rest of the turn.
     if (!fChanged.IsEmpty())
         Flush();
-    kit::set_before_blocking(outer);
 }
 
 void BWindow::QueueDrained()
@@ -417,9 +414,11 @@ void BWindow::QueueDrained()
     _Publish();
 }
 
-void BWindow::_PublishBeforeBlocking(void* window)
+void BWindow::WillBlock()
 {
-    static_cast<BWindow*>(window)->_Publish();
+    // Whatever way the message took to its handler (a subclass may hand it
+    // on itself), what was drawn is seen while the thread sleeps.
+    _Publish();
 }
 
 void BWindow::MessageReceived(BMessage* message)

@@ -152,10 +152,10 @@ private:
     bool _IsAttached(BHandler* handler) const;
     void _ResizeFrameBuffer();
     void QueueDrained() override;
+    void WillBlock() override;
     // Puts what was drawn since the last publish on screen now.
     void _Publish() const;
     void _BeginDrawing() const;
-    static void _PublishBeforeBlocking(void* window);
 
     BView* fTop; // covers the content area; the window's children are its children
     BView* fFocus = nullptr;

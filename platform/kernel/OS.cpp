@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -117,10 +118,27 @@ void before_blocking()
 
 } // namespace kit
 
+namespace {
+
+// DREKMOR_SNOOZE_FACTOR=F, for tests only: every sleep lasts F times as long,
+// so a test can look at the screen while a window sleeps (a flash, say).
+double snooze_factor()
+{
+    static const double factor = [] {
+        const char* value = getenv("DREKMOR_SNOOZE_FACTOR");
+        double f = value ? strtod(value, nullptr) : 1.0;
+        return f > 0 && f <= 1000 ? f : 1.0;
+    }();
+    return factor;
+}
+
+} // namespace
+
 status_t snooze(bigtime_t microseconds)
 {
     if (microseconds < 0)
         return B_BAD_VALUE;
+    microseconds = bigtime_t(double(microseconds) * snooze_factor());
     kit::before_blocking();
     timespec ts;
     ts.tv_sec = microseconds / 1000000;

@@ -27,6 +27,8 @@ bigtime_t system_time();
 bigtime_t real_time_clock_usecs();
 
 // Sleeps `microseconds`; answers B_OK (B_BAD_VALUE for a negative time).
+// DREKMOR_SNOOZE_FACTOR=F in the environment stretches every sleep F times
+// (for tests that look at the screen during one).
 status_t snooze(bigtime_t microseconds);
 
 // The calling thread's id when `name` is null; otherwise the id of a living

@@ -373,3 +373,82 @@ TEST_F(WindowTest, SharedFramesAreReadWholeNeverHalfDrawn)
     EXPECT_EQ(torn, 0) << "of " << frames;
     EXPECT_GE(seen.size(), 5u);
 }
+
+namespace {
+
+constexpr uint32 kFlash = 'flsh';
+
+// Fills itself with one colour on kFlash, then sleeps as an animation does.
+class Flasher : public BView {
+public:
+    explicit Flasher(BRect frame) : BView(frame, "flasher", B_FOLLOW_NONE, B_WILL_DRAW) {}
+    void Draw(BRect) override
+    {
+        SetHighColor(fColor);
+        FillRect(Bounds());
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what != kFlash) {
+            BView::MessageReceived(message);
+            return;
+        }
+        fColor = {255, 0, 0, 255};
+        Draw(Bounds());
+        Sync();
+        snooze(fPause);
+    }
+    rgb_color fColor = {0, 0, 255, 255};
+    bigtime_t fPause = 0;
+};
+
+// Hands kFlash to the view itself when `around` is set, as a game window does
+// with the messages it routes straight to a view.
+class RoutingWindow : public BWindow {
+public:
+    RoutingWindow(BRect frame, bool around)
+        : BWindow(frame, "routing", B_TITLED_WINDOW, 0), fAround(around)
+    {
+    }
+    void DispatchMessage(BMessage* message, BHandler* target) override
+    {
+        if (fAround && message->what == kFlash && CountChildren() > 0) {
+            ChildAt(0)->MessageReceived(message);
+            return;
+        }
+        BWindow::DispatchMessage(message, target);
+    }
+
+private:
+    bool fAround;
+};
+
+} // namespace
+
+// Catches a frame held back while the window's thread sleeps: what a handler
+// drew before a snooze is on screen during it, whether the message went
+// through the window's own dispatch or a subclass handed it on by itself.
+TEST_F(WindowTest, WhatIsDrawnBeforeASleepIsOnScreenDuringIt)
+{
+    for (bool around : {false, true}) {
+        SCOPED_TRACE(around ? "routed around the window's dispatch" : "through it");
+        auto* w = new RoutingWindow(BRect(0, 0, 39, 29), around);
+        fLoopers.push_back(w);
+        auto* view = new Flasher(w->Bounds());
+        view->fPause = 3000000;
+        w->AddChild(view);
+        ShowAndWait(w);
+        ASSERT_EQ(w->DisplayPeer()->PixelAt(20, 15), 0xFF0000FFu);
+        BMessage flash(kFlash);
+        w->PostMessage(&flash, view);
+        // Read while the window's thread sleeps: it is never idle meanwhile.
+        const bigtime_t sent = system_time();
+        uint32 seen = 0;
+        while (system_time() - sent < 2000000
+            && (seen = w->DisplayPeer()->PixelAt(20, 15)) != 0xFFFF0000u)
+            snooze(5000);
+        EXPECT_EQ(seen, 0xFFFF0000u);
+        EXPECT_LT(system_time() - sent, bigtime_t(2500000)) << "read after the sleep";
+        ASSERT_TRUE(headless::wait_idle());
+    }
+}
