@@ -464,6 +464,11 @@ void FilePanelWindow::SendSave(const std::string& folder, const std::string& lea
     answer.AddRef("directory", &ref);
     answer.AddString("name", leaf.c_str());
     fTarget.SendMessage(&answer);
+    // A typed path is taken once: the panel moves to where the file went and
+    // keeps only its name, so confirming again names the same file.
+    fName->SetText(leaf.c_str());
+    if (tidy(folder) != fFolder)
+        EnterFolder(folder);
     if (fHideWhenDone)
         Hide();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
+#include "platform/interface/TextControl.h"
 #include "platform/interface/WindowList.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/FilePanel.h"
@@ -60,6 +61,17 @@ protected:
             return "";
         BPath path(&ref);
         return path.Path() ? path.Path() : "";
+    }
+
+    std::string NameField()
+    {
+        std::string text;
+        if (panel->Window()->Lock()) {
+            if (auto* name = dynamic_cast<BTextControl*>(panel->Window()->FindView("name")))
+                text = name->Text();
+            panel->Window()->Unlock();
+        }
+        return text;
     }
 
     fs::path dir;
@@ -255,6 +267,10 @@ TEST_F(FilePanelTest, TypedPathsAnswerTheirFolderAndName)
         entry_ref folder;
         ASSERT_EQ(answer.FindRef("directory", &folder), B_OK);
         EXPECT_EQ(BPath(&folder), BPath(c.folder.c_str()));
+        // Taken once: shown again, the panel names the same file, not one
+        // more step along the typed path.
+        EXPECT_EQ(NameField(), c.name);
+        EXPECT_EQ(BPath(PanelFolder().c_str()), BPath(c.folder.c_str()));
     }
     setenv("HOME", oldHome.c_str(), 1);
 }
