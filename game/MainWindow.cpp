@@ -202,8 +202,10 @@ bool MainWindow::HeldBackByPanel(BMessage* message)
             && HasShortcut(uint32(tolower(bytes[0])), uint32(mods)))
             return false;
     }
-    // The player means the panel: bring it to the front.
-    if (keyDown || message->what == B_MOUSE_DOWN)
+    // A click on the game means the panel: bring it to the front (and the
+    // keyboard with it). A key only goes nowhere, so it never types into
+    // the panel's name field by surprise.
+    if (message->what == B_MOUSE_DOWN)
         (save_panel->IsShowing() ? save_panel : open_panel)->Show();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "core/GameMessage.h"
 #include "game/Morgue.h"
 #include "platform/app/Message.h"
+#include "platform/display/Display.h"
 #include "platform/interface/TextControl.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/FilePanel.h"
@@ -174,8 +175,12 @@ TEST_F(SavePanelTest, WhileAPanelShowsTheGameTakesNoKeysAndNoClicks)
         BPoint square = window->dungeon_view->ConvertToParent(
             BPoint(float((Player()->pos.x - window->dungeon_view->left + 2) * 32 + 16),
                 float((Player()->pos.y - window->dungeon_view->top) * 32 + 16)));
+        window->Activate();
+        ASSERT_TRUE(headless::wait_idle());
         headless::click(window, square);
         ASSERT_TRUE(headless::wait_idle());
+        // The click brought the panel to the front, with the keyboard.
+        EXPECT_EQ(kit::display()->KeyWindow(), Panel(save)->Window()->DisplayPeer()->Id());
 
         EXPECT_EQ(Player()->pos, before);
         EXPECT_EQ(current_record().turns, turns);
