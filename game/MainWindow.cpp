@@ -26,6 +26,7 @@
 #include "ui/MapView.h"
 #include "ui/PlayerView.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 
@@ -186,8 +187,36 @@ void MainWindow::SetCurrentDungeon(int index)
     PostMessage(MSG_UPDATE);
 }
 
+// Input that would act on the game behind a file panel: every key but the
+// window's own shortcuts, and every press of a mouse button.
+bool MainWindow::HeldBackByPanel(BMessage* message)
+{
+    bool keyDown = message->what == B_KEY_DOWN || message->what == B_UNMAPPED_KEY_DOWN;
+    bool input = keyDown || message->what == B_KEY_UP || message->what == B_UNMAPPED_KEY_UP
+        || message->what == B_MOUSE_DOWN || message->what == B_MOUSE_UP;
+    if (!input || !file_panel_showing(this))
+        return false;
+    if (message->what == B_KEY_DOWN) {
+        int32 mods = 0;
+        const char* bytes = "";
+        message->FindInt32("modifiers", &mods);
+        message->FindString("bytes", &bytes);
+        if ((uint32(mods) & B_COMMAND_KEY) && bytes[0] > 0
+            && HasShortcut(uint32(tolower(bytes[0])), uint32(mods)))
+            return false;
+    }
+    // A click on the game means the panel: bring it to the front (and the
+    // keyboard with it). A key only goes nowhere, so it never types into
+    // the panel's name field by surprise.
+    if (message->what == B_MOUSE_DOWN)
+        (save_panel->IsShowing() ? save_panel : open_panel)->Show();
+    return true;
+}
+
 void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
+    if (HeldBackByPanel(message))
+        return;
     // Keys that type nothing (F2, the cursor keys) arrive as '_UKD'.
     bool key = message->what == B_KEY_DOWN || message->what == B_UNMAPPED_KEY_DOWN;
     // A key or a press during a walk only ends the walk.

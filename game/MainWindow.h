@@ -50,6 +50,8 @@ public:
 
     // Shows or hides the map; the message log takes its place.
     void ToggleMap();
+    // Whether `message` is input held back because a file panel is showing.
+    bool HeldBackByPanel(BMessage* message);
 
     // True once a game has been generated or loaded.
     bool HasGame() const;
@@ -69,6 +71,9 @@ public:
     std::string game_file;
     std::string panel_folder;
     const Game* offered_name_for = nullptr;
+    // The game record's turn count when this game was last saved, loaded or
+    // started: loading over more turns than that asks first.
+    int32 saved_turns = 0;
     // Why the last Load refused its file; empty after a load that succeeded.
     std::string load_failure;
 };

@@ -6,6 +6,8 @@
 #include "game/DkSettings.h"
 #include "game/Game.h"
 #include "game/MainWindow.h"
+#include "game/Morgue.h"
+#include "platform/interface/Alert.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/FilePanel.h"
 #include "platform/storage/FindDirectory.h"
@@ -63,6 +65,11 @@ std::string saves_folder()
 void show_save_panel(MainWindow* window)
 {
     BFilePanel* panel = window->save_panel;
+    // Shown already: to the front, with what the player has chosen so far.
+    if (panel->IsShowing()) {
+        panel->Show();
+        return;
+    }
     std::string folder = panel_folder(window);
     if (!folder.empty())
         panel->SetPanelDirectory(folder.c_str());
@@ -78,12 +85,39 @@ void show_save_panel(MainWindow* window)
     panel->Show();
 }
 
+bool has_unsaved_turns(const MainWindow* window)
+{
+    return window->HasGame() && !window->game->finished
+        && current_record().turns > window->saved_turns;
+}
+
 void show_open_panel(MainWindow* window)
 {
+    if (window->open_panel->IsShowing()) {
+        window->open_panel->Show();
+        return;
+    }
+    // A load replaces the game in progress: turns played since its last save
+    // would be lost without a word. Enter and Escape keep the game.
+    if (has_unsaved_turns(window)) {
+        BAlert* ask = new BAlert("Load a game",
+            "Load another game? The game in progress has not been saved.", "Load", "Cancel",
+            nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        ask->SetShortcut(0, 'l');
+        ask->SetShortcut(1, B_ESCAPE);
+        if (ask->Go() != 0)
+            return;
+    }
     std::string folder = panel_folder(window);
     if (!folder.empty())
         window->open_panel->SetPanelDirectory(folder.c_str());
     window->open_panel->Show();
+}
+
+bool file_panel_showing(const MainWindow* window)
+{
+    return (window->save_panel != nullptr && window->save_panel->IsShowing())
+        || (window->open_panel != nullptr && window->open_panel->IsShowing());
 }
 
 void game_file_used(MainWindow* window, const char* path)

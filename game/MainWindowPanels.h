@@ -17,9 +17,15 @@ std::string drekmor_data_folder();
 // The saves folder inside it, created when missing; empty when it cannot be.
 std::string saves_folder();
 
-// Puts the panel in its folder (and the save panel's name, its question) and shows it.
+// Puts the panel in its folder (and the save panel's name, its question) and
+// shows it; a panel showing already only comes to the front. The open panel
+// asks first when turns were played since the game was last saved or loaded.
 void show_save_panel(MainWindow* window);
 void show_open_panel(MainWindow* window);
+// Turns played since the game was started, loaded or last saved.
+bool has_unsaved_turns(const MainWindow* window);
+// A file panel of the window is showing: the game behind it takes no input.
+bool file_panel_showing(const MainWindow* window);
 // A game was saved to or loaded from `path`: it is this game's file now, and
 // its folder the one the panels open in next.
 void game_file_used(MainWindow* window, const char* path);

@@ -25,12 +25,15 @@
 #include "game/LoadFailure.h"
 #include "game/MainWindow.h"
 #include "game/MainWindowPanels.h"
+#include "game/Morgue.h"
 #include "game/SaveWriter.h"
 #include "platform/app/Message.h"
+#include "platform/interface/Alert.h"
 #include "platform/storage/Directory.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/File.h"
 #include "platform/storage/NodeInfo.h"
+#include "platform/storage/Path.h"
 #include "ui/PlayerView.h"
 
 #include <algorithm>
@@ -43,6 +46,15 @@
 #include <vector>
 
 namespace {
+
+void show_save_failure(const std::string& path, const std::string& why)
+{
+    std::string text = "The game was not saved.\n\nCould not write " + path + ": "
+        + (why.empty() ? std::string("it could not be written") : why) + ".";
+    BAlert* alert = new BAlert(
+        "Save failed", text.c_str(), "Ok", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    alert->Go();
+}
 
 // Far more than the largest game: 19 levels are 22.4 MB, the sets a few MB.
 constexpr size_t kMaxSaveFileSize = 256u << 20;
@@ -293,6 +305,8 @@ void MainWindow::Load(BFile* file)
     game.swap(loaded);
     loaded.reset();
     current_dungeon = &game->levels[game->current_level];
+    // The new game is its file's, turn for turn.
+    saved_turns = 0;
 
     log_line("Load complete");
     if (dungeon_view != nullptr) {
@@ -306,7 +320,8 @@ void MainWindow::Load(BFile* file)
     PostMessage(MSG_UPDATE);
 }
 
-bool save_game_into(Game& game, const std::string& folder, const std::string& name)
+bool save_game_into(
+    Game& game, const std::string& folder, const std::string& name, std::string* why)
 {
     save_outcome outcome = save_atomically(folder, name, [&game](BufferedFile& file) {
         bool ok = write_records(game, &file);
@@ -319,6 +334,8 @@ bool save_game_into(Game& game, const std::string& folder, const std::string& na
     }
     if (outcome.result != save_result::saved)
         fprintf(stderr, "save: %s: %s\n", name.c_str(), outcome.reason.c_str());
+    if (why != nullptr)
+        *why = outcome.reason;
     log_line(outcome.result == save_result::saved        ? "Save complete"
             : outcome.result == save_result::not_created ? "Save fail, couldn't create file"
                                                          : "Save fail, couldn't write file");
@@ -339,10 +356,21 @@ void save_game_as(MainWindow* window, BMessage* message)
     if (dir.InitCheck() != B_OK) {
         fprintf(stderr, "save: %s: no such folder\n", name);
         log_line("Save fail, couldn't create file");
+        BPath gone(&ref);
+        std::string path = gone.Path() != nullptr ? gone.Path() : "";
+        show_save_failure(path + "/" + name, "there is no such folder");
         return;
     }
-    if (save_game_into(*window->game, dir.Path(), name))
+    std::string why;
+    if (save_game_into(*window->game, dir.Path(), name, &why)) {
         game_file_used(window, dir.Resolve(name).c_str());
+        window->saved_turns = current_record().turns;
+        return;
+    }
+    // The panel opens where the player tried, so another name or folder is
+    // one step away.
+    window->panel_folder = dir.Path();
+    show_save_failure(dir.Resolve(name), why);
 }
 
 void load_game_from(MainWindow* window, BMessage* message)

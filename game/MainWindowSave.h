@@ -52,9 +52,13 @@ std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet
     ObjectInfoSet* objectInfos, std::string* why = nullptr);
 
 // Saves into folder/name as SaveWriter.h describes, with the progress lines
-// and the last one; a refusal's reason also goes to standard error.
-bool save_game_into(Game& game, const std::string& folder, const std::string& name);
-// 'rgSV': save_game_into the folder and name of the answer.
+// and the last one; a refusal's reason also goes to standard error and to
+// `why` ("permission denied").
+bool save_game_into(
+    Game& game, const std::string& folder, const std::string& name, std::string* why = nullptr);
+// 'rgSV': save_game_into the folder and name of the answer. A failure is
+// also shown in an alert with the path and the reason: the log alone is
+// easily missed by a player about to quit.
 void save_game_as(MainWindow* window, BMessage* message);
 // 'rgLO': the first of "refs".
 void load_game_from(MainWindow* window, BMessage* message);

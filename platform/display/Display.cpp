@@ -13,6 +13,7 @@
 // display through an atomic pointer; only opening one takes the lock.
 #include "platform/display/Display.h"
 
+#include "platform/display/Scaling.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/RectList.h"
 #include "platform/interface/Window.h"
@@ -233,6 +234,25 @@ void DisplayWindow::SetFrame(BRect value)
         stateChanged = true;
     }
     display()->Changed(this);
+}
+
+void DisplayWindow::SetShownArea(BRect area)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    shownArea = area;
+}
+
+BRect DisplayWindow::ShownArea() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return shownArea.IsValid() ? shownArea : screenFrame;
+}
+
+int32 Display::OpeningFactor(int32 w, int32 h) const
+{
+    BRect screen = ScreenFrame();
+    return window_factor(
+        w, h, int32(screen.Width()) + 1, int32(screen.Height()) + 1, asked_factor());
 }
 
 void DisplayWindow::Activate()

@@ -60,6 +60,11 @@ public:
     // A dialog (an alert, a file panel) stays above the window that had the
     // keyboard when it came up; set before the window is shown.
     void SetDialog(bool dialog);
+    // Where the window is on the screen, in screen pixels, as the back end
+    // last saw it: larger than the frame when it is scaled, the whole screen
+    // in full screen. Before the back end says, the frame itself.
+    void SetShownArea(BRect area);
+    BRect ShownArea() const;
     // Raises the window and gives it the keyboard (any thread).
     void Activate();
 
@@ -108,6 +113,7 @@ public:
     bool activate = false; // asked for the keyboard, not yet given it
     std::string title;
     BRect screenFrame;
+    BRect shownArea; // invalid until the back end sets it
     bool dialog = false;
     void* native = nullptr; // the back end's own data; main thread only
 
@@ -186,6 +192,8 @@ public:
         std::lock_guard<std::mutex> lock(fRegistryLock);
         return fScreen;
     }
+    // The whole factor a new window of w × h opens at on that screen.
+    int32 OpeningFactor(int32 w, int32 h) const;
 
     // Any thread: the picture every window shows as its icon (copied; B_RGB32
     // or B_RGBA32). Windows made later get it too.

@@ -13,6 +13,8 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace kit {
 
@@ -232,6 +234,34 @@ bool dragging()
 bool wait_idle(bigtime_t timeout)
 {
     return be_wait_all_idle(timeout);
+}
+
+void full_screen(BWindow* window, bool on)
+{
+    static std::mutex lock;
+    static std::map<int32, BPoint> before;
+    int32 id = peer_id(window);
+    BPoint where;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (on) {
+            if (!before.count(id))
+                before[id] = window->DisplayPeer()->Frame().LeftTop();
+            where = kit::display()->ScreenFrame().LeftTop();
+        } else {
+            auto it = before.find(id);
+            if (it == before.end())
+                return;
+            where = it->second;
+            before.erase(it);
+        }
+    }
+    BRect screen = kit::display()->ScreenFrame();
+    with_peer(id, [&](kit::DisplayWindow* peer) { peer->SetShownArea(on ? screen : BRect()); });
+    BMessage moved(B_WINDOW_MOVED);
+    moved.AddInt64("when", system_time());
+    moved.AddPoint("where", where);
+    post(id, &moved);
 }
 
 rgb_color pixel(BWindow* window, int32 x, int32 y)

@@ -48,6 +48,11 @@ bool drag_and_drop(BWindow* source, BPoint from, BWindow* target, BPoint to,
     uint32 buttons = B_PRIMARY_MOUSE_BUTTON);
 bool dragging();
 
+// What the SDL back end and the window manager do for F11: the window
+// covers the whole screen (its frame shown in the middle) and its corner
+// moves to the screen's; false puts it back where it was.
+void full_screen(BWindow* window, bool on);
+
 // Waits until every looper is idle (a window's pending update included).
 bool wait_idle(bigtime_t timeout = 10000000);
 

@@ -307,6 +307,26 @@ void SdlDisplay::Place(Native& n)
     n.relay = true;
 }
 
+namespace {
+
+BRect area_of(SDL_Window* window)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    return BRect(float(x), float(y), float(x + w - 1), float(y + h - 1));
+}
+
+} // namespace
+
+void SdlDisplay::NoteArea(int32 id, Native& n)
+{
+    BRect area = area_of(n.window);
+    std::lock_guard<std::mutex> registry(fRegistryLock);
+    if (DisplayWindow* record = FindLocked(id))
+        record->SetShownArea(area);
+}
+
 void SdlDisplay::Snap(Native& n)
 {
     Uint32 flags = SDL_GetWindowFlags(n.window);
@@ -388,6 +408,7 @@ void SdlDisplay::Sync()
                     // A window that comes up takes the keyboard, as
                     // window managers do.
                     SDL_ShowWindow(n.window);
+                    w->shownArea = area_of(n.window);
                     w->activate = true;
                 } else {
                     SDL_HideWindow(n.window);
@@ -753,12 +774,15 @@ void SdlDisplay::HandleWindow(const SDL_WindowEvent& e)
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         Place(n);
+        NoteArea(id, n);
         break;
     case SDL_WINDOWEVENT_RESIZED:
         Snap(n);
         Place(n);
+        NoteArea(id, n);
         break;
     case SDL_WINDOWEVENT_MOVED: {
+        NoteArea(id, n);
         BMessage m(B_WINDOW_MOVED);
         m.AddInt64("when", system_time());
         m.AddPoint("where", BPoint(float(e.data1), float(e.data2)));

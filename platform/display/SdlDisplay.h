@@ -126,6 +126,9 @@ private:
     int32 ParentFor(int32 id);
     // The placement of the frame in the window's current size.
     void Place(Native& n);
+    // Tells the window's record where the window is on the screen, for
+    // placing dialogs over it (full screen, scaled).
+    void NoteArea(int32 id, Native& n);
     // After a resize by the user or the window manager: a window of its own
     // (neither maximized nor full screen) snaps to a whole factor.
     void Snap(Native& n);

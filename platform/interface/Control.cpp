@@ -3,6 +3,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
+#include "platform/display/Display.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/WindowList.h"
 #include "platform/kernel/OS.h"
@@ -161,10 +162,11 @@ namespace kit {
 
 namespace {
 
-// The frame of a shown window, read under its lock (briefly: a window busy
-// elsewhere is passed over rather than waited for). Found by token: the
-// window may be gone by now.
-bool shown_frame(const BMessenger& target, const BWindow* self, BRect* frame)
+// Where a shown window is on the screen, read under its lock (briefly: a
+// window busy elsewhere is passed over rather than waited for). Found by
+// token: the window may be gone by now. Its frame is not enough: scaled or
+// in full screen the window covers more of the screen than its frame says.
+bool shown_area(const BMessenger& target, const BWindow* self, BRect* area)
 {
     if (target.LockTargetWithTimeout(50000) != B_OK)
         return false;
@@ -173,27 +175,36 @@ bool shown_frame(const BMessenger& target, const BWindow* self, BRect* frame)
     BWindow* window = dynamic_cast<BWindow*>(looper);
     bool shown = window && window != self && !window->IsHidden();
     if (shown)
-        *frame = window->Frame();
+        *area = window->DisplayPeer() ? window->DisplayPeer()->ShownArea() : window->Frame();
     looper->Unlock();
     return shown;
 }
 
 } // namespace
 
-BPoint dialog_position(BRect frame, const BMessenger& over, const BWindow* self)
+BPoint dialog_position(BRect frame, const BMessenger& over, const BWindow* self, BRect* hostArea)
 {
     BRect host;
-    bool found = shown_frame(over, self, &host);
+    bool found = shown_area(over, self, &host);
     if (!found && be_app) {
         for (const BMessenger& window : window_messengers())
             if (!found)
-                found = shown_frame(window, self, &host);
+                found = shown_area(window, self, &host);
     }
+    if (hostArea != nullptr)
+        *hostArea = found ? host : BRect();
     if (!found)
         return BPoint(120, 100);
-    float x = host.left + (host.Width() - frame.Width()) / 2;
-    float y = host.top + (host.Height() - frame.Height()) / 3;
-    return BPoint(std::floor(std::max(0.0f, x)), std::floor(std::max(0.0f, y)));
+    // The dialog's size on the screen, at the factor it opens at.
+    int32 w = int32(frame.Width()) + 1, h = int32(frame.Height()) + 1;
+    int32 factor = display()->OpeningFactor(w, h);
+    float x = host.left + (host.Width() + 1 - float(w * factor)) / 2;
+    float y = host.top + (host.Height() + 1 - float(h * factor)) / 3;
+    // Kept on the screen when the host reaches past its edge.
+    BRect screen = display()->ScreenFrame();
+    x = std::min(x, screen.right + 1 - float(w * factor));
+    y = std::min(y, screen.bottom + 1 - float(h * factor));
+    return BPoint(std::floor(std::max(screen.left, x)), std::floor(std::max(screen.top, y)));
 }
 
 } // namespace kit

@@ -98,8 +98,10 @@ namespace kit {
 // Where a dialog window of `frame`'s size goes: across `over` (centred, a
 // third down) when it is a shown window, else across the application's first
 // other shown window, else near the top left of the screen. `self` is left
-// out of the search.
-BPoint dialog_position(BRect frame, const BMessenger& over, const BWindow* self);
+// out of the search. The window is taken where it is on the screen (scaled,
+// in full screen), which `hostArea` receives (invalid when none was found).
+BPoint dialog_position(
+    BRect frame, const BMessenger& over, const BWindow* self, BRect* hostArea = nullptr);
 
 } // namespace kit
 

@@ -258,6 +258,8 @@ public:
     std::string fFolder;
     bool fHideWhenDone = true;
     bool fShownOnce = false;
+    // Where the window it was placed over was on the screen then.
+    BRect fPlacedOver;
     bool fConfirmReplace = false;
     std::string fCurrentFile;
     // The answer waiting for the replace question.
@@ -464,6 +466,11 @@ void FilePanelWindow::SendSave(const std::string& folder, const std::string& lea
     answer.AddRef("directory", &ref);
     answer.AddString("name", leaf.c_str());
     fTarget.SendMessage(&answer);
+    // A typed path is taken once: the panel moves to where the file went and
+    // keeps only its name, so confirming again names the same file.
+    fName->SetText(leaf.c_str());
+    if (tidy(folder) != fFolder)
+        EnterFolder(folder);
     if (fHideWhenDone)
         Hide();
 }
@@ -597,11 +604,14 @@ void BFilePanel::Show()
         return;
     }
     fWindow->Reload();
-    if (!fWindow->fShownOnce) {
-        // The first time over the window that gets the answer; later where
-        // the user left it.
-        fWindow->MoveTo(kit::dialog_position(fWindow->Frame(), fWindow->fTarget, fWindow));
+    // The first time over the window that gets the answer; later where the
+    // user left it, unless that window has moved or gone full screen since.
+    BRect host;
+    BPoint where = kit::dialog_position(fWindow->Frame(), fWindow->fTarget, fWindow, &host);
+    if (!fWindow->fShownOnce || host != fWindow->fPlacedOver) {
+        fWindow->MoveTo(where);
         fWindow->fShownOnce = true;
+        fWindow->fPlacedOver = host;
     }
     if (fWindow->fName) {
         // The name is selected: typing replaces it, an arrow key keeps it.

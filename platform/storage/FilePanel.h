@@ -14,7 +14,8 @@
 //   (string, the leaf name). A typed path ("~/games/run1", "../run2") gives
 //   its own folder and leaf when that folder exists, and is refused in the
 //   panel with a note otherwise; "." and ".." alone are refused; a name that
-//   is an existing folder enters it instead;
+//   is an existing folder enters it instead. Once it has answered, the panel
+//   shows the answer's folder and its name field holds only the leaf;
 // - an open panel adds "refs" (entry_ref of the chosen file). Confirming with a
 //   folder selected enters it.
 // Cancel, Escape and the close box hide the panel and send nothing. The

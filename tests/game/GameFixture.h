@@ -133,6 +133,23 @@ inline std::string alert_text(std::string* button = nullptr, const char* answer 
     return "";
 }
 
+// Waits until every looper is idle, answering with Enter each alert that
+// comes up meanwhile; their "title|text", one line each ("" when none came).
+// False when the loopers did not settle within ten seconds.
+inline bool wait_idle_answering(std::string* alerts = nullptr)
+{
+    for (int i = 0; i < 200; i++) {
+        if (headless::wait_idle(50000))
+            return true;
+        if (find_alert() != nullptr) {
+            std::string text = alert_text();
+            if (alerts != nullptr)
+                *alerts += (alerts->empty() ? "" : "\n") + text;
+        }
+    }
+    return false;
+}
+
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -539,11 +539,21 @@ TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFile)
     small.rlim_cur = 1 << 20;
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Save("game");
+    entry_ref dir;
+    ASSERT_EQ(get_ref_for_path(folder.c_str(), &dir), B_OK);
+    BMessage message(MSG_SAVE_GAME);
+    message.AddRef("directory", &dir);
+    message.AddString("name", "game");
+    window->PostMessage(&message);
+    std::string alert;
+    EXPECT_TRUE(wait_idle_answering(&alert));
     setrlimit(RLIMIT_FSIZE, &before);
     signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(Log(1).at(0), "Save fail, couldn't write file");
+    EXPECT_EQ(alert,
+        "Save failed|The game was not saved.\n\nCould not write " + Path("game")
+            + ": file too large.");
     EXPECT_TRUE(read_bytes(Path("game")) == old);
     EXPECT_FALSE(fs::exists(Path(".game.part")));
     Load(Path("game"));

@@ -53,8 +53,10 @@ protected:
         fs::remove_all(folder);
     }
 
-    // As the save panel answers; the last log line and what went to standard error.
-    std::string Save(const fs::path& dir, const std::string& name, std::string* error = nullptr)
+    // As the save panel answers; the last log line, what went to standard
+    // error and the alert that came up ("" for none).
+    std::string Save(const fs::path& dir, const std::string& name, std::string* error = nullptr,
+        std::string* alert = nullptr)
     {
         entry_ref ref;
         EXPECT_EQ(get_ref_for_path(dir.c_str(), &ref), B_OK);
@@ -63,10 +65,13 @@ protected:
         message.AddString("name", name.c_str());
         testing::internal::CaptureStderr();
         window->PostMessage(&message);
-        EXPECT_TRUE(headless::wait_idle());
+        std::string shown;
+        EXPECT_TRUE(wait_idle_answering(&shown));
         std::string err = testing::internal::GetCapturedStderr();
         if (error != nullptr)
             *error = err;
+        if (alert != nullptr)
+            *alert = shown;
         return Log(1).at(0);
     }
 
@@ -146,9 +151,18 @@ TEST_F(SaveTargetTest, EachTargetGetsTheGameOrKeepsItsOldContents)
         c.make(dir);
         bool hadOld = fs::exists(dir / c.name) && fs::is_regular_file(dir / c.name);
         std::string error;
-        EXPECT_EQ(Save(dir, c.name, &error), c.line);
+        std::string alert;
+        EXPECT_EQ(Save(dir, c.name, &error, &alert), c.line);
         if (c.error != nullptr) {
             EXPECT_EQ(error, c.error);
+            // The player sees it too, with the path and the same reason.
+            std::string reason = std::string(c.error).substr(strlen("save: game1: "));
+            reason.pop_back();
+            EXPECT_EQ(alert,
+                "Save failed|The game was not saved.\n\nCould not write " + (dir / c.name).string()
+                    + ": " + reason + ".");
+        } else {
+            EXPECT_EQ(alert, "");
         }
         if (c.written != nullptr) {
             EXPECT_EQ(read_text(dir / c.written), game);
@@ -180,8 +194,12 @@ TEST_F(SaveTargetTest, AFullDiskKeepsTheOldFile)
     NewGame(1);
     write_text(disk / "game1", "old");
     std::string error;
-    EXPECT_EQ(Save(disk, "game1", &error), "Save fail, couldn't write file");
+    std::string alert;
+    EXPECT_EQ(Save(disk, "game1", &error, &alert), "Save fail, couldn't write file");
     EXPECT_EQ(error, "save: game1: no space left on device\n");
+    EXPECT_EQ(alert,
+        "Save failed|The game was not saved.\n\nCould not write " + (disk / "game1").string()
+            + ": no space left on device.");
     EXPECT_EQ(read_text(disk / "game1"), "old");
     EXPECT_TRUE(Hidden(disk).empty());
     umount(disk.c_str());

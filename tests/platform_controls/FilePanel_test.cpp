@@ -3,8 +3,11 @@
 // "refs"), when they refuse, folders entered, and hiding when done.
 #include "tests/platform_interface/KitFixture.h"
 
+#include "platform/display/Display.h"
 #include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
+#include "platform/interface/Control.h"
+#include "platform/interface/TextControl.h"
 #include "platform/interface/WindowList.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/FilePanel.h"
@@ -60,6 +63,17 @@ protected:
             return "";
         BPath path(&ref);
         return path.Path() ? path.Path() : "";
+    }
+
+    std::string NameField()
+    {
+        std::string text;
+        if (panel->Window()->Lock()) {
+            if (auto* name = dynamic_cast<BTextControl*>(panel->Window()->FindView("name")))
+                text = name->Text();
+            panel->Window()->Unlock();
+        }
+        return text;
     }
 
     fs::path dir;
@@ -255,6 +269,10 @@ TEST_F(FilePanelTest, TypedPathsAnswerTheirFolderAndName)
         entry_ref folder;
         ASSERT_EQ(answer.FindRef("directory", &folder), B_OK);
         EXPECT_EQ(BPath(&folder), BPath(c.folder.c_str()));
+        // Taken once: shown again, the panel names the same file, not one
+        // more step along the typed path.
+        EXPECT_EQ(NameField(), c.name);
+        EXPECT_EQ(BPath(PanelFolder().c_str()), BPath(c.folder.c_str()));
     }
     setenv("HOME", oldHome.c_str(), 1);
 }
@@ -317,6 +335,64 @@ TEST_F(FilePanelTest, ReplacingAnotherFileAsksFirst)
             BAlert* open = dynamic_cast<BAlert*>(kit::window_at(w));
             EXPECT_TRUE(open == nullptr || open->IsHidden());
         }
+    }
+}
+
+// A window that shows an alert from its own thread, as the game does.
+class AlertingWindow : public BWindow {
+public:
+    explicit AlertingWindow(BRect frame) : BWindow(frame, "host", B_TITLED_WINDOW, 0) {}
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'alrt')
+            (new BAlert("", "Over the game", "Ok"))->Go(new BInvoker(new BMessage('done'), this));
+        else
+            BWindow::MessageReceived(message);
+    }
+};
+
+// Fault: in full screen, panels and alerts opened at the screen's corner,
+// over where the window's frame was said to be, not where the game is shown.
+TEST_F(FilePanelTest, PanelsAndAlertsOpenCentredOverTheWindowInFullScreen)
+{
+    BWindow* host = new AlertingWindow(BRect(50, 50, 849, 649));
+    fLoopers.push_back(host);
+    ShowAndWait(host);
+    BMessenger target(host);
+    panel = new BFilePanel(B_SAVE_PANEL, &target);
+    const BRect screen = kit::display()->ScreenFrame();
+    auto frame_of = [](BWindow* w) {
+        BRect r;
+        if (w->Lock()) {
+            r = w->Frame();
+            w->Unlock();
+        }
+        return r;
+    };
+    // Centred across, in the upper half of what it opens over.
+    auto expect_over = [](BRect shown, BRect over) {
+        EXPECT_NEAR((shown.left + shown.right) / 2, (over.left + over.right) / 2, 1)
+            << shown.left << " in " << over.left << ".." << over.right;
+        EXPECT_GT(shown.top, over.top);
+        EXPECT_LT((shown.top + shown.bottom) / 2, (over.top + over.bottom) / 2);
+    };
+    for (bool full : {false, true, false}) {
+        SCOPED_TRACE(full ? "full screen" : "in a window");
+        headless::full_screen(host, full);
+        ASSERT_TRUE(headless::wait_idle());
+        const BRect over = full ? screen : BRect(50, 50, 849, 649);
+
+        panel->Show();
+        ASSERT_TRUE(headless::wait_idle());
+        expect_over(frame_of(panel->Window()), over);
+        panel->Hide();
+
+        host->PostMessage('alrt');
+        BAlert* alert = shown_alert();
+        ASSERT_NE(alert, nullptr);
+        expect_over(frame_of(alert), over);
+        Key(alert, RAW_KEY_ENTER, "\n");
+        ASSERT_TRUE(headless::wait_idle());
     }
 }
 
