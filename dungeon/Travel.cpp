@@ -75,8 +75,9 @@ bool search(
             if (nx < 0 || ny < 0 || nx >= width || ny >= height)
                 continue;
             const int32 next = ny * width + nx;
-            if (from_index[next] >= 0 || !known_ground(level.tiles[next])
-                || blocked(level.tiles[next], from, nx, ny, blocks))
+            const Tile& tile = level.tiles[next];
+            if (from_index[next] >= 0 || !known_ground(tile)
+                || (tile.creature > 1 && blocked(tile, from, nx, ny, blocks)))
                 continue;
             from_index[next] = at;
             if (goal(nx, ny)) {

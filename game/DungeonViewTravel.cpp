@@ -170,6 +170,21 @@ void AnnounceStairs(Dungeon& level, std::vector<Pos>& unseen)
     }
 }
 
+// Whether the items on `square` are news to the player's walks; a square
+// asked about is not news again.
+bool items_news(TravelWalk& walk, const Dungeon& level, Pos square)
+{
+    if (walk.items_on != &level) {
+        walk.items_on = &level;
+        walk.items_known.clear();
+    }
+    if (std::find(walk.items_known.begin(), walk.items_known.end(), square)
+        != walk.items_known.end())
+        return false;
+    walk.items_known.push_back(square);
+    return true;
+}
+
 // "You see here a sword and a health potion.", or "" for no item.
 std::string items_line(Dungeon& level, const Tile& tile)
 {
@@ -341,6 +356,8 @@ void DungeonView::StartWalk(bool exploring, Pos goal)
     }
     walk->active = true;
     walk->planned_from = player->pos;
+    if (Tile* here = level->TileAt(player->pos); here != nullptr && here->ItemAt(0) != 0)
+        items_news(*walk, *level, player->pos);
     walk->unseen_stairs = unseen_stairs(*level);
     TravelStep(walk->serial);
 }
@@ -410,7 +427,8 @@ void DungeonView::TravelStep(int32 serial)
         StopTravel();
         return;
     }
-    if (moved && here != nullptr && here->ItemAt(0) != 0) {
+    if (moved && here != nullptr && here->ItemAt(0) != 0
+        && items_news(*walk, *level, player->pos)) {
         StopTravel();
         const std::string items = items_line(*level, *here);
         if (!items.empty())

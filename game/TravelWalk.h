@@ -71,6 +71,10 @@ struct TravelWalk {
     // Stairs not yet seen when the walk began: each is told of once, when it
     // comes into sight.
     std::vector<Pos> unseen_stairs;
+    // Squares of `items_on` whose items a walk has stopped for or started
+    // from: the player knows them, and a walk passes over them from then on.
+    const Dungeon* items_on = nullptr;
+    std::vector<Pos> items_known;
     StepClock clock;
 
     // The level whose monsters last had their turn, and the game's turn

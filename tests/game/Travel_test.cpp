@@ -356,7 +356,7 @@ TEST_F(TravelTest, StairsComingIntoSightAreToldOnce)
     EXPECT_EQ(Logged("You see the stairs up."), 1);
 }
 
-TEST_F(TravelTest, AWalkStopsOnItemsOnAHurtAndOnAKey)
+TEST_F(TravelTest, AWalkStopsOnNewItemsOnAHurtAndOnAKey)
 {
     Lay({
         "############",
@@ -388,6 +388,11 @@ TEST_F(TravelTest, AWalkStopsOnItemsOnAHurtAndOnAKey)
     headless::wait_idle();
     EXPECT_EQ(Player()->pos, At(9, 1)) << "the key stopped the walk and took no step";
     EXPECT_FALSE(window->dungeon_view->Travelling());
+
+    // The sword is known now: walks pass over it.
+    travel_step_delay = 0;
+    ClickSquare(1, 1);
+    EXPECT_EQ(Player()->pos, At(1, 1));
 }
 
 TEST_F(TravelTest, ExploringAClosedRoomEndsWithTheLine)
