@@ -75,7 +75,7 @@ std::string capitalised(std::string text)
 
 // Whether the monsters of `level` have had their turn since the player came
 // there (or the game was loaded): until then none has shown what it is about.
-bool MonstersKnown(const TravelWalk& walk, const Dungeon& level)
+bool monsters_known(const TravelWalk& walk, const Dungeon& level)
 {
     return walk.acted_on == &level && walk.acted_turn == current_record().turns;
 }
@@ -157,7 +157,7 @@ std::vector<Pos> unseen_stairs(Dungeon& level)
 }
 
 // Tells of the stairs of `unseen` that have come into sight, and forgets them.
-void AnnounceStairs(Dungeon& level, std::vector<Pos>& unseen)
+void announce_stairs(Dungeon& level, std::vector<Pos>& unseen)
 {
     for (size_t i = 0; i < unseen.size();) {
         Tile* tile = level.TileAt(unseen[i]);
@@ -342,7 +342,7 @@ void DungeonView::StartWalk(bool exploring, Pos goal)
         return;
     if (walk == nullptr)
         walk = std::make_unique<TravelWalk>();
-    if (Creature* foe = nearest_hostile(*level, *player, MonstersKnown(*walk, *level))) {
+    if (Creature* foe = nearest_hostile(*level, *player, monsters_known(*walk, *level))) {
         say(nearby_line(*foe).c_str());
         return;
     }
@@ -372,7 +372,7 @@ void DungeonView::TravelStep(int32 serial)
         StopTravel();
         return;
     }
-    if (Creature* foe = nearest_hostile(*level, *player, MonstersKnown(*walk, *level))) {
+    if (Creature* foe = nearest_hostile(*level, *player, monsters_known(*walk, *level))) {
         StopTravel();
         say(nearby_line(*foe).c_str());
         return;
@@ -412,17 +412,17 @@ void DungeonView::TravelStep(int32 serial)
     if (moved)
         path.erase(path.begin());
     walk->planned_from = player->pos;
-    AnnounceStairs(*level, walk->unseen_stairs);
+    announce_stairs(*level, walk->unseen_stairs);
 
     Tile* here = level->TileAt(player->pos);
     const bool arrived = !walk->exploring && player->pos == walk->goal;
-    // A blow or a miss is in the log already, the goal and a refused step
-    // are plain to see; the rest are told.
-    if (Creature* foe = nearest_hostile(*level, *player, MonstersKnown(*walk, *level))) {
+    if (Creature* foe = nearest_hostile(*level, *player, monsters_known(*walk, *level))) {
         StopTravel();
         say(nearby_line(*foe).c_str());
         return;
     }
+    // A blow is in the log already, the goal and a refused step are plain
+    // to see; new items are told.
     if ((!moved && !door) || player->hitpoints.current < hitpoints || arrived) {
         StopTravel();
         return;
