@@ -97,6 +97,8 @@ struct Walk {
             level->TileAt(player->pos)->creature = 0;
             player->pos = ends[0];
             level->TileAt(ends[0])->creature = 1;
+            // Sight as a turn leaves it: what the start square saw is out of sight.
+            level->ClearTileFlags(tile_lit);
             level->DoLOS(player->pos, vis_range, tile_lit | tile_seen, none);
             window->dungeon_view->ScrollToPlayer();
         }

@@ -19,13 +19,32 @@ constexpr int kSteps[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1},
 
 bool known_ground(const Tile& tile)
 {
-    if ((tile.flags & (tile_seen | tile_rock)) != tile_seen)
-        return false;
-    // A creature in sight blocks; the player itself does not.
-    return tile.creature <= 1 || !(tile.flags & tile_lit);
+    return (tile.flags & (tile_seen | tile_rock)) == tile_seen;
 }
 
-template <class Goal> bool search(Dungeon& level, Pos from, Goal goal, std::vector<Pos>& path)
+// Nobody but the player stands there, seen or not: a step there would be a blow.
+bool free_square(const Tile& tile)
+{
+    return tile.creature <= 1;
+}
+
+// A creature at (x, y) stands in the way of a walk from `from`; see Travel.h.
+bool blocked(const Tile& tile, Pos from, int x, int y, const travel_blocks& blocks)
+{
+    if (!blocks.creatures || free_square(tile))
+        return false;
+    if (std::abs(x - from.x) <= 1 && std::abs(y - from.y) <= 1)
+        return true;
+    if (blocks.in_the_way != nullptr)
+        for (const Pos& square : *blocks.in_the_way)
+            if (square.x == x && square.y == y)
+                return true;
+    return false;
+}
+
+template <class Goal>
+bool search(
+    Dungeon& level, Pos from, Goal goal, std::vector<Pos>& path, const travel_blocks& blocks)
 {
     path.clear();
     const int width = level.Width();
@@ -56,7 +75,9 @@ template <class Goal> bool search(Dungeon& level, Pos from, Goal goal, std::vect
             if (nx < 0 || ny < 0 || nx >= width || ny >= height)
                 continue;
             const int32 next = ny * width + nx;
-            if (from_index[next] >= 0 || !known_ground(level.tiles[next]))
+            const Tile& tile = level.tiles[next];
+            if (from_index[next] >= 0 || !known_ground(tile)
+                || (tile.creature > 1 && blocked(tile, from, nx, ny, blocks)))
                 continue;
             from_index[next] = at;
             if (goal(nx, ny)) {
@@ -91,26 +112,39 @@ bool unseen_beside(Dungeon& level, int x, int y)
 
 } // namespace
 
-bool find_travel_path(Dungeon& level, Pos from, Pos to, std::vector<Pos>& path)
+bool find_travel_path(
+    Dungeon& level, Pos from, Pos to, std::vector<Pos>& path, travel_blocks blocks)
 {
     path.clear();
     Tile* goal = level.TileAt(to);
     if (goal == nullptr || from == to || !known_ground(*goal))
         return false;
     return search(
-        level, from, [to](int x, int y) { return x == to.x && y == to.y; }, path);
+        level, from, [to](int x, int y) { return x == to.x && y == to.y; }, path, blocks);
 }
 
-bool find_explore_path(Dungeon& level, Pos from, std::vector<Pos>& path)
+bool find_explore_path(Dungeon& level, Pos from, std::vector<Pos>& path, travel_blocks blocks)
 {
     return search(
-        level, from, [&level](int x, int y) { return unseen_beside(level, x, y); }, path);
+        level, from, [&level](int x, int y) { return unseen_beside(level, x, y); }, path, blocks);
 }
 
 bool is_known_ground(Dungeon& level, Pos square)
 {
     Tile* tile = level.TileAt(square);
     return tile != nullptr && known_ground(*tile);
+}
+
+bool blocks_walk(Dungeon& level, Pos from, Pos square, travel_blocks blocks)
+{
+    Tile* tile = level.TileAt(square);
+    return tile != nullptr && blocked(*tile, from, square.x, square.y, blocks);
+}
+
+bool is_free_square(Dungeon& level, Pos square)
+{
+    Tile* tile = level.TileAt(square);
+    return tile != nullptr && free_square(*tile);
 }
 
 bool is_next_to_unseen(Dungeon& level, Pos square)

@@ -57,9 +57,10 @@ public:
     void MouseUp(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
 
-    // Walks of many turns, one step a message. Each says in the log why it
-    // cannot start; any key, click, sight of a monster, hurt, logged line or
-    // item on the way ends it.
+    // Walks of many turns, one step a message. None starts or goes on while
+    // a hostile creature is in sight; each says in the log why it cannot
+    // start, and why it ended unless that is plain (a key, a click, a logged
+    // line, the goal reached).
     void TravelTo(Pos square);
     void TravelToStairs(uint32 stairs);
     void Explore();
@@ -118,6 +119,8 @@ private:
     void Step(direction dir);
     void TravelStep(int32 serial);
     void StartWalk(bool exploring, Pos goal);
+    // The monsters of the current level have just had their turn.
+    void MonstersActed();
     // The square of the view at a point of it, or Pos().
     Pos SquareAt(BPoint where);
     // The square the look line tells of now, or Pos().

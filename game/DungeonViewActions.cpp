@@ -285,6 +285,7 @@ void DungeonView::Step(direction dir)
         return;
     }
 
+    MonstersActed();
     player->WornTurn();
     level->ClearTileFlags(tile_lit);
     float range = player->SightRange();

@@ -4,11 +4,17 @@
 // A walk (travel to a square or to known stairs, exploring) plans again
 // before every step over what the player knows then, so squares seen on the
 // way and doors opened are used at once. Each step is the same step as a key
-// press, one full turn. A walk ends at its goal, and at once when something
-// needs the player: a monster comes into sight, the player is hurt, a line
-// other than a door's is logged, the player steps on items, or any key or
-// click arrives (the main window sends those here first). It never attacks:
-// a creature in the way ends it.
+// press, one full turn. It plans through creatures, which move, but only
+// ever steps on a free square: it never attacks.
+//
+// No walk starts or goes on while a hostile creature is in sight, and the
+// line says which ("There is an orc nearby."). Hostile is what hunts the
+// player; a creature that wanders, as a calm rat does, is passed by, but
+// only once the monsters have had a turn with the player on the level.
+// Stairs are told of as they first come into sight. A walk also ends at its
+// goal, when the player is hurt, when a line other than a door's or the
+// stairs' is logged, on items, and at any key or click (the main window
+// sends those here first); it says why unless that is plain already.
 //
 // The look line names the square under the pointer, in the dungeon view or
 // in the map, in a band along the bottom of the dungeon view. It is worked
@@ -16,10 +22,12 @@
 // that stays still.
 #include "core/GameMessage.h"
 #include "creatures/Creature.h"
+#include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
 #include "dungeon/Travel.h"
 #include "game/DungeonView.h"
 #include "game/Look.h"
+#include "game/Morgue.h"
 #include "game/TravelWalk.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Font.h"
@@ -30,6 +38,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 bigtime_t travel_step_delay = 40000;
@@ -53,21 +62,145 @@ direction step_toward(Pos from, Pos to)
     return steps[(dy + 1) * 3 + (dx + 1)];
 }
 
-// The monsters of the level standing on squares in sight, in set order.
-std::vector<uint32> monsters_in_sight(Dungeon& level)
+// The walk's news of stairs coming into sight.
+constexpr char kStairsDownLine[] = "You see the stairs down.";
+constexpr char kStairsUpLine[] = "You see the stairs up.";
+
+std::string capitalised(std::string text)
 {
-    std::vector<uint32> seen;
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = char(text[0] - 'a' + 'A');
+    return text;
+}
+
+// Whether the monsters of `level` have had their turn since the player came
+// there (or the game was loaded): until then none has shown what it is about.
+bool monsters_known(const TravelWalk& walk, const Dungeon& level)
+{
+    return walk.acted_on == &level && walk.acted_turn == current_record().turns;
+}
+
+// The nearest creature in sight that may attack: one that hunts (it holds
+// a path), or any at all while the monsters have not shown which they are.
+// A creature that only wanders, as a calm rat does, is passed by. Null when
+// there is none.
+Creature* nearest_hostile(Dungeon& level, const Creature& player, bool known)
+{
     if (level.creatures == nullptr)
-        return seen;
+        return nullptr;
+    Creature* nearest = nullptr;
+    int best = 0;
     for (int32 i = 0; i < level.creatures->NumCreatures(); i++) {
         Creature* c = level.creatures->CreatureAt(i);
         if (c == nullptr || c->id == 1 || c->pos.level != level.Level())
             continue;
         Tile* tile = level.TileAt(c->pos);
-        if (tile != nullptr && tile->creature == c->id && (tile->flags & tile_lit))
-            seen.push_back(c->id);
+        if (tile == nullptr || tile->creature != c->id || !(tile->flags & tile_lit))
+            continue;
+        if (known && !c->HasPath())
+            continue;
+        const int steps
+            = std::max(std::abs(c->pos.x - player.pos.x), std::abs(c->pos.y - player.pos.y));
+        if (nearest == nullptr || steps < best) {
+            nearest = c;
+            best = steps;
+        }
     }
-    return seen;
+    return nearest;
+}
+
+std::string nearby_line(const Creature& foe)
+{
+    return "There is " + creature_look_name(foe) + " nearby.";
+}
+
+// Plans the walk from `from` into walk.path; when there is none, the line
+// that says why: what stands in the way, or that no way is known.
+bool plan_walk(Dungeon& level, TravelWalk& walk, Pos from, std::string* why)
+{
+    auto find = [&](travel_blocks blocks) {
+        return walk.exploring ? find_explore_path(level, from, walk.path, blocks)
+                              : find_travel_path(level, from, walk.goal, walk.path, blocks);
+    };
+    const travel_blocks blocks {true, &walk.in_the_way};
+    if (find(blocks))
+        return true;
+    *why = walk.exploring ? "Nothing left to explore here." : "You don't know a way there.";
+    if (find(travel_blocks {false, nullptr})) {
+        for (const Pos& square : walk.path) {
+            if (!blocks_walk(level, from, square, blocks))
+                continue;
+            Tile* tile = level.TileAt(square);
+            Creature* c = level.FindCreature(tile->creature);
+            // What the player cannot see is not named.
+            *why = c != nullptr && (tile->flags & tile_lit)
+                ? capitalised(creature_look_name(*c)) + " is in the way."
+                : "Something is in the way.";
+            break;
+        }
+    }
+    walk.path.clear();
+    return false;
+}
+
+// The stairs of the level the player has not seen yet.
+std::vector<Pos> unseen_stairs(Dungeon& level)
+{
+    std::vector<Pos> stairs;
+    for (int y = 0; y < level.Height(); y++)
+        for (int x = 0; x < level.Width(); x++) {
+            const Tile& tile = level.tiles[y * level.Width() + x];
+            if ((tile.flags & (tile_stairs_down | tile_stairs_up)) && !(tile.flags & tile_seen))
+                stairs.push_back(Pos(x, y, level.Level()));
+        }
+    return stairs;
+}
+
+// Tells of the stairs of `unseen` that have come into sight, and forgets them.
+void announce_stairs(Dungeon& level, std::vector<Pos>& unseen)
+{
+    for (size_t i = 0; i < unseen.size();) {
+        Tile* tile = level.TileAt(unseen[i]);
+        if (tile == nullptr || !(tile->flags & tile_seen)) {
+            i++;
+            continue;
+        }
+        say((tile->flags & tile_stairs_down) ? kStairsDownLine : kStairsUpLine);
+        unseen.erase(unseen.begin() + std::ptrdiff_t(i));
+    }
+}
+
+// Whether the items on `square` are news to the player's walks; a square
+// asked about is not news again.
+bool items_news(TravelWalk& walk, const Dungeon& level, Pos square)
+{
+    if (walk.items_on != &level) {
+        walk.items_on = &level;
+        walk.items_known.clear();
+    }
+    if (std::find(walk.items_known.begin(), walk.items_known.end(), square)
+        != walk.items_known.end())
+        return false;
+    walk.items_known.push_back(square);
+    return true;
+}
+
+// "You see here a sword and a health potion.", or "" for no item.
+std::string items_line(Dungeon& level, const Tile& tile)
+{
+    std::vector<const char*> names;
+    for (int i = 0; i < 9 && tile.ItemAt(i) != 0; i++)
+        if (Object* item = level.FindObject(tile.ItemAt(i)))
+            names.push_back(item->description != nullptr ? item->description : "something");
+    if (names.empty())
+        return "";
+    std::string line = "You see here ";
+    for (size_t i = 0; i < names.size(); i++) {
+        if (i > 0)
+            line += i + 1 == names.size() ? " and " : ", ";
+        line += names[i];
+    }
+    return line + ".";
 }
 
 bool is_click(BPoint pressed, BPoint released)
@@ -150,8 +283,22 @@ bool DungeonView::StopTravel()
 
 void DungeonView::LineLogged(const char* text)
 {
-    if (Travelling() && (text == nullptr || strcmp(text, kDoorOpensLine) != 0))
-        StopTravel();
+    if (!Travelling())
+        return;
+    // The walk's own news and a door it opens are no reason to stop.
+    if (text != nullptr
+        && (strcmp(text, kDoorOpensLine) == 0 || strcmp(text, kStairsDownLine) == 0
+            || strcmp(text, kStairsUpLine) == 0))
+        return;
+    StopTravel();
+}
+
+void DungeonView::MonstersActed()
+{
+    if (walk == nullptr)
+        walk = std::make_unique<TravelWalk>();
+    walk->acted_on = current_dungeon;
+    walk->acted_turn = current_record().turns;
 }
 
 void DungeonView::TravelTo(Pos square)
@@ -170,14 +317,17 @@ void DungeonView::TravelToStairs(uint32 stairs)
     Creature* player = level != nullptr ? level->FindCreature(1) : nullptr;
     if (player == nullptr)
         return;
+    const bool up = stairs == tile_stairs_up;
     Pos found;
     if (!find_known_stairs(*level, player->pos, stairs, &found)) {
-        say(stairs == tile_stairs_up ? "You don't know where the stairs up are."
-                                     : "You don't know where the stairs down are.");
+        say(up ? "You don't know where the stairs up are."
+               : "You don't know where the stairs down are.");
         return;
     }
-    if (found == player->pos)
+    if (found == player->pos) {
+        say(up ? "You are on the stairs up." : "You are on the stairs down.");
         return;
+    }
     StartWalk(false, found);
 }
 
@@ -190,21 +340,25 @@ void DungeonView::StartWalk(bool exploring, Pos goal)
         return;
     if (!exploring && goal == player->pos)
         return;
-    std::vector<Pos> path;
-    bool found = exploring ? find_explore_path(*level, player->pos, path)
-                           : find_travel_path(*level, player->pos, goal, path);
-    if (!found) {
-        say(exploring ? "Nothing left to explore here." : "You don't know a way there.");
-        return;
-    }
     if (walk == nullptr)
         walk = std::make_unique<TravelWalk>();
-    walk->active = true;
+    if (Creature* foe = nearest_hostile(*level, *player, monsters_known(*walk, *level))) {
+        say(nearby_line(*foe).c_str());
+        return;
+    }
     walk->exploring = exploring;
     walk->goal = goal;
-    walk->in_sight = monsters_in_sight(*level);
-    walk->path = std::move(path);
+    walk->in_the_way.clear();
+    std::string why;
+    if (!plan_walk(*level, *walk, player->pos, &why)) {
+        say(why.c_str());
+        return;
+    }
+    walk->active = true;
     walk->planned_from = player->pos;
+    if (Tile* here = level->TileAt(player->pos); here != nullptr && here->ItemAt(0) != 0)
+        items_news(*walk, *level, player->pos);
+    walk->unseen_stairs = unseen_stairs(*level);
     TravelStep(walk->serial);
 }
 
@@ -218,31 +372,32 @@ void DungeonView::TravelStep(int32 serial)
         StopTravel();
         return;
     }
+    if (Creature* foe = nearest_hostile(*level, *player, monsters_known(*walk, *level))) {
+        StopTravel();
+        say(nearby_line(*foe).c_str());
+        return;
+    }
 
     // The plan holds while the walk is where it expected to be, its next
-    // square is still known ground, and an explored goal still borders the
-    // unseen; planning anew each step would cost more than the step.
+    // square is still known ground with nobody on it, and an explored goal
+    // still borders the unseen; planning anew each step would cost more than
+    // the step.
     std::vector<Pos>& path = walk->path;
+    if (!path.empty() && !is_free_square(*level, path.front()))
+        walk->in_the_way.push_back(path.front());
     const bool holds = !path.empty() && player->pos == walk->planned_from
-        && is_known_ground(*level, path.front())
+        && is_known_ground(*level, path.front()) && is_free_square(*level, path.front())
         && (!walk->exploring || is_next_to_unseen(*level, path.back()));
     if (!holds) {
-        bool found = walk->exploring ? find_explore_path(*level, player->pos, path)
-                                     : find_travel_path(*level, player->pos, walk->goal, path);
-        if (!found) {
-            if (walk->exploring)
-                say("Nothing left to explore here.");
+        std::string why;
+        if (!plan_walk(*level, *walk, player->pos, &why)) {
             StopTravel();
+            say(why.c_str());
             return;
         }
     }
     const Pos next = path.front();
     Tile* tile = level->TileAt(next);
-    // A walk never attacks, not even what it could not see.
-    if (tile->creature > 1) {
-        StopTravel();
-        return;
-    }
     const bool door = (tile->flags & (tile_door | tile_door_open)) == tile_door;
     const int32 hitpoints = player->hitpoints.current;
 
@@ -257,17 +412,27 @@ void DungeonView::TravelStep(int32 serial)
     if (moved)
         path.erase(path.begin());
     walk->planned_from = player->pos;
-    std::vector<uint32> seen = monsters_in_sight(*level);
-    bool newcomer = false;
-    for (uint32 id : seen)
-        newcomer
-            |= std::find(walk->in_sight.begin(), walk->in_sight.end(), id) == walk->in_sight.end();
-    walk->in_sight = std::move(seen);
+    announce_stairs(*level, walk->unseen_stairs);
+
     Tile* here = level->TileAt(player->pos);
     const bool arrived = !walk->exploring && player->pos == walk->goal;
-    if ((!moved && !door) || player->hitpoints.current < hitpoints || newcomer || arrived
-        || (moved && here != nullptr && here->ItemAt(0) != 0)) {
+    if (Creature* foe = nearest_hostile(*level, *player, monsters_known(*walk, *level))) {
         StopTravel();
+        say(nearby_line(*foe).c_str());
+        return;
+    }
+    // A blow is in the log already, the goal and a refused step are plain
+    // to see; new items are told.
+    if ((!moved && !door) || player->hitpoints.current < hitpoints || arrived) {
+        StopTravel();
+        return;
+    }
+    if (moved && here != nullptr && here->ItemAt(0) != 0
+        && items_news(*walk, *level, player->pos)) {
+        StopTravel();
+        const std::string items = items_line(*level, *here);
+        if (!items.empty())
+            say(items.c_str());
         return;
     }
 

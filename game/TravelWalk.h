@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+class Dungeon;
+
 // A step of the walk with "serial", to the dungeon view.
 constexpr uint32 MSG_TRAVEL_STEP = 'trSt';
 
@@ -63,7 +65,22 @@ struct TravelWalk {
     // no longer holds.
     std::vector<Pos> path;
     Pos planned_from;
-    // The monsters in sight after the last step: one more ends the walk.
-    std::vector<uint32> in_sight;
+    // Where a creature stood on the plan's next square: planned around from
+    // then on while one stands there.
+    std::vector<Pos> in_the_way;
+    // Stairs not yet seen when the walk began: each is told of once, when it
+    // comes into sight.
+    std::vector<Pos> unseen_stairs;
+    // Squares of `items_on` whose items a walk has stopped for or started
+    // from: the player knows them, and a walk passes over them from then on.
+    const Dungeon* items_on = nullptr;
+    std::vector<Pos> items_known;
     StepClock clock;
+
+    // The level whose monsters last had their turn, and the game's turn
+    // count then. A hunting creature holds a path, a wandering one does not;
+    // but only once the monsters have acted with the player where it is now
+    // (not just after arriving or loading) does that tell them apart.
+    const Dungeon* acted_on = nullptr;
+    int32 acted_turn = -1;
 };

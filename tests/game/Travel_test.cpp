@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Walks of many turns and the look line, on small levels laid into a seeded
 // game: clicks travel along a shortest known path and stop for what needs the
-// player, 'o' explores a room to its end, the stairs keys, the look texts.
+// player, no walk starts or goes on beside a hostile creature, a calm one in
+// a doorway is walked past, stairs are told of as they come into sight, 'o'
+// explores a room to its end, the stairs keys, the look texts.
 #include "GameFixture.h"
 
 #include "../dungeon/TextMap.h"
@@ -9,27 +11,46 @@
 #include "game/TravelWalk.h"
 #include "platform/interface/InterfaceDefs.h"
 
+#include <cstdio>
+#include <functional>
+
 using namespace game_test;
 
 namespace {
 
 // Stands still and counts the turns it was given: one a step of the player.
+// It may hit the player on a given turn, step to a square on another, or
+// hunt: take a path to the player whenever it sees it, without following it.
 class Watcher : public Creature {
 public:
-    explicit Watcher(const char* name) : Creature(name, nullptr) {}
+    explicit Watcher(const char* name, const char* look = nullptr) : Creature(name, nullptr)
+    {
+        if (look != nullptr)
+            snprintf(picture, sizeof picture, "%s", look);
+    }
     void AI() override
     {
         turns++;
+        Creature* player = current_dungeon->FindCreature(1);
         if (turns == hit_on_turn) {
             damage blow;
             blow.amount = 1;
             blow.source = this;
-            current_dungeon->FindCreature(1)->Damage(blow);
+            player->Damage(blow);
         }
+        if (turns == move_on_turn)
+            current_dungeon->MoveCreature(id, pos, move_to);
+        if (hunts && current_dungeon->CastRay(pos, player->pos, 0))
+            FindPath(player->pos);
     }
     int turns = 0;
     int hit_on_turn = 0;
+    int move_on_turn = 0;
+    Pos move_to;
+    bool hunts = false;
 };
+
+constexpr char kRatPicture[] = "add-ons/gfx/white_rat/white_rat";
 
 class TravelTest : public GameTest {
 protected:
@@ -81,15 +102,26 @@ protected:
 
     // A creature of the game standing at a square; watchers are walled off
     // where nobody sees them unless a test puts them in view.
-    Watcher* Place(Pos where, const char* name = "watcher")
+    Watcher* Place(Pos where, const char* name = "watcher", const char* look = nullptr)
     {
         window->Lock();
-        Watcher* w = new Watcher(name);
+        Watcher* w = new Watcher(name, look);
         window->game->creatures.Add(w, true);
         w->pos = where;
         Level()->TileAt(where)->creature = w->id;
         window->Unlock();
         return w;
+    }
+    // A creature of a shipped kind, as the level's population makes it.
+    Creature* PlaceKind(const char* kind, Pos where)
+    {
+        window->Lock();
+        Creature* c = shared->creatures.FindCreature(kind)->Create();
+        window->game->creatures.Add(c, true);
+        c->pos = where;
+        Level()->TileAt(where)->creature = c->id;
+        window->Unlock();
+        return c;
     }
     // A watcher on the level but off its grid: it counts turns unseen.
     Watcher* Clock()
@@ -116,6 +148,13 @@ protected:
 
     Pos At(int x, int y) { return Pos(x, y, Level()->Level()); }
     std::string Newest() { return Log(1).empty() ? "" : Log(1)[0]; }
+    int Logged(const std::string& line)
+    {
+        int count = 0;
+        for (const std::string& l : Log(InfoView::kLineCount))
+            count += l == line;
+        return count;
+    }
 };
 
 } // namespace
@@ -157,24 +196,167 @@ TEST_F(TravelTest, AWalkStopsOnTheFirstSightOfAMonsterBehindADoor)
         "#@......+....#",
         "##############",
     });
-    Watcher* orc = Place(At(10, 1), "orc");
+    Creature* orc = PlaceKind("orc_basic", At(10, 1));
     ClickSquare(12, 1);
     EXPECT_EQ(Player()->pos, At(7, 1)) << "six steps, then the door opens and the orc is seen";
-    EXPECT_EQ(orc->turns, 7);
     EXPECT_TRUE(Level()->TileAt(At(8, 1))->flags & tile_door_open);
     EXPECT_FALSE(window->dungeon_view->Travelling());
-    EXPECT_EQ(Newest(), "The door opens with a screech..");
-
-    // An orc in sight stands in the way: past it there is no known way, and
-    // up to it the walk goes on with the orc in sight from the start.
-    ClickSquare(12, 1);
-    EXPECT_EQ(Newest(), "You don't know a way there.");
-    ClickSquare(9, 1);
-    EXPECT_EQ(Player()->pos, At(9, 1));
-    EXPECT_EQ(orc->hitpoints.current, orc->hitpoints.max);
+    EXPECT_EQ(Log(2), (std::vector<std::string> {"There is an orc nearby.", kDoorOpensLine}));
+    EXPECT_EQ(orc->hitpoints.current, orc->hitpoints.max) << "the walk never attacks";
 }
 
-TEST_F(TravelTest, AWalkStopsOnItemsOnAHurtAndOnAKey)
+// The player's rule: with something in sight that means to attack, no walk
+// takes a step, and the line says what it is. Right after a level is entered
+// nothing has shown what it means yet, so anything in sight counts.
+TEST_F(TravelTest, NoWalkStartsWithAHostileInSight)
+{
+    // Unexplored squares in the corner, so 'o' would have somewhere to go.
+    Lay({
+        "############",
+        "#........??#",
+        "#.@......<.#",
+        "#.........>#",
+        "############",
+    });
+    window->Lock();
+    Level()->TileAt(At(9, 2))->flags |= tile_stairs_up;
+    Level()->TileAt(At(10, 3))->flags |= tile_stairs_down;
+    window->Unlock();
+    Watcher* clock = Clock();
+    Creature* orc = PlaceKind("orc_basic", At(3, 2));
+    const struct {
+        const char* walk;
+        std::function<void()> start;
+    } walks[] = {
+        {"o", [this] { Key(0, 0, "o"); }},
+        {">", [this] { Key(0, 0, ">"); }},
+        {"<", [this] { Key(0, 0, "<"); }},
+        {"click", [this] { ClickSquare(8, 3); }},
+    };
+    auto refusedAll = [&](const char* situation, Pos player) {
+        for (const auto& w : walks) {
+            SCOPED_TRACE(std::string(situation) + ", " + w.walk);
+            const int turns = clock->turns;
+            w.start();
+            EXPECT_EQ(Player()->pos, player) << "no step taken";
+            EXPECT_EQ(clock->turns, turns) << "no turn used";
+            EXPECT_FALSE(window->dungeon_view->Travelling());
+            EXPECT_EQ(Newest(), "There is an orc nearby.");
+        }
+    };
+    refusedAll("an orc beside the player, nothing moved yet", At(2, 2));
+
+    // After a turn the orc hunts the player: it is what it looked like.
+    Key(RAW_KEY_KP_5);
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(orc->HasPath());
+    refusedAll("the orc hunting", At(2, 2));
+
+    // Farther off but in sight it stops the walks the same.
+    window->Lock();
+    Level()->TileAt(orc->pos)->creature = 0;
+    orc->pos = At(4, 3);
+    Level()->TileAt(orc->pos)->creature = orc->id;
+    window->Unlock();
+    refusedAll("the orc two squares away", At(2, 2));
+}
+
+// A calm creature in a doorway is no wall: the walk plans through it, since
+// it moves, and only needs its next square free.
+TEST_F(TravelTest, AWalkGoesPastACalmRatInADoorway)
+{
+    const std::vector<std::string> seen = {
+        "#########",
+        "#.......#",
+        "#.@.....#",
+        "####.####",
+        "#.......#",
+        "#.......#",
+        "#########",
+    };
+    std::vector<std::string> unseen = seen;
+    unseen[4] = "#???????#";
+    unseen[5] = "#???????#";
+    const struct {
+        const char* name;
+        bool explore;
+        bool steps_aside;
+        Pos end;
+        const char* line;
+    } cases[] = {
+        {"travel, the rat steps aside", false, true, Pos(4, 5, 1), nullptr},
+        {"explore, the rat steps aside", true, true, Pos(0, 0, 0), "Nothing left to explore here."},
+        {"travel, the rat stays", false, false, Pos(3, 2, 1), "A white rat is in the way."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lay(c.explore ? unseen : seen);
+        Watcher* rat = Place(At(4, 3), "rat", kRatPicture);
+        if (c.steps_aside) {
+            rat->move_on_turn = 2;
+            rat->move_to = At(3, 4);
+        }
+        ASSERT_TRUE(Level()->TileAt(rat->pos)->flags & tile_lit) << "the rat is in sight";
+        if (&c == &cases[0]) {
+            // Until the monsters have moved, the rat may be anything.
+            ClickSquare(4, 5);
+            EXPECT_EQ(Newest(), "There is a white rat nearby.");
+            EXPECT_EQ(Player()->pos, At(2, 2));
+        }
+        Key(RAW_KEY_KP_5);
+
+        if (c.explore)
+            Key(0, 0, "o");
+        else
+            ClickSquare(4, 5);
+        EXPECT_FALSE(window->dungeon_view->Travelling());
+        if (c.explore) {
+            EXPECT_GE(Player()->pos.y, 4) << "in the room beyond";
+            for (int x = 1; x <= 7; x++)
+                EXPECT_TRUE(Level()->TileAt(At(x, 5))->flags & tile_seen) << x;
+        } else {
+            EXPECT_EQ(Player()->pos, At(c.end.x, c.end.y));
+        }
+        if (c.line != nullptr)
+            EXPECT_EQ(Newest(), c.line);
+        EXPECT_EQ(rat->hitpoints.current, rat->hitpoints.max) << "the walk never attacks";
+
+        window->Lock();
+        Level()->TileAt(rat->pos)->creature = 0;
+        window->game->creatures.Remove(rat);
+        delete rat;
+        window->Unlock();
+    }
+}
+
+// Stairs are news: each is told of once, when it first comes into sight,
+// and the walk goes on.
+TEST_F(TravelTest, StairsComingIntoSightAreToldOnce)
+{
+    Lay({
+        "###############",
+        "#@............#",
+        "######?###?####",
+        "###############",
+    });
+    window->Lock();
+    Level()->TileAt(At(6, 2))->flags |= tile_stairs_down;
+    Level()->TileAt(At(10, 2))->flags |= tile_stairs_up;
+    window->Unlock();
+    ClickSquare(13, 1);
+    EXPECT_EQ(Player()->pos, At(13, 1)) << "the news does not end the walk";
+    EXPECT_EQ(Logged("You see the stairs down."), 1);
+    EXPECT_EQ(Logged("You see the stairs up."), 1);
+    EXPECT_EQ(
+        Log(2), (std::vector<std::string> {"You see the stairs up.", "You see the stairs down."}));
+
+    ClickSquare(1, 1);
+    EXPECT_EQ(Player()->pos, At(1, 1));
+    EXPECT_EQ(Logged("You see the stairs down."), 1) << "known stairs are no news";
+    EXPECT_EQ(Logged("You see the stairs up."), 1);
+}
+
+TEST_F(TravelTest, AWalkStopsOnNewItemsOnAHurtAndOnAKey)
 {
     Lay({
         "############",
@@ -187,6 +369,7 @@ TEST_F(TravelTest, AWalkStopsOnItemsOnAHurtAndOnAKey)
     Watcher* clock = Clock();
     ClickSquare(10, 1);
     EXPECT_EQ(Player()->pos, At(4, 1)) << "stops on the sword";
+    EXPECT_EQ(Newest(), "You see here a sword.");
 
     // A blow in the second turn from here ends the walk there.
     clock->hit_on_turn = clock->turns + 2;
@@ -205,6 +388,11 @@ TEST_F(TravelTest, AWalkStopsOnItemsOnAHurtAndOnAKey)
     headless::wait_idle();
     EXPECT_EQ(Player()->pos, At(9, 1)) << "the key stopped the walk and took no step";
     EXPECT_FALSE(window->dungeon_view->Travelling());
+
+    // The sword is known now: walks pass over it.
+    travel_step_delay = 0;
+    ClickSquare(1, 1);
+    EXPECT_EQ(Player()->pos, At(1, 1));
 }
 
 TEST_F(TravelTest, ExploringAClosedRoomEndsWithTheLine)
@@ -267,6 +455,8 @@ TEST_F(TravelTest, StairsKeysAndUnknownSquares)
     window->Unlock();
     Key(0, 0, ">");
     EXPECT_EQ(Player()->pos, At(5, 2));
+    Key(0, 0, ">");
+    EXPECT_EQ(Newest(), "You are on the stairs down.");
 }
 
 TEST_F(TravelTest, LookTexts)
