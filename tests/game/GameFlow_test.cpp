@@ -201,6 +201,15 @@ TEST_F(GameTest, TheStairsKeyPressedAgainAtOnceLeadsBackTheWayItCame)
         EXPECT_EQ(Player()->pos, stairs_of(p.level, p.standsOn));
         EXPECT_EQ(Level()->TileAt(Player()->pos)->creature, 1u);
         EXPECT_EQ(Log(1), std::vector<std::string> {p.line});
+        // Only what is in sight from the stairs is lit, not what was on the last visit.
+        Pos at = Player()->pos;
+        int far = 0;
+        for (int y = 0; y < Level()->Height(); y++)
+            for (int x = 0; x < Level()->Width(); x++)
+                if ((Level()->TileAt(Pos(x, y, at.level))->flags & tile_lit)
+                    && std::max(std::abs(x - at.x), std::abs(y - at.y)) > 3)
+                    far++;
+        EXPECT_EQ(far, 0) << "squares lit out of sight";
     }
 }
 
