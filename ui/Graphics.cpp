@@ -79,7 +79,7 @@ void forget_failures()
 bool picture_name_allowed(const char* name)
 {
     // Names are relative to the game's own folders, and stay inside them.
-    return name != nullptr && name[0] != '\0' && name[0] != '/' && strstr(name, "..") == nullptr;
+    return name != nullptr && name[0] != '/' && strstr(name, "..") == nullptr;
 }
 
 BBitmap* Graphics::Bitmap(const char* name, gfx variant)
