@@ -16,6 +16,7 @@
 #include <climits>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -111,6 +112,10 @@ void scan_addons(
     while (directory.GetNextEntry(&entry, true) == B_OK && entry.InitCheck() == B_OK) {
         BPath path;
         if (entry.GetPath(&path) != B_OK || !path.Path())
+            continue;
+        // Only files can be libraries; a FIFO would stop the start for good.
+        struct stat st;
+        if (stat(path.Path(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (!stamp_allows(path.Path(), symbol))
             continue;

@@ -70,7 +70,8 @@ void BM_DrawString(benchmark::State& state)
 BENCHMARK(BM_DrawString);
 
 // A full 800 × 600 frame into the SDL texture and on screen (SDL's dummy
-// driver when there is no display); the headless copy when SDL has no video.
+// driver when there is no display). Without SDL video there is no figure:
+// the headless copy it once timed instead is another thing.
 void BM_PresentFrame(benchmark::State& state)
 {
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
@@ -86,10 +87,7 @@ void BM_PresentFrame(benchmark::State& state)
             presenter->Present(frame.data(), BRect(0, 0, 799, 599));
         return;
     }
-    state.SetLabel("headless: " + why);
-    Scene scene(BRect(0, 0, 799, 599));
-    for (auto _ : state)
-        scene.window->DisplayPeer()->Publish(frame.data(), 800, 600, BRect(0, 0, 799, 599));
+    state.SkipWithError(("SDL cannot present: " + why).c_str());
 }
 BENCHMARK(BM_PresentFrame);
 

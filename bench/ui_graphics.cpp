@@ -3,12 +3,14 @@
 // for its picture on every redraw.
 #include "ui/Graphics.h"
 
+#include "platform/translation/PngWriter.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,14 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 2 x 2 24-bit BMP.
-void write_picture(const fs::path& path)
+// A 32 x 32 picture, as the game's tiles are; PNG, the one format the decoder
+// reads.
+bool write_picture(const fs::path& path)
 {
-    static const unsigned char bmp[] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
-        2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0, 0, 0, 0, 10, 20, 30, 40, 50, 60, 0, 0, 70, 80, 90, 100, 110, 120, 0, 0};
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = uint8_t(i * 37);
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    return kit::write_png(path.c_str(), pixels.data(), 32, 32, true);
 }
 
 // Sixty pictures with names shaped like the game's, loaded into the cache
@@ -34,8 +37,12 @@ public:
     Cache()
     {
         char tmpl[] = "/tmp/drekmor-bench-XXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
         old = fs::current_path();
+        if (mkdtemp(tmpl) == nullptr) {
+            failed = "no scratch folder";
+            return;
+        }
+        dir = tmpl;
         fs::current_path(dir);
         // The load lines would bury the benchmark's table.
         std::fflush(stdout);
@@ -44,9 +51,10 @@ public:
         dup2(null, 1);
         for (int i = 0; i < 60; i++) {
             std::string name = "gfx/picture_" + std::to_string(i) + (i % 2 ? ".shadow" : "");
-            write_picture(dir / name);
             names.push_back(name);
-            FindBitmap(name.c_str());
+            if ((!write_picture(dir / name) || FindBitmap(name.c_str()) == nullptr)
+                && failed.empty())
+                failed = "picture " + name + " did not load";
         }
         std::fflush(stdout);
         dup2(saved, 1);
@@ -55,13 +63,16 @@ public:
     }
     ~Cache()
     {
-        g_graphics->UnloadAll();
+        graphics.UnloadAll();
         fs::current_path(old);
-        fs::remove_all(dir);
+        if (!dir.empty())
+            fs::remove_all(dir);
     }
 
     Graphics graphics;
     std::vector<std::string> names;
+    // Why the cache could not be filled; empty when it was.
+    std::string failed;
     fs::path dir;
     fs::path old;
 };
@@ -73,13 +84,28 @@ Cache& cache()
     return c;
 }
 
+// A cache that is not filled would time misses: no figure then.
+bool ready(benchmark::State& state, const Cache& c)
+{
+    if (c.failed.empty() && g_bitmaps.NumItems() == 60)
+        return true;
+    state.SkipWithError(
+        c.failed.empty() ? "the cache does not hold the 60 pictures" : c.failed.c_str());
+    return false;
+}
+
 void BM_FindBitmapHit(benchmark::State& state)
 {
     Cache& c = cache();
+    if (!ready(state, c))
+        return;
     const char* name = c.names[37].c_str();
     for (auto _ : state)
-        benchmark::DoNotOptimize(FindBitmap(name));
-    state.SetLabel(g_bitmaps.NumItems() == 60 ? "60 pictures" : "cache not filled");
+        if (FindBitmap(name) == nullptr) {
+            state.SkipWithError("a hit was missed");
+            break;
+        }
+    state.SetLabel("60 pictures");
 }
 BENCHMARK(BM_FindBitmapHit);
 
@@ -87,9 +113,35 @@ BENCHMARK(BM_FindBitmapHit);
 void BM_GraphicsBitmapHit(benchmark::State& state)
 {
     Cache& c = cache();
+    if (!ready(state, c))
+        return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(c.graphics.Bitmap("gfx/picture_37", gfx_shadow));
+        if (c.graphics.Bitmap("gfx/picture_37", gfx_shadow) == nullptr) {
+            state.SkipWithError("a hit was missed");
+            break;
+        }
 }
 BENCHMARK(BM_GraphicsBitmapHit);
+
+// A name with no file, asked for again (a square whose picture is missing,
+// on every redraw): the failure is remembered, not looked for again.
+void BM_FindBitmapMiss(benchmark::State& state)
+{
+    Cache& c = cache();
+    if (!ready(state, c))
+        return;
+    std::fflush(stdout);
+    int saved = dup(1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    FindBitmap("gfx/picture_missing");
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(null);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindBitmap("gfx/picture_missing"));
+}
+BENCHMARK(BM_FindBitmapMiss);
 
 } // namespace

@@ -16,7 +16,11 @@ inline constexpr const char* kContinueName = "continue.dks";
 
 // Where the continue file is; empty when the data folder is unknown.
 std::string continue_file_path();
-// Whether it exists and its header reads as a save.
+// The file is the program's own, in its own folder: it is read only when it
+// is a plain file there, never through a link (nor written through one).
+// Its path when it is, else empty.
+std::string continue_file_to_read();
+// Whether it is such a file and its header reads as a save.
 bool continue_file_usable();
 // Saves the game in progress for continuing; nothing for no game or an ended one.
 void keep_for_continue(MainWindow* window);

@@ -9,13 +9,14 @@
 #include "game/MessageHistory.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
+#include "platform/storage/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +127,60 @@ std::vector<std::string> split_tabs(const std::string& line)
             return fields;
         start = tab + 1;
     }
+}
+
+// The most of a scores file that is read: some 80,000 games.
+constexpr size_t kScoresLimit = size_t(8) << 20;
+
+// A field as a terminal may show it: control characters (C0, DEL, C1) and
+// bytes that are not UTF-8 become '?', so a line cannot move the cursor or
+// retitle the window; at most `limit` bytes, never half a character.
+std::string printable(const std::string& text, size_t limit)
+{
+    std::string out;
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const auto byte = [&](size_t k) { return k < size ? uint8(text[k]) : uint8(0); };
+        const uint8 lead = byte(i);
+        size_t length = 1;
+        uint32 code = lead;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        else if (lead >= 0x80)
+            length = 0;
+        if (length > 1) {
+            // Second bytes that would make an overlong form, a surrogate or
+            // a code past U+10FFFF are not UTF-8.
+            const uint8 second = byte(i + 1);
+            const uint8 low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+            const uint8 high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+            bool valid = second >= low && second <= high;
+            for (size_t k = 2; valid && k < length; k++)
+                valid = (byte(i + k) & 0xC0) == 0x80;
+            code = lead & (0x7F >> length);
+            for (size_t k = 1; valid && k < length; k++)
+                code = code << 6 | (byte(i + k) & 0x3F);
+            if (!valid)
+                length = 0;
+        }
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        if (length == 0 || control) {
+            if (out.size() + 1 > limit)
+                break;
+            out += '?';
+            i += length == 0 ? 1 : length;
+            continue;
+        }
+        if (out.size() + length > limit)
+            break;
+        out.append(text, i, length);
+        i += length;
+    }
+    return out;
 }
 
 } // namespace
@@ -254,7 +309,8 @@ std::string write_game_end(const game_record& r, bool died, const std::vector<st
     }
 
     const std::string scores = folder + "/scores.tsv";
-    int sfd = open(scores.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A FIFO there would hold the window until someone read it.
+    int sfd = kit::open_regular(scores.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
     if (sfd < 0 || !write_all(sfd, score_line(r, died, when) + "\n"))
         fprintf(stderr, "Drekmor: cannot add to the scores %s\n", scores.c_str());
     if (sfd >= 0)
@@ -318,7 +374,23 @@ int print_scores(FILE* out, const std::string& scoresFile)
         std::vector<std::string> fields;
     };
     std::vector<score> scores;
-    std::ifstream in(scoresFile);
+    // Never a FIFO or a device, and a bounded part of a huge file.
+    std::string text;
+    bool cut = false;
+    const int error = kit::read_regular(scoresFile.c_str(), kScoresLimit, &text, &cut);
+    if (error != 0 && error != -ENOENT) {
+        fprintf(stderr, "Drekmor: cannot read the scores %s: %s\n", scoresFile.c_str(),
+            error == -EINVAL ? "not a regular file" : strerror(-error));
+        return 1;
+    }
+    if (cut) {
+        // The line the limit cut through is not a score.
+        const size_t end = text.rfind('\n');
+        text.resize(end == std::string::npos ? 0 : end + 1);
+        fprintf(stderr, "Drekmor: the scores %s are larger than %zu MB: only their start is read\n",
+            scoresFile.c_str(), kScoresLimit >> 20);
+    }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         std::vector<std::string> fields = split_tabs(line);
@@ -345,8 +417,9 @@ int print_scores(FILE* out, const std::string& scoresFile)
     for (size_t i = 0; i < scores.size() && i < 10; i++) {
         const score& s = scores[i];
         fprintf(out, "%3d.  %5d  %6d  %-20.64s  %-10.32s  %.80s (%.32s)\n", int(i + 1),
-            int(s.deepest), int(s.turns), s.fields[1].c_str(), s.fields[2].c_str(),
-            s.fields[6].c_str(), s.fields[0].c_str());
+            int(s.deepest), int(s.turns), printable(s.fields[1], 64).c_str(),
+            printable(s.fields[2], 32).c_str(), printable(s.fields[6], 80).c_str(),
+            printable(s.fields[0], 32).c_str());
     }
     return 0;
 }

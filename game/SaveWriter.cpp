@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/SaveWriter.h"
 
+#include "game/MainWindowSave.h"
+#include "platform/storage/RegularFile.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -280,6 +283,26 @@ void remove_stale_part_files(const std::string& folder, int age)
         close(dirFd);
         return;
     }
+    // A part file holds a save from its first byte: the header's magic, or
+    // as much of it as a crash left. A name of that shape alone is not ours
+    // (".notes.deadbeef.part").
+    char magic[sizeof(save_header::magic)] = {};
+    memcpy(magic, kSaveMagic, sizeof(kSaveMagic));
+    auto plainly_ours = [&](const char* name, const struct stat& seen) {
+        int fd = kit::open_regular_at(dirFd, name, O_RDONLY | O_NOFOLLOW);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        char head[sizeof(magic)];
+        ssize_t got = fstat(fd, &st) == 0 && st.st_ino == seen.st_ino && st.st_dev == seen.st_dev
+            ? pread(fd, head, sizeof(head), 0)
+            : -1;
+        close(fd);
+        // Shorter than the magic only when the file itself is.
+        if (got < 0 || (got < ssize_t(sizeof(head)) && st.st_size != got))
+            return false;
+        return memcmp(head, magic, size_t(got)) == 0;
+    };
     time_t now = time(nullptr);
     while (dirent* entry = readdir(dir)) {
         if (!is_part_file_name(entry->d_name))
@@ -287,7 +310,8 @@ void remove_stale_part_files(const std::string& folder, int age)
         struct stat st;
         // Only plain files of this user: never a link someone planted.
         if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
-            || st.st_uid != geteuid() || st.st_mtime > now - age)
+            || st.st_uid != geteuid() || st.st_mtime > now - age
+            || !plainly_ours(entry->d_name, st))
             continue;
         unlinkat(dirFd, entry->d_name, 0);
     }

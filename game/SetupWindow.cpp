@@ -249,7 +249,7 @@ void SetupWindow::MessageReceived(BMessage* message)
         break;
     }
     case MSG_CONTINUE_GAME:
-        OpenGame(continue_file_path().c_str(), true);
+        OpenGame(continue_file_to_read().c_str(), true);
         break;
     default:
         BWindow::MessageReceived(message);

@@ -5,8 +5,11 @@
 // by a relative path without extension ("gfx/dirt_floor"); a variant adds a
 // suffix for a facing, the remembered (shadowed) ground or the slot icon.
 // Each file is decoded once and kept in one sorted, program-wide list,
-// g_bitmaps, until the program ends or UnloadAll empties it. Misses are not
-// remembered: a missing file is looked for again on every request.
+// g_bitmaps, until the program ends or UnloadAll empties it. A name that
+// failed (a missing or undecodable file) is remembered apart, so it is looked
+// for once and its failure line printed once, until UnloadAll (the reload of
+// every picture) forgets it. Names come from save files too: an absolute one
+// or one with ".." is refused before any file is opened.
 //
 // Graphics holds no data; every Graphics object and FindBitmap share
 // g_bitmaps. There is no lock: callers hold the main window's lock.
@@ -51,6 +54,10 @@ public:
 
 // The same as Graphics::Bitmap for a complete file name.
 BBitmap* FindBitmap(BString name);
+
+// Whether a picture name may be looked for: relative, and never leaving the
+// game's folders ("..").
+bool picture_name_allowed(const char* name);
 
 // The suffix a variant appends ("" for the plain picture).
 const char* gfx_suffix(int variant);

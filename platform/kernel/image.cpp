@@ -10,6 +10,8 @@
 // headers and loadable segments lie inside the file is handed to the loader.
 #include "platform/kernel/image.h"
 
+#include "platform/storage/RegularFile.h"
+
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -72,9 +75,9 @@ bool inside(uint64_t offset, uint64_t length, uint64_t size)
 // Null when the file may be given to dlopen, else why not.
 const char* unloadable_reason(const char* path)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = kit::open_regular(path, O_RDONLY);
     if (fd < 0)
-        return "cannot open";
+        return fd == -EINVAL ? "not a regular file" : "cannot open";
     struct stat st;
     ElfW(Ehdr) header;
     const char* why = nullptr;
@@ -217,7 +220,8 @@ namespace {
 // every offset: the file is outside input until the loader accepts it.
 class SymbolPeek {
 public:
-    explicit SymbolPeek(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {}
+    // Never a FIFO or a device: the file is judged before anything else.
+    explicit SymbolPeek(const char* path) : fd_(kit::open_regular(path, O_RDONLY)) {}
     ~SymbolPeek()
     {
         if (fd_ >= 0)

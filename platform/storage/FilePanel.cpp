@@ -449,9 +449,12 @@ void FilePanelWindow::ConfirmSave(const std::string& folder, const std::string& 
     fPendingFolder = folder;
     fPendingLeaf = leaf;
     std::string question = "Replace \"" + leaf + "\"?";
-    BAlert* alert = new BAlert(
-        "", question.c_str(), "Cancel", "Replace", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-    alert->SetShortcut(0, B_ESCAPE);
+    // Cancel is the default (the last button): the Enter that saved under a
+    // name, pressed once more, must not overwrite another file. Replace
+    // stands apart on the left.
+    BAlert* alert = new BAlert("", question.c_str(), "Replace", "Cancel", nullptr, B_WIDTH_AS_USUAL,
+        B_OFFSET_SPACING, B_WARNING_ALERT);
+    alert->SetShortcut(1, B_ESCAPE);
     alert->Go(new BInvoker(new BMessage(kReplaceAnswer), BMessenger(this)));
 }
 
@@ -524,9 +527,9 @@ void FilePanelWindow::MessageReceived(BMessage* message)
         break;
     case kReplaceAnswer: {
         // Cancel keeps the panel open for another name.
-        int32 which = 0;
+        int32 which = 1;
         message->FindInt32("which", &which);
-        if (which == 1 && !IsHidden())
+        if (which == 0 && !IsHidden())
             SendSave(fPendingFolder, fPendingLeaf);
         break;
     }

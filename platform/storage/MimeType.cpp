@@ -4,6 +4,7 @@
 #include "platform/storage/Directory.h"
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Path.h"
+#include "platform/storage/RegularFile.h"
 #include "platform/support/Errors.h"
 
 #include <fcntl.h>
@@ -309,7 +310,11 @@ bool BMimeType::IsKnown() const
         struct stat st;
         if (stat((root + "/mime/packages/" + leaf).c_str(), &st) == 0)
             return true;
-        if (FILE* types = std::fopen((root + "/mime/types").c_str(), "re")) {
+        int fd = kit::open_regular((root + "/mime/types").c_str(), O_RDONLY);
+        FILE* types = fd >= 0 ? fdopen(fd, "r") : nullptr;
+        if (fd >= 0 && types == nullptr)
+            close(fd);
+        if (types != nullptr) {
             char line[B_MIME_TYPE_LENGTH + 2];
             bool found = false, lineStart = true;
             while (!found && std::fgets(line, sizeof(line), types)) {

@@ -12,14 +12,15 @@
 #include "platform/translation/TranslationUtils.h"
 
 #include "platform/interface/Bitmap.h"
+#include "platform/storage/RegularFile.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,19 +169,12 @@ BBitmap* BTranslationUtils::GetBitmapFile(const char* path, BTranslatorRoster*)
 {
     if (!path || !*path)
         return nullptr;
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0
-        || uint64(st.st_size) > kMaxFileSize)
+    // Judged on the open file: a FIFO put there in the meantime cannot hold us.
+    std::string data;
+    bool cut = false;
+    if (kit::read_regular(path, kMaxFileSize, &data, &cut) != 0 || cut || data.empty())
         return nullptr;
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        return nullptr;
-    std::vector<uint8> data(size_t(st.st_size));
-    size_t got = fread(data.data(), 1, data.size(), file);
-    fclose(file);
-    if (got == 0)
-        return nullptr;
-    return GetBitmapFromMemory(data.data(), got);
+    return GetBitmapFromMemory(reinterpret_cast<const uint8*>(data.data()), data.size());
 }
 
 BBitmap* BTranslationUtils::GetBitmap(const char* name, BTranslatorRoster* roster)

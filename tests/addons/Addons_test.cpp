@@ -5,10 +5,12 @@
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "platform/kernel/image.h"
+#include "tests/platform_storage/EndsWithin.h"
 
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -157,6 +159,23 @@ TEST(AddonsTest, ADanglingLinkDoesNotHideThePlugInsAfterIt)
     CreatureInfoSet creatures;
     LoadCreatures(creatures, folder.path);
     EXPECT_EQ(creatures.builders.NumItems(), 1);
+}
+
+// A FIFO in the folder, or a link to one, once held the start for ever; it
+// is passed over like any file that is not a library.
+TEST(AddonsTest, AFifoInTheFolderDoesNotStopTheLoading)
+{
+    AddonFolder folder("fifo", {"bare_builder"});
+    ASSERT_EQ(mkfifo((folder.path + "/0-fifo").c_str(), 0600), 0);
+    fs::create_symlink(folder.path + "/0-fifo", folder.path + "/1-link");
+    fs::create_symlink(folder.path + "/0-fifo", folder.path + "/zz-link");
+    EXPECT_TRUE(ends_within(10, [&] {
+        CreatureInfoSet creatures;
+        ObjectInfoSet objects;
+        LoadObjects(objects, folder.path);
+        LoadCreatures(creatures, folder.path);
+        return creatures.builders.NumItems() == 1;
+    }));
 }
 
 TEST(AddonsTest, AWrongVersionIsTurnedAwayAndUnloadedOnce)

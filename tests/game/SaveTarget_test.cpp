@@ -205,23 +205,44 @@ TEST_F(SaveTargetTest, AFullDiskKeepsTheOldFile)
     umount(disk.c_str());
 }
 
-// Part files left by a crash go when the next save into the folder starts;
-// a fresh one (another game saving now) and look-alikes that are not plain
-// files of ours stay.
+// Part files left by a crash go when the next save into the folder starts:
+// old ones that hold a save's start. A fresh one (another game saving now),
+// look-alikes that are not plain files, and a user's file that only has a
+// part file's name stay.
 TEST_F(SaveTargetTest, StalePartFilesAreRemoved)
 {
-    const std::string stale = ".game1.0badcafe.part";
-    const std::string fresh = ".game1.12345678.part";
-    write_text(folder / stale, "crash");
-    write_text(folder / fresh, "busy");
-    write_text(folder / ".notes.part", "mine");
-    fs::create_symlink(stale, folder / ".link.abcdef01.part");
-    fs::last_write_time(folder / stale, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    const std::string magic = std::string(kSaveMagic, sizeof(kSaveMagic)) + std::string(16, '\0');
+    struct Case {
+        const char* name;
+        std::string content;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {".game1.0badcafe.part", magic + std::string(5000, 'x'), true, true},
+        {".game1.0badcafe.part", magic.substr(0, 10), true, true}, // cut inside the magic
+        {".game1.00000000.part", "", true, true},
+        {".game1.12345678.part", magic + "busy", false, false},
+        {".notes.deadbeef.part", "my notes", true, false},
+        {".notes.deadbeef.part", std::string(400, 'n'), true, false},
+        {".notes.deadbeef.part", magic.substr(0, 10) + "more notes", true, false},
+        {".notes.part", "mine", true, false},
+    };
     NewGame(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.content.substr(0, 12));
+        write_text(folder / c.name, c.content);
+        if (c.old)
+            fs::last_write_time(
+                folder / c.name, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        EXPECT_EQ(Save(folder, "game2"), "Save complete");
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed);
+        fs::remove(folder / c.name);
+    }
+    write_text(folder / "target", magic);
+    fs::create_symlink("target", folder / ".link.abcdef01.part");
+    fs::last_write_time(
+        folder / "target", fs::file_time_type::clock::now() - std::chrono::minutes(2));
     EXPECT_EQ(Save(folder, "game2"), "Save complete");
-    EXPECT_FALSE(fs::exists(folder / stale));
-    EXPECT_TRUE(fs::exists(folder / fresh));
-    EXPECT_TRUE(fs::exists(folder / ".notes.part"));
     EXPECT_TRUE(fs::is_symlink(folder / ".link.abcdef01.part"));
 }
 

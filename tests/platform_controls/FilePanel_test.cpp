@@ -303,20 +303,33 @@ TEST_F(FilePanelTest, ReplacingAnotherFileAsksFirst)
     ASSERT_NE(alert, nullptr);
     EXPECT_STREQ(alert->Text(), "Replace \"a.save\"?");
     ASSERT_EQ(alert->CountButtons(), 2);
-    EXPECT_STREQ(alert->ButtonAt(0)->Label(), "Cancel");
-    EXPECT_STREQ(alert->ButtonAt(1)->Label(), "Replace");
+    EXPECT_STREQ(alert->ButtonAt(0)->Label(), "Replace");
+    EXPECT_STREQ(alert->ButtonAt(1)->Label(), "Cancel");
+    EXPECT_TRUE(alert->ButtonAt(1)->IsDefault());
     Key(alert, RAW_KEY_ESCAPE, "\x1b");
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_TRUE(recorder->Received().empty());
+    EXPECT_TRUE(panel->IsShowing());
+
+    // Enter, pressed once more after the one that asked, cancels too: it
+    // once replaced the other file.
+    Press(RAW_KEY_ENTER, "\n");
+    alert = shown_alert();
+    ASSERT_NE(alert, nullptr);
+    Key(alert, RAW_KEY_ENTER, "\n");
     ASSERT_TRUE(headless::wait_idle());
     EXPECT_TRUE(recorder->Received().empty());
     EXPECT_TRUE(panel->IsShowing());
     std::ifstream in(dir / "a.save");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
 
-    // Enter replaces.
+    // Only Replace itself replaces.
     Press(RAW_KEY_ENTER, "\n");
     alert = shown_alert();
     ASSERT_NE(alert, nullptr);
-    Key(alert, RAW_KEY_ENTER, "\n");
+    BRect replace = alert->ButtonAt(0)->Frame();
+    headless::click(
+        alert, BPoint((replace.left + replace.right) / 2, (replace.top + replace.bottom) / 2));
     ASSERT_TRUE(headless::wait_idle());
     ASSERT_EQ(recorder->Received().size(), 1u);
     EXPECT_STREQ(recorder->Received()[0].GetString("name", ""), "a.save");

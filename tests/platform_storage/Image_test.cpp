@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Add-on images: loading real and fake libraries, looking up their own symbols.
+#include "EndsWithin.h"
 #include "StorageFixture.h"
 
 #include "platform/kernel/AppPath.h"
 #include "platform/kernel/image.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -31,6 +34,25 @@ TEST_F(ImageTest, FilesThatAreNotLibrariesAreRefused)
     EXPECT_EQ(load_add_on(Path("missing.so").c_str()), B_ENTRY_NOT_FOUND);
     EXPECT_LT(load_add_on(Root().c_str()), 0);
     EXPECT_EQ(load_add_on(nullptr), B_BAD_VALUE);
+}
+
+// A FIFO where a library was expected (or a link to one) is refused at once:
+// reading the stamp once waited for a writer for ever.
+TEST_F(ImageTest, AFifoIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(mkfifo(Path("fifo.so").c_str(), 0600), 0);
+    std::filesystem::create_symlink(Path("fifo.so"), Path("link.so"));
+    for (const char* leaf : {"fifo.so", "link.so"}) {
+        SCOPED_TRACE(leaf);
+        std::string path = Path(leaf);
+        EXPECT_TRUE(ends_within(5, [&] {
+            uint32_t stamp = 0;
+            return peek_add_on_symbol(
+                       path.c_str(), "drekmor_addon_abi", B_SYMBOL_TYPE_DATA, &stamp, sizeof(stamp))
+                == B_ERROR
+                && load_add_on(path.c_str()) < 0;
+        }));
+    }
 }
 
 TEST_F(ImageTest, RealModuleLoadsAndOffersOnlyItsOwnSymbols)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Registration of a file type in the user's shared-MIME database.
+#include "EndsWithin.h"
 #include "StorageFixture.h"
 
 #include "platform/storage/MimeType.h"
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -135,6 +138,22 @@ TEST_F(MimeTypeTest, IsKnownLooksInEveryDataFolder)
         BMimeType type(kType);
         EXPECT_EQ(type.IsKnown(), c.known);
     }
+    if (saved)
+        setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_DIRS");
+}
+
+// The user's database is the user's folder: a FIFO at its list of types
+// once held the start for ever.
+TEST_F(MimeTypeTest, AFifoForTheListOfTypesIsPassedOver)
+{
+    std::filesystem::create_directories(Path("share/mime"));
+    ASSERT_EQ(mkfifo(Path("share/mime/types").c_str(), 0600), 0);
+    const char* saved = std::getenv("XDG_DATA_DIRS");
+    std::string savedDirs = saved ? saved : "";
+    setenv("XDG_DATA_DIRS", Path("none").c_str(), 1);
+    EXPECT_TRUE(ends_within(5, [] { return !BMimeType("application/x-test").IsKnown(); }));
     if (saved)
         setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
     else

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The picture cache: one decode per file, misses never remembered, names kept
-// in byte order, and the variant suffixes.
+// The picture cache: one decode per file, misses remembered until a reload,
+// names kept in byte order, names from outside refused, and the variant
+// suffixes.
 #include "ui/Graphics.h"
 
 #include "platform/interface/Bitmap.h"
@@ -127,23 +128,54 @@ TEST_F(GraphicsTest, HitDecodesOnceAndAnswersTheSameBitmap)
     EXPECT_EQ(g_bitmaps.NumItems(), 1);
 }
 
-TEST_F(GraphicsTest, MissIsNotRememberedAndPrintedEachTime)
+// A miss was looked for again on every draw of every square showing it (50
+// failure lines for one name in 30 keys): it is remembered until a reload.
+TEST_F(GraphicsTest, MissIsRememberedUntilAReload)
 {
     testing::internal::CaptureStdout();
     BBitmap* a = graphics.Bitmap("gfx/nothing", gfx_shadow);
     BBitmap* b = graphics.Bitmap("gfx/nothing", gfx_shadow);
+    picture("gfx/nothing.shadow");
+    BBitmap* c = FindBitmap("gfx/nothing.shadow");
     std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
-    EXPECT_EQ(out, "load bitmap fail: gfx/nothing.shadow\nload bitmap fail: gfx/nothing.shadow\n");
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(out, "load bitmap fail: gfx/nothing.shadow\n");
     EXPECT_EQ(g_bitmaps.NumItems(), 0);
 
-    // The file appears later: the next request finds it.
-    picture("gfx/nothing.shadow");
+    // The reload of every picture looks again, and finds the file now there.
+    graphics.UnloadAll();
     testing::internal::CaptureStdout();
     EXPECT_NE(graphics.Bitmap("gfx/nothing", gfx_shadow), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "loaded bitmap: gfx/nothing.shadow\n");
+}
+
+// Names come from save files: one that is absolute or climbs out with ".."
+// is refused before any file is opened, even when a picture is there.
+TEST_F(GraphicsTest, NamesOutsideTheGamesFoldersAreRefused)
+{
+    fs::create_directories(dir / "run");
+    fs::current_path(dir / "run");
+    picture("outside");
+    picture("run/gfx/floor");
+    const std::string absolute = (dir / "outside").string();
+    for (const std::string& name :
+        {absolute, std::string("../outside"), std::string("gfx/../../outside"),
+            std::string("add-ons/gfx/../../../outside"), std::string("..")}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(FindBitmap(name.c_str()), nullptr);
+        EXPECT_EQ(FindBitmap(name.c_str()), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "picture name refused: " + name + "\n");
+        EXPECT_FALSE(picture_name_allowed(name.c_str()));
+    }
+    EXPECT_EQ(g_bitmaps.NumItems(), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(FindBitmap("gfx/floor"), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(picture_name_allowed("gfx/floor"));
 }
 
 TEST_F(GraphicsTest, VariantsPickTheirSuffix)

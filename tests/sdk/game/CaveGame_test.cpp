@@ -204,7 +204,7 @@ TEST_F(CaveGame, ThePicturesComeFromTheUserFolder)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
         "loaded bitmap: add-ons/gfx/cave_bat/cave_bat.up_left\n"
         "loaded bitmap: add-ons/gfx/torch/torch.inventory\n"
-        "load bitmap fail: add-ons/gfx/../gfx/torch/torch.inventory\n");
+        "picture name refused: add-ons/gfx/../gfx/torch/torch.inventory\n");
     window->Unlock();
 }
 
