@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,9 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -272,8 +275,11 @@ TEST_F(TextSettingsTest, EveryKindOfLineIsReadAsAPersonWouldReadIt)
         for (int line : c.damaged)
             EXPECT_NE(said.find(conf + " line " + std::to_string(line) + ":"), std::string::npos)
                 << said;
-        // One line said for each damaged line, nothing when there is none.
+        // One line said for each damaged line, nothing when there is none,
+        // and nothing again for the same file.
         EXPECT_EQ(size_t(std::count(said.begin(), said.end(), '\n')), c.damaged.size()) << said;
+        EXPECT_EQ(Read(&said), c.values);
+        EXPECT_EQ(said, "");
         // Writing one value back keeps every other line as the user wrote it.
         ASSERT_TRUE(DkTextSettings().Set({{"zz_new", "1"}}));
         Values more = c.values;
@@ -332,6 +338,47 @@ TEST_F(TextSettingsTest, WritingReplacesOnlyTheKeysGiven)
         EXPECT_FALSE(DkTextSettings().Set({{key, "c"}}));
     }
     EXPECT_EQ(read_file(conf), text);
+}
+
+// The dialog and the main window write from threads of their own, and two
+// copies of the program may run at once: no writer loses another's keys.
+TEST_F(TextSettingsTest, WritersNeverLoseEachOthersKeys)
+{
+    constexpr int kWriters = 4;
+    constexpr int kRounds = 20;
+    auto write = [](const std::string& who) {
+        bool all = true;
+        for (int round = 0; round < kRounds; round++)
+            all = DkTextSettings().Set({{who + "_" + std::to_string(round), "1"}}) && all;
+        return all;
+    };
+    std::vector<pid_t> children;
+    for (int i = 0; i < kWriters; i++) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(write("process" + std::to_string(i)) ? 0 : 1);
+        children.push_back(child);
+    }
+    std::vector<std::thread> threads;
+    std::atomic<int> failed {0};
+    for (int i = 0; i < kWriters; i++)
+        threads.emplace_back([&, i] {
+            if (!write("thread" + std::to_string(i)))
+                failed++;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(failed, 0);
+    std::string said;
+    const Values values = Read(&said);
+    EXPECT_EQ(values.size(), size_t(2 * kWriters * kRounds));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder + "/drekmor"), {}), 1);
 }
 
 // The file is replaced whole: a write that fails (here: past the size the
