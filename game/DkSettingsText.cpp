@@ -226,6 +226,15 @@ std::string entry_line(const std::string& key, const std::string& value)
     return line + "\"";
 }
 
+// "permission denied", as the system says it, in a sentence's middle.
+std::string reason_of(int error)
+{
+    std::string text = strerror(error);
+    if (text.size() > 1 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
+        text[0] = char(text[0] - 'A' + 'a');
+    return text;
+}
+
 std::string folder_of(const std::string& path)
 {
     return path.substr(0, path.rfind('/'));
@@ -244,7 +253,7 @@ Found read_text(const std::string& path, std::string* text)
     if (lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT)
             return Found::nothing;
-        problem = strerror(errno);
+        problem = reason_of(errno);
     } else if (!S_ISREG(st.st_mode))
         problem = "it is not a plain file";
     else if (st.st_size > kLimit)
@@ -253,7 +262,7 @@ Found read_text(const std::string& path, std::string* text)
         // Not blocking, and not through a link put there since the look.
         fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            problem = strerror(errno);
+            problem = reason_of(errno);
         else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
             problem = "it is not a plain file";
     }
@@ -264,7 +273,7 @@ Found read_text(const std::string& path, std::string* text)
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
-                problem = strerror(errno);
+                problem = reason_of(errno);
             if (n <= 0)
                 break;
             text->append(buffer, size_t(n));
@@ -320,8 +329,8 @@ bool write_text(const std::string& path, const std::string& text, mode_t mode)
     if (error == 0 && rename(part.c_str(), path.c_str()) != 0)
         error = errno;
     if (error != 0) {
-        fprintf(
-            stderr, "Drekmor: cannot write the settings %s: %s\n", path.c_str(), strerror(error));
+        fprintf(stderr, "Drekmor: cannot write the settings %s: %s\n", path.c_str(),
+            reason_of(error).c_str());
         unlink(part.c_str());
         return false;
     }
@@ -335,14 +344,19 @@ bool write_text(const std::string& path, const std::string& text, mode_t mode)
 }
 
 // Holds the settings folder against another copy of the program while it
-// writes; no lock (and no wait) where the folder cannot be opened.
+// writes; no lock where the folder cannot be opened. A copy stuck with the
+// lock (a hung network folder) is waited for two seconds at most: a window
+// that never answers is worse than a setting lost.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder)
         : fFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (fFd >= 0)
-            while (flock(fFd, LOCK_EX) != 0 && errno == EINTR) {}
+        for (int tries = 0; fFd >= 0 && tries < 200; tries++) {
+            if (flock(fFd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+                break;
+            usleep(10000);
+        }
     }
     ~FolderLock()
     {
@@ -360,7 +374,8 @@ bool make_folder(const std::string& folder)
 {
     if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
         return true;
-    fprintf(stderr, "Drekmor: cannot make the folder %s: %s\n", folder.c_str(), strerror(errno));
+    fprintf(stderr, "Drekmor: cannot make the folder %s: %s\n", folder.c_str(),
+        reason_of(errno).c_str());
     return false;
 }
 
