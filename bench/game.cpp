@@ -9,6 +9,7 @@
 #include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
+#include "game/ContinueFile.h"
 #include "game/MainWindow.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
@@ -28,9 +29,43 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The game keeps settings, the game left off and the records of ended games.
+// A benchmark run keeps them in a scratch home of its own, made before any
+// benchmark starts and removed at the end, never in the user's folders; with
+// no scratch home there is no run.
+struct ScratchHome {
+    std::string folder;
+
+    ScratchHome()
+    {
+        char name[] = "/tmp/drekmor-bench-XXXXXX";
+        if (mkdtemp(name) == nullptr) {
+            perror("bench_game: no scratch folder for the settings and data");
+            std::exit(1);
+        }
+        folder = name;
+        const std::pair<const char*, const char*> homes[] = {{"XDG_CONFIG_HOME", "config"},
+            {"XDG_DATA_HOME", "data"}, {"XDG_STATE_HOME", "state"}, {"XDG_CACHE_HOME", "cache"}};
+        for (const auto& [variable, leaf] : homes) {
+            const std::string home = folder + "/" + leaf;
+            if (mkdir(home.c_str(), 0700) != 0 || setenv(variable, home.c_str(), 1) != 0) {
+                perror("bench_game: no scratch home");
+                std::exit(1);
+            }
+        }
+    }
+    ~ScratchHome()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+};
+const ScratchHome scratch_home;
 
 const char* kSavePath = DREKMOR_BUILD_DIR "/bench_game19.save";
 
@@ -133,13 +168,7 @@ BENCHMARK(BM_RawWrite19)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_QuitKeepsGame(benchmark::State& state)
 {
     Game19& g = game();
-    static char data[] = "/tmp/drekmor-bench-data-XXXXXX";
-    static bool made = mkdtemp(data) != nullptr;
-    if (!made) {
-        state.SkipWithError("no data folder");
-        return;
-    }
-    setenv("XDG_DATA_HOME", data, 1);
+    const std::string path = continue_file_path();
     for (auto _ : state) {
         state.PauseTiming();
         MainWindow* window = new MainWindow(BRect(50, 50, 849, 649));
@@ -157,8 +186,7 @@ void BM_QuitKeepsGame(benchmark::State& state)
         status_t result = B_OK;
         wait_for_thread(thread, &result);
     }
-    std::string path = std::string(data) + "/drekmor/continue.dks";
-    if (access(path.c_str(), R_OK) != 0)
+    if (path.empty() || access(path.c_str(), R_OK) != 0)
         state.SkipWithError("no continue file was written");
 }
 BENCHMARK(BM_QuitKeepsGame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -208,13 +236,8 @@ BENCHMARK(BM_StartupToDialog)->Unit(benchmark::kMillisecond)->UseRealTime();
 // the plug-in's own loading.
 void BM_StartupToDialogUserFolder(benchmark::State& state)
 {
-    static char data[] = "/tmp/drekmor-bench-data-XXXXXX";
-    static bool made = mkdtemp(data) != nullptr;
-    if (!made) {
-        state.SkipWithError("no scratch folder");
-        return;
-    }
-    std::string folder = std::string(data) + "/drekmor/add-ons";
+    const std::string data = scratch_home.folder + "/user-data";
+    std::string folder = data + "/drekmor/add-ons";
     std::filesystem::remove_all(std::string(data) + "/drekmor");
     std::filesystem::create_directories(folder);
     if (state.range(0) == 1) {
@@ -228,7 +251,7 @@ void BM_StartupToDialogUserFolder(benchmark::State& state)
     }
     const char* before = getenv("XDG_DATA_HOME");
     std::string saved = before ? before : "";
-    setenv("XDG_DATA_HOME", data, 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
     BM_StartupToDialog(state);
     if (before)
         setenv("XDG_DATA_HOME", saved.c_str(), 1);

@@ -127,6 +127,16 @@ int main(int argc, char** argv)
             write("settings", names[int(getter)],
                 std::string(1, getter) + std::string(value, size_t(n)));
     }
+    // The text settings file: as the game writes it, with quoted values, and
+    // with every kind of damaged line.
+    write("settings_text", "choices",
+        "# Drekmor's settings: one \"key = value\" a line; lines starting with # are "
+        "comments.\nnew_game_levels = 3\nnew_game_name = Bram\nnew_game_class = Warrior\n"
+        "panel_folder = /home/player/my saves\n");
+    write("settings_text", "quoted",
+        "new_game_name = \"  Sir \\\"Bram\\\"\\n\\x01 \"\r\nother=x\r\nlast = no line end");
+    write("settings_text", "damaged",
+        "just words\n= no key\ntwo words = x\nq = \"open\nr = \"\\q\"\nkey = a = b # c\n");
     if (!ok)
         fprintf(stderr, "some seeds could not be written\n");
     fuzz::end_game();

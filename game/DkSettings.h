@@ -5,9 +5,9 @@
 // object holds nothing but the file's name. The file lives in the user's
 // settings folder; paths that do not fit are refused rather than cut.
 //
-// What the game keeps beyond that one entry (the new-game dialog's last
-// choices) lives in a text file of its own, DkTextSettings below: one
-// "key=value" line each, in $XDG_CONFIG_HOME/drekmor/.
+// What the game keeps beyond that one entry (the panels' folder, the new-game
+// dialog's last choices) lives in a text file of its own, DkTextSettings
+// below, in $XDG_CONFIG_HOME/drekmor/.
 #pragma once
 
 #include "platform/interface/Rect.h"
@@ -47,28 +47,34 @@ private:
     char fName[512];
 };
 
-// The project's own settings: a small text file of "key=value" lines under
-// $XDG_CONFIG_HOME/drekmor/. The file is the user's and may be anything: a
-// link, a FIFO or a huge file is not read and never replaced, and lines this
-// program does not know (comments, other keys) are kept when it writes.
+// The project's own settings: $XDG_CONFIG_HOME/drekmor/drekmor.conf, a small
+// text file a person can read, edit and copy (attributes do not survive a cp,
+// a tar or a file system without them).
+//
+// Format: one "key = value" a line, spaces around the sign optional; a line
+// whose first mark is '#' is a comment. A value is the rest of the line with
+// its outer blanks trimmed, or a "quoted" value with \\, \", \n, \t, \r and \xHH
+// escapes; the writer quotes a value only when it must. Lines that are no
+// setting are reported on standard error, skipped, and kept as they stand,
+// as are comments and keys this program does not know.
+//
+// The file is the user's and may be anything: a link, a FIFO, a folder or a
+// huge file is not read and never replaced. It is written whole beside
+// itself and renamed into place, so a failed write leaves the old one.
+// When it does not exist yet, the settings of earlier versions (attributes
+// of Drekmor.settings, drekmor/settings) are carried into it once.
 class DkTextSettings {
 public:
-    // `name` is the file's name in the drekmor settings folder.
-    explicit DkTextSettings(const char* name = "settings");
+    DkTextSettings() = default;
 
     // The file's path; empty when the settings folder is unknown.
     std::string Path() const;
     // The values stored; empty when there is no file or it cannot be read
     // (said once on standard error).
     std::map<std::string, std::string> Values() const;
-    // Stores `values` (keys of letters, digits and '_'; values of one line),
-    // keeping every other line of the file, and answers whether it was written.
-    // The file is replaced whole, so a full disk leaves the old one.
-    bool Set(const std::map<std::string, std::string>& values);
-
-private:
-    // The file's lines, or false when it exists and is no settings file.
-    bool ReadLines(std::string* text, bool quiet) const;
-
-    std::string fName;
+    // One value; false when it is not set.
+    bool Get(const char* key, std::string* value) const;
+    // Stores `values` (keys of letters, digits, '_', '.' and '-'), keeping
+    // every other line of the file, and answers whether they are kept.
+    bool Set(const std::map<std::string, std::string>& values) const;
 };

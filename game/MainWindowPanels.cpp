@@ -33,10 +33,10 @@ bool is_folder(const std::string& path)
 std::string panel_folder(MainWindow* window)
 {
     if (window->panel_folder.empty()) {
-        char stored[512] = "";
-        DkSettings settings("Drekmor.settings");
-        window->panel_folder
-            = settings.GetString(kFolderKey, stored) && is_folder(stored) ? stored : saves_folder();
+        std::string stored;
+        window->panel_folder = DkTextSettings().Get(kFolderKey, &stored) && is_folder(stored)
+            ? stored
+            : saves_folder();
     }
     if (is_folder(window->panel_folder))
         return window->panel_folder;
@@ -139,6 +139,5 @@ void game_file_used(MainWindow* window, const char* path)
     if (slash == std::string::npos || folder == window->panel_folder)
         return;
     window->panel_folder = folder;
-    DkSettings settings("Drekmor.settings");
-    settings.SetString(kFolderKey, folder.c_str());
+    DkTextSettings().Set({{kFolderKey, folder}});
 }

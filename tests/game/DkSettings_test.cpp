@@ -6,15 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -192,7 +200,10 @@ TEST_F(DkSettingsTest, AnUnreachableFolderFailsEveryCall)
     EXPECT_FALSE(answer);
 }
 
-// The project's own text settings, in the drekmor folder of the settings folder.
+// The project's own settings: drekmor/drekmor.conf in the settings folder, a
+// text file of "key = value" lines the user may read and edit.
+using Values = std::map<std::string, std::string>;
+
 std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -201,54 +212,215 @@ std::string read_file(const std::string& path)
     return text.str();
 }
 
-TEST_F(DkSettingsTest, TextSettingsComeBackAsWrittenAndKeepTheFilesOtherLines)
+class TextSettingsTest : public DkSettingsTest {
+protected:
+    void SetUp() override
+    {
+        DkSettingsTest::SetUp();
+        conf = folder + "/drekmor/drekmor.conf";
+    }
+    void Write(const std::string& text)
+    {
+        fs::create_directories(folder + "/drekmor");
+        std::ofstream(conf, std::ios::binary | std::ios::trunc) << text;
+    }
+    // What Values() answers, with what it said on standard error.
+    Values Read(std::string* said)
+    {
+        testing::internal::CaptureStderr();
+        Values values = DkTextSettings().Values();
+        *said = testing::internal::GetCapturedStderr();
+        return values;
+    }
+
+    std::string conf;
+};
+
+TEST_F(TextSettingsTest, EveryKindOfLineIsReadAsAPersonWouldReadIt)
 {
-    DkTextSettings settings;
-    const std::string path = folder + "/drekmor/settings";
-    EXPECT_EQ(settings.Path(), path);
-    EXPECT_TRUE(settings.Values().empty()) << "no file yet";
+    const struct {
+        const char* what;
+        std::string file;
+        Values values;
+        std::vector<int> damaged; // line numbers reported and skipped
+    } cases[] = {
+        {"spaces around the sign", "new_game_name = Bram\n  new_game_levels\t=  7  \n",
+            {{"new_game_name", "Bram"}, {"new_game_levels", "7"}}, {}},
+        {"no spaces at all", "new_game_name=Bram\n", {{"new_game_name", "Bram"}}, {}},
+        {"comments and blank lines", "# Drekmor\n\n   # indented\n\t\nk = v\n#k = w\n",
+            {{"k", "v"}}, {}},
+        {"spaces, '=' and '#' inside a value", "new_game_name = Sir Bram = the # Bold\n",
+            {{"new_game_name", "Sir Bram = the # Bold"}}, {}},
+        {"an empty value", "new_game_name =\nother = \n", {{"new_game_name", ""}, {"other", ""}},
+            {}},
+        {"a quoted value keeps its spaces and escapes",
+            "a = \"  two \"\nb = \"say \\\"hi\\\"\\\\\\n\\tend\\x01\"\nc = \"\"\n",
+            {{"a", "  two "}, {"b", "say \"hi\"\\\n\tend\x01"}, {"c", ""}}, {}},
+        {"a quote inside a value is its own", "a = 6\" tall\n", {{"a", "6\" tall"}}, {}},
+        {"Windows line ends and no last line end", "a = 1\r\nb = 2", {{"a", "1"}, {"b", "2"}}, {}},
+        {"unknown keys are settings too", "colour.scheme = dark\nx-y = 1\n",
+            {{"colour.scheme", "dark"}, {"x-y", "1"}}, {}},
+        {"the last of a key given twice", "a = 1\na = 2\n", {{"a", "2"}}, {}},
+        {"damaged lines are skipped, the rest read",
+            "a = 1\njust words\n= no key\ntwo words = x\nq = \"open\nr = \"\\q\"\n"
+            "s = \"x\" \"y\"\nb = 2\n",
+            {{"a", "1"}, {"b", "2"}}, {2, 3, 4, 5, 6, 7}},
+        {"a zero byte damages its line", std::string("a = 1\0\nb = 2\n", 13), {{"b", "2"}}, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.file);
+        std::string said;
+        EXPECT_EQ(Read(&said), c.values);
+        for (int line : c.damaged)
+            EXPECT_NE(said.find(conf + " line " + std::to_string(line) + ":"), std::string::npos)
+                << said;
+        // One line said for each damaged line, nothing when there is none,
+        // and nothing again for the same file.
+        EXPECT_EQ(size_t(std::count(said.begin(), said.end(), '\n')), c.damaged.size()) << said;
+        EXPECT_EQ(Read(&said), c.values);
+        EXPECT_EQ(said, "");
+        // Writing one value back keeps every other line as the user wrote it.
+        ASSERT_TRUE(DkTextSettings().Set({{"zz_new", "1"}}));
+        Values more = c.values;
+        more["zz_new"] = "1";
+        EXPECT_EQ(Read(&said), more);
+        std::string kept = read_file(conf);
+        EXPECT_EQ(kept.rfind(c.file, 0), 0u) << kept;
+    }
+}
 
-    // The folder is made; a value keeps to its one line.
-    ASSERT_TRUE(settings.Set({{"new_game_name", "Bram\nnew_game_levels=19"}, {"level", "3"}}));
-    EXPECT_EQ(settings.Values(),
-        (std::map<std::string, std::string> {
-            {"new_game_name", "Bramnew_game_levels=19"}, {"level", "3"}}));
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+// A value comes back exactly as it was stored, whatever it holds.
+TEST_F(TextSettingsTest, ValuesComeBackExactlyAsSet)
+{
+    const std::string values[] = {"Bram", "Sir Bram the Bold", "a = b = c", "# not a comment",
+        "  leading and trailing  ", "\"quoted\"", "back\\slash", "two\nlines", "tab\tand\rcr", "",
+        "Bjørn", "/home/player/my saves/=odd"};
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        fs::remove_all(folder + "/drekmor");
+        ASSERT_TRUE(DkTextSettings().Set({{"new_game_name", value}, {"after", "x"}}));
+        std::string said;
+        EXPECT_EQ(Read(&said), (Values {{"new_game_name", value}, {"after", "x"}}));
+        EXPECT_EQ(said, "");
+        // One setting a line, readable by a person.
+        std::string text = read_file(conf);
+        EXPECT_NE(text.find("\nafter = x\n"), std::string::npos) << text;
+    }
+}
 
-    // Lines written by hand stay where they are; a key given twice keeps one place.
-    std::ofstream(path) << "# mine\nlevel=1\nnot a setting\ncolour=blue\nlevel=2\n";
-    ASSERT_TRUE(settings.Set({{"level", "5"}, {"new_game_class", "Warrior"}}));
-    EXPECT_EQ(
-        read_file(path), "# mine\nlevel=5\nnot a setting\ncolour=blue\nnew_game_class=Warrior\n");
-    EXPECT_EQ(settings.Values().at("colour"), "blue");
+TEST_F(TextSettingsTest, WritingReplacesOnlyTheKeysGiven)
+{
+    Write("# mine\nnew_game_levels = 1\nnot a setting\ncolour=blue\nnew_game_levels=2\n");
+    ASSERT_TRUE(DkTextSettings().Set({{"new_game_levels", "5"}, {"new_game_class", "Warrior"}}));
+    EXPECT_EQ(read_file(conf),
+        "# mine\nnew_game_levels = 5\nnot a setting\ncolour=blue\nnew_game_class = Warrior\n");
+    // An unchanged value leaves the file as it is, to the byte and the inode.
+    struct stat before;
+    ASSERT_EQ(stat(conf.c_str(), &before), 0);
+    ASSERT_TRUE(DkTextSettings().Set({{"colour", "blue"}}));
+    struct stat after;
+    ASSERT_EQ(stat(conf.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // A new file says what it is, and is the user's alone.
+    fs::remove_all(folder + "/drekmor");
+    ASSERT_TRUE(DkTextSettings().Set({{"new_game_name", "Bram"}}));
+    const std::string text = read_file(conf);
+    EXPECT_EQ(text.rfind("# ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nnew_game_name = Bram\n"), std::string::npos) << text;
+    ASSERT_EQ(stat(conf.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
 
     // Keys are plain words: anything else could not be read back as written.
-    EXPECT_FALSE(settings.Set({{"a=b", "c"}}));
-    EXPECT_FALSE(settings.Set({{"", "c"}}));
-    EXPECT_EQ(settings.Values().count("a"), 0u);
+    for (const char* key : {"a=b", "", "two words", "#x"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(DkTextSettings().Set({{key, "c"}}));
+    }
+    EXPECT_EQ(read_file(conf), text);
+}
+
+// The dialog and the main window write from threads of their own, and two
+// copies of the program may run at once: no writer loses another's keys.
+TEST_F(TextSettingsTest, WritersNeverLoseEachOthersKeys)
+{
+    constexpr int kWriters = 4;
+    constexpr int kRounds = 20;
+    auto write = [](const std::string& who) {
+        bool all = true;
+        for (int round = 0; round < kRounds; round++)
+            all = DkTextSettings().Set({{who + "_" + std::to_string(round), "1"}}) && all;
+        return all;
+    };
+    std::vector<pid_t> children;
+    for (int i = 0; i < kWriters; i++) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            _exit(write("process" + std::to_string(i)) ? 0 : 1);
+        children.push_back(child);
+    }
+    std::vector<std::thread> threads;
+    std::atomic<int> failed {0};
+    for (int i = 0; i < kWriters; i++)
+        threads.emplace_back([&, i] {
+            if (!write("thread" + std::to_string(i)))
+                failed++;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(failed, 0);
+    std::string said;
+    const Values values = Read(&said);
+    EXPECT_EQ(values.size(), size_t(2 * kWriters * kRounds));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder + "/drekmor"), {}), 1);
+}
+
+// The file is replaced whole: a write that fails (here: past the size the
+// process may write) leaves the old one and no part file beside it.
+TEST_F(TextSettingsTest, AFailedWriteLeavesTheOldFile)
+{
+    Write("new_game_name = Bram\n");
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    const bool written = DkTextSettings().Set({{"new_game_class", std::string(200, 'W')}});
+    const std::string said = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_NE(said.find("cannot write the settings"), std::string::npos) << said;
+    EXPECT_EQ(read_file(conf), "new_game_name = Bram\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder + "/drekmor"), {}), 1);
 }
 
 // A settings file that is no plain file of a sensible size is neither read
 // (a FIFO would hang the start) nor replaced (it is the user's).
-TEST_F(DkSettingsTest, TextSettingsLeaveWhatIsNoSettingsFileAsItIs)
+TEST_F(TextSettingsTest, WhatIsNoSettingsFileIsLeftAsItIs)
 {
-    const std::string path = folder + "/drekmor/settings";
     const std::string elsewhere = folder + "/elsewhere";
     const struct {
         const char* what;
         std::function<void()> make;
     } cases[] = {
-        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(conf.c_str(), 0600), 0); }},
         {"a link",
             [&] {
-                std::ofstream(elsewhere) << "level=9\n";
-                ASSERT_EQ(symlink(elsewhere.c_str(), path.c_str()), 0);
+                std::ofstream(elsewhere) << "level = 9\n";
+                ASSERT_EQ(symlink(elsewhere.c_str(), conf.c_str()), 0);
             }},
-        {"a folder", [&] { fs::create_directory(path); }},
+        {"a folder", [&] { fs::create_directory(conf); }},
         {"a huge file",
-            [&] { std::ofstream(path) << "level=9\n"
+            [&] { std::ofstream(conf) << "level = 9\n"
                                       << std::string(1 << 20, '#') << "\n"; }},
     };
     for (const auto& c : cases) {
@@ -258,30 +430,77 @@ TEST_F(DkSettingsTest, TextSettingsLeaveWhatIsNoSettingsFileAsItIs)
         fs::create_directories(folder + "/drekmor");
         c.make();
         struct stat before;
-        ASSERT_EQ(lstat(path.c_str(), &before), 0);
-        DkTextSettings settings;
+        ASSERT_EQ(lstat(conf.c_str(), &before), 0);
+        std::string said;
+        EXPECT_TRUE(Read(&said).empty());
+        EXPECT_NE(said.find("Drekmor: settings " + conf + " ignored"), std::string::npos) << said;
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(settings.Values().empty());
-        EXPECT_FALSE(settings.Set({{"level", "1"}}));
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("Drekmor: settings " + path + " ignored"), std::string::npos) << said;
+        EXPECT_FALSE(DkTextSettings().Set({{"level", "1"}}));
+        said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Drekmor: settings " + conf + " ignored"), std::string::npos) << said;
         struct stat after;
-        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        ASSERT_EQ(lstat(conf.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_size, before.st_size);
-        if (fs::exists(elsewhere))
-            EXPECT_EQ(read_file(elsewhere), "level=9\n");
+        if (fs::exists(elsewhere)) {
+            EXPECT_EQ(read_file(elsewhere), "level = 9\n");
+        }
     }
 }
 
-TEST_F(DkSettingsTest, TextSettingsWithoutAWritableFolderAnswerFalse)
+TEST_F(TextSettingsTest, WithoutAWritableFolderNothingIsKept)
 {
     setenv("XDG_CONFIG_HOME", "/proc/no-such-folder", 1);
-    DkTextSettings settings;
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(settings.Values().empty());
-    EXPECT_FALSE(settings.Set({{"level", "1"}}));
+    EXPECT_TRUE(DkTextSettings().Values().empty());
+    EXPECT_FALSE(DkTextSettings().Set({{"level", "1"}}));
     EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+}
+
+// Settings of earlier versions (the panels' folder as an attribute of the
+// attribute file, the dialog's choices in drekmor/settings) are carried into
+// the text file once, when it does not exist yet; the window's frame stays.
+TEST_F(TextSettingsTest, EarlierSettingsAreCarriedOverOnce)
+{
+    const std::string old = folder + "/drekmor/settings";
+    fs::create_directories(folder + "/drekmor");
+    std::ofstream(old) << "new_game_name=Bram the Bold\n# mine\nnew_game_levels=3\n";
+    DkSettings attributes("Drekmor.settings");
+    BRect frame(50, 50, 849, 649);
+    if (xattrs) {
+        ASSERT_TRUE(attributes.SetString("panel_folder", "/home/player/my saves"));
+        ASSERT_TRUE(attributes.SetBRect("mainwindow_rect", &frame));
+    }
+    Values expected {{"new_game_name", "Bram the Bold"}, {"new_game_levels", "3"}};
+    if (xattrs)
+        expected["panel_folder"] = "/home/player/my saves";
+
+    std::string said;
+    EXPECT_EQ(Read(&said), expected);
+    EXPECT_EQ(said, "");
+    const std::string text = read_file(conf);
+    EXPECT_NE(text.find("\nnew_game_name = Bram the Bold\n# mine\nnew_game_levels = 3\n"),
+        std::string::npos)
+        << text;
+    // Moved, not copied: the old places hold them no more.
+    EXPECT_FALSE(fs::exists(old));
+    if (xattrs) {
+        char stored[512];
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(attributes.GetString("panel_folder", stored));
+        testing::internal::GetCapturedStdout();
+        BRect back;
+        ASSERT_TRUE(attributes.GetBRect("mainwindow_rect", &back));
+        EXPECT_EQ(back, frame);
+    }
+
+    // Once the text file is there, it alone holds the project's settings.
+    std::ofstream(old) << "new_game_name=Ann\n";
+    if (xattrs) {
+        ASSERT_TRUE(attributes.SetString("panel_folder", "/elsewhere"));
+    }
+    EXPECT_EQ(Read(&said), expected);
+    EXPECT_EQ(read_file(conf), text);
 }
 
 } // namespace

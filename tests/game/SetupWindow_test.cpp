@@ -4,6 +4,8 @@
 
 #include "core/GameMessage.h"
 #include "game/ContinueFile.h"
+#include "game/MainWindow.h"
+#include "game/MainWindowPanels.h"
 #include "game/Morgue.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Message.h"
@@ -12,6 +14,8 @@
 #include "platform/interface/MenuField.h"
 #include "platform/interface/MenuItem.h"
 #include "platform/interface/TextControl.h"
+#include "platform/storage/Entry.h"
+#include "platform/storage/FilePanel.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,7 +73,7 @@ protected:
     // The project's own settings file, where the dialog keeps its last choices.
     static std::string SettingsFile()
     {
-        return std::string(getenv("XDG_CONFIG_HOME")) + "/drekmor/settings";
+        return std::string(getenv("XDG_CONFIG_HOME")) + "/drekmor/drekmor.conf";
     }
     // A fresh dialog, as the next start of the program makes it.
     void Reopen()
@@ -239,6 +243,52 @@ TEST_F(SetupWindowTest, RememberedChoicesThatNoLongerFitFallBackToTheDefaults)
         Reopen();
         EXPECT_EQ(Shown(), c.shown);
     }
+}
+
+// Catches the project's settings living in file attributes only: a copy of
+// the settings folder made without them (cp, tar, a backup) kept none.
+TEST_F(SetupWindowTest, TheLastChoicesAndFolderSurviveACopyOfTheSettings)
+{
+    const std::string config = getenv("XDG_CONFIG_HOME");
+    const std::string saves = std::string(getenv("XDG_DATA_HOME")) + "/my saves";
+    std::filesystem::create_directories(saves);
+    Levels(3);
+    SetName("Bram the Bold");
+    dialog->PostMessage(MSG_GENERATE);
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    ASSERT_TRUE(dialog->main_window->HasGame());
+    ASSERT_TRUE(dialog->main_window->Lock());
+    game_file_used(dialog->main_window, (saves + "/bram.dks").c_str());
+    dialog->main_window->Unlock();
+    ASSERT_TRUE(dialog->Lock());
+    dialog->Quit();
+    dialog = nullptr;
+    headless::wait_idle();
+
+    // cp without --preserve copies no attributes.
+    const std::string copy = config + "-copy";
+    std::filesystem::remove_all(copy);
+    ASSERT_EQ(std::system(("cp -r '" + config + "' '" + copy + "'").c_str()), 0);
+    struct Restore {
+        std::string config, copy;
+        ~Restore()
+        {
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            std::filesystem::remove_all(copy);
+        }
+    } restore {config, copy};
+    setenv("XDG_CONFIG_HOME", copy.c_str(), 1);
+
+    Reopen();
+    EXPECT_EQ(Shown(), "3|Warrior|Bram the Bold");
+    MainWindow* window = dialog->main_window;
+    ASSERT_TRUE(window->Lock());
+    show_open_panel(window);
+    entry_ref shown;
+    ASSERT_EQ(window->open_panel->GetPanelDirectory(&shown), B_OK);
+    window->open_panel->Hide();
+    window->Unlock();
+    EXPECT_EQ(std::filesystem::path(shown.directory) / shown.name, std::filesystem::path(saves));
 }
 
 // A program that plays without a person gets the same game for the same
