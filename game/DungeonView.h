@@ -128,6 +128,9 @@ private:
     void DrawLook(BRect band, const std::string& text);
     void Compose(BRect update, Picture* picture);
     void Paint(const Picture& picture);
+    // Puts down the squares of `picture` that meet `area` (and the look line
+    // with the squares under it, if it meets `area`) and notes them drawn over.
+    void PaintPart(const Picture& picture, BRect area);
     // Puts down the squares of `now` that differ from `was` (the picture the
     // view shows), or that were drawn over since; the look line again when it
     // or a square under it changed.
