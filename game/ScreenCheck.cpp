@@ -7,6 +7,8 @@
 #include "platform/interface/Window.h"
 
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -41,17 +43,23 @@ std::string screen_fault(BWindow* window)
 {
     if (window == nullptr || window->DisplayPeer() == nullptr)
         return "no window";
-    std::vector<uint32> shown;
-    int32 width = 0, height = 0;
-    if (!window->DisplayPeer()->CopyFrame(&shown, &width, &height))
-        return "nothing published yet";
-    std::vector<uint32> fresh;
+    // Kept from call to call: a check after every turn allocates nothing.
+    static thread_local std::vector<uint32> fresh;
     window->DrawAfresh(&fresh);
-    if (width != window->FrameWidth() || height != window->FrameHeight()
-        || fresh.size() != shown.size())
+    kit::DisplayWindow* peer = window->DisplayPeer();
+    std::lock_guard<std::mutex> lock(peer->Lock());
+    const uint32* shown = peer->AllPixels();
+    const int32 width = peer->width, height = peer->height;
+    if (shown == nullptr)
+        return "nothing published yet";
+    if (width != window->FrameWidth() || height != window->FrameHeight())
         return "the published frame is not the window's size";
-    size_t first = shown.size(), count = 0;
-    for (size_t i = 0; i < shown.size(); i++) {
+    const size_t total = fresh.size();
+    // The frame is opaque: alike bytes are the common case, and quick to see.
+    if (memcmp(shown, fresh.data(), total * sizeof(uint32)) == 0)
+        return {};
+    size_t first = total, count = 0;
+    for (size_t i = 0; i < total; i++) {
         if (((shown[i] ^ fresh[i]) & kShown) == 0)
             continue;
         if (count++ == 0)
@@ -60,11 +68,11 @@ std::string screen_fault(BWindow* window)
     if (count == 0)
         return {};
     const int32 x = int32(first % size_t(width)), y = int32(first / size_t(width));
+    const uint32 was = shown[first] & kShown, now = fresh[first] & kShown;
     char line[320];
     snprintf(line, sizeof line,
         "the screen is not the state: first at %d,%d in %s, shown #%06x, drawn afresh #%06x "
         "(%zu pixels differ)",
-        int(x), int(y), where_in(window, x, y).c_str(), unsigned(shown[first] & kShown),
-        unsigned(fresh[first] & kShown), count);
+        int(x), int(y), where_in(window, x, y).c_str(), unsigned(was), unsigned(now), count);
     return line;
 }

@@ -783,7 +783,10 @@ void BWindow::DrawAfresh(std::vector<uint32>* pixels)
 {
     // The scratch frame stands in for the buffer; nothing drawn into it is
     // noted as changed or sent to the back end.
-    std::vector<uint32> scratch(size_t(fWidth) * size_t(fHeight), kFreshPixel);
+    // The caller's vector is reused: a check run after every turn allocates
+    // nothing.
+    std::vector<uint32>& scratch = *pixels;
+    scratch.assign(size_t(fWidth) * size_t(fHeight), kFreshPixel);
     fPixels.swap(scratch);
     const kit::RectList changed = fChanged;
     const bool drawing = fDrawing, inUpdate = fInUpdate;
@@ -800,7 +803,6 @@ void BWindow::DrawAfresh(std::vector<uint32>* pixels)
     fDrawing = drawing;
     fChanged = changed;
     fPixels.swap(scratch);
-    *pixels = std::move(scratch);
 }
 
 void BWindow::Flush() const
