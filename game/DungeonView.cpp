@@ -11,7 +11,10 @@
 // A draw is composed first, as strokes square by square. The view remembers
 // the whole picture it shows, and a new one puts down only the squares whose
 // strokes differ, or that something drew over meanwhile (a flash, a part
-// drawn alone); it is the same picture, drawn for less.
+// drawn alone); it is the same picture, drawn for less. A part drawn alone
+// reaches the screen only inside itself (the window clips an update to what
+// was invalidated), so it never becomes what the view remembers: its squares
+// are only marked drawn over.
 #include "game/DungeonView.h"
 
 #include "core/GameMessage.h"

@@ -150,9 +150,9 @@ private:
     bool drop_asked = false;
 
     std::unique_ptr<TravelWalk> walk;
-    // The level as the step left it, before the monsters' turn: put down only
-    // when an animation comes before the view is drawn again, since only a
-    // flash ever shows it.
+    // The level as the step left it, before the monsters' turn: put down whole
+    // only when an animation comes before the view is drawn whole again,
+    // since only a flash ever shows it; a part drawn before then shows it there.
     std::unique_ptr<Picture> before_monsters;
     // The whole view as last drawn, while nothing else has drawn over it;
     // where the view sits then, so a move or a resize starts afresh.
