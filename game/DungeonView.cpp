@@ -156,14 +156,14 @@ void DungeonView::Draw(BRect update)
     Dungeon* level = current_dungeon;
     // Into a scratch frame: everything, and nothing of it is what the view shows.
     if (Window() != nullptr && Window()->DrawingAfresh()) {
-        if (level == nullptr) {
-            SetHighColor(kBlack);
-            FillRect(update);
-            return;
-        }
         Picture picture;
         Compose(update, &picture);
-        Paint(picture);
+        if (level != nullptr) {
+            Paint(picture);
+        } else {
+            SetHighColor(kBlack);
+            FillRect(update);
+        }
         Sync();
         return;
     }

@@ -781,10 +781,9 @@ void BWindow::_DrawView(BView* view, const kit::RectList& dirty)
 
 void BWindow::DrawAfresh(std::vector<uint32>* pixels)
 {
-    // The scratch frame stands in for the buffer; nothing drawn into it is
-    // noted as changed or sent to the back end.
-    // The caller's vector is reused: a check run after every turn allocates
-    // nothing.
+    // The scratch frame (the caller's vector, so a check after every turn
+    // allocates nothing) stands in for the buffer: nothing drawn into it is
+    // noted as changed, and the back end hears nothing of it.
     std::vector<uint32>& scratch = *pixels;
     scratch.assign(size_t(fWidth) * size_t(fHeight), kFreshPixel);
     fPixels.swap(scratch);

@@ -545,6 +545,12 @@ int main(int argc, char** argv)
             "[--screen-every K]\n");
         return 2;
     }
+    // Pictures are found beside the program, as the game finds them: from
+    // any working folder (ctest starts it in its own), the screen shows them.
+    if (chdir(DREKMOR_BUILD_DIR) != 0) {
+        perror("drekmor_bot: " DREKMOR_BUILD_DIR);
+        return 2;
+    }
     char folder[] = "/tmp/drekmor-bot-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         perror("drekmor_bot: mkdtemp");
