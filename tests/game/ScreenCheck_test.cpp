@@ -128,13 +128,13 @@ TEST_F(ScreenCheckTest, AClickedWalkLeavesNoHeroBehind)
     headless::mouse_moved(window, click);
     headless::click(window, click);
     window->Unlock();
-    for (int i = 0; i < 500 && Player()->pos != goal; i++)
-        snooze(2000);
     headless::wait_idle();
 
     window->Lock();
-    ASSERT_EQ(Player()->pos, goal);
-    ASSERT_TRUE(Level()->TileAt(start)->flags & tile_lit) << "the start square is still in sight";
+    const Pos arrived = Player()->pos;
+    const bool startInSight = (Level()->TileAt(start)->flags & tile_lit) != 0;
     window->Unlock();
+    ASSERT_EQ(arrived, goal);
+    ASSERT_TRUE(startInSight) << "the start square shows as it did, but for the hero";
     EXPECT_EQ(ScreenFault(), "");
 }
