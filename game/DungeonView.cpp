@@ -11,7 +11,10 @@
 // A draw is composed first, as strokes square by square. The view remembers
 // the whole picture it shows, and a new one puts down only the squares whose
 // strokes differ, or that something drew over meanwhile (a flash, a part
-// drawn alone); it is the same picture, drawn for less.
+// drawn alone); it is the same picture, drawn for less. A part drawn alone
+// reaches the screen only inside itself (the window clips an update to what
+// was invalidated), so it never becomes what the view remembers: its squares
+// are only marked drawn over.
 #include "game/DungeonView.h"
 
 #include "core/GameMessage.h"
@@ -151,11 +154,29 @@ int DungeonView::Height()
 void DungeonView::Draw(BRect update)
 {
     Dungeon* level = current_dungeon;
+    // Into a scratch frame: everything, and nothing of it is what the view shows.
+    if (Window() != nullptr && Window()->DrawingAfresh()) {
+        Picture picture;
+        Compose(update, &picture);
+        if (level != nullptr) {
+            Paint(picture);
+        } else {
+            SetHighColor(kBlack);
+            FillRect(update);
+        }
+        Sync();
+        return;
+    }
     const bool whole = update.Contains(Bounds());
-    // Drawn over in part, the view first shows what the step left.
-    if (before_monsters != nullptr && !whole) {
-        Paint(*before_monsters);
-        Shown(std::move(before_monsters));
+    // Drawn in part before the whole view (a look line's redraw queued ahead
+    // of the step's), the part shows what the step left, as a flash of the
+    // monsters' turn would. Only the part is drawn: the rest of the view
+    // still shows what `shown` says, and the step's picture stays for a flash.
+    if (before_monsters != nullptr && !whole && level != nullptr && before_monsters->level == level
+        && before_monsters->left == left && before_monsters->top == top) {
+        PaintPart(*before_monsters, update);
+        Sync();
+        return;
     }
     before_monsters.reset();
     if (level == nullptr) {
@@ -244,6 +265,29 @@ void DungeonView::Paint(const Picture& picture)
     SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
     paint_strokes(this, picture.strokes.data(), picture.strokes.data() + picture.strokes.size());
     if (picture.band.IsValid())
+        DrawLook(picture.band, picture.look);
+}
+
+void DungeonView::PaintPart(const Picture& picture, BRect area)
+{
+    if (!picture.separable || picture.columns <= 0) {
+        Paint(picture);
+        MarkDrawnOver(Bounds());
+        return;
+    }
+    // The look line blends over every square under it: drawn again, it needs
+    // them all beneath it first.
+    const bool band = picture.band.IsValid() && picture.band.Intersects(area);
+    SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+    for (size_t i = 0; i + 1 < picture.squares.size(); i++) {
+        const BRect square = picture.Square(i);
+        if (!square.Intersects(area) && !(band && square.Intersects(picture.band)))
+            continue;
+        paint_strokes(this, picture.strokes.data() + picture.squares[i],
+            picture.strokes.data() + picture.squares[i + 1]);
+        MarkDrawnOver(square);
+    }
+    if (band)
         DrawLook(picture.band, picture.look);
 }
 

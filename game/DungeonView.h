@@ -131,6 +131,9 @@ private:
     void DrawLook(BRect band, const std::string& text);
     void Compose(BRect update, Picture* picture);
     void Paint(const Picture& picture);
+    // Puts down the squares of `picture` that meet `area` (and the look line
+    // with the squares under it, if it meets `area`) and notes them drawn over.
+    void PaintPart(const Picture& picture, BRect area);
     // Puts down the squares of `now` that differ from `was` (the picture the
     // view shows), or that were drawn over since; the look line again when it
     // or a square under it changed.
@@ -150,9 +153,9 @@ private:
     bool drop_asked = false;
 
     std::unique_ptr<TravelWalk> walk;
-    // The level as the step left it, before the monsters' turn: put down only
-    // when an animation comes before the view is drawn again, since only a
-    // flash ever shows it.
+    // The level as the step left it, before the monsters' turn: put down whole
+    // only when an animation comes before the view is drawn whole again,
+    // since only a flash ever shows it; a part drawn before then shows it there.
     std::unique_ptr<Picture> before_monsters;
     // The whole view as last drawn, while nothing else has drawn over it;
     // where the view sits then, so a move or a resize starts afresh.

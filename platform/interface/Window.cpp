@@ -778,9 +778,34 @@ void BWindow::_DrawView(BView* view, const kit::RectList& dirty)
     fUpdateClip = saved;
 }
 
+void BWindow::DrawAfresh(std::vector<uint32>* pixels)
+{
+    // The scratch frame (the caller's vector, so a check after every turn
+    // allocates nothing) stands in for the buffer: nothing drawn into it is
+    // noted as changed, and the back end hears nothing of it.
+    std::vector<uint32>& scratch = *pixels;
+    scratch.assign(size_t(fWidth) * size_t(fHeight), kFreshPixel);
+    fPixels.swap(scratch);
+    const kit::RectList changed = fChanged;
+    const bool drawing = fDrawing, inUpdate = fInUpdate;
+    const BRect clip = fUpdateClip;
+    fDrawing = true;
+    fInUpdate = true;
+    fAfresh = true;
+    kit::RectList all;
+    all.Add(Bounds());
+    _DrawTop(all);
+    fAfresh = false;
+    fInUpdate = inUpdate;
+    fUpdateClip = clip;
+    fDrawing = drawing;
+    fChanged = changed;
+    fPixels.swap(scratch);
+}
+
 void BWindow::Flush() const
 {
-    if (fChanged.IsEmpty() || !fPeer)
+    if (fChanged.IsEmpty() || !fPeer || fAfresh)
         return;
     // On the window's thread, while it handles messages, the frame waits for
     // the end of the queue; but a stream of input never holds it back for
@@ -797,6 +822,8 @@ void BWindow::Flush() const
 
 void BWindow::_Publish() const
 {
+    if (fAfresh)
+        return;
     fHeldSince = 0;
     if (!fPeer)
         return;

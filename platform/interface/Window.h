@@ -121,6 +121,16 @@ public:
     int32 FrameWidth() const { return fWidth; }
     int32 FrameHeight() const { return fHeight; }
 
+    // Draws the window afresh into `pixels` (FrameWidth() × FrameHeight()), as
+    // onto a screen that showed nothing of it before. The frame buffer, what
+    // waits to be painted and what was published stay as they were, so a
+    // check can hold the frame on screen against the one the state draws.
+    // Only the window's thread, or a thread holding its lock.
+    void DrawAfresh(std::vector<uint32>* pixels);
+    // While DrawAfresh runs: a view that puts down only what changed since
+    // its last draw draws everything instead, and remembers nothing of it.
+    bool DrawingAfresh() const { return fAfresh; }
+
     // The back end's side of the window (kit-internal).
     kit::DisplayWindow* DisplayPeer() const { return fPeer.get(); }
 
@@ -186,6 +196,7 @@ private:
     mutable kit::RectList fChanged; // drawn since the last publish
     mutable bigtime_t fHeldSince = 0; // when a publish was first held back
     mutable bool fDrawing = false; // written into since the last publish
+    bool fAfresh = false; // DrawAfresh draws into a scratch frame
 
     // Mouse tracking.
     BView* fMouseView = nullptr; // took the button press

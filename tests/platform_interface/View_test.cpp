@@ -405,3 +405,46 @@ TEST_F(ViewTest, ScaledBitmapsAndOutlines)
         EXPECT_RGB(headless::pixel(w, probe.x, probe.y), probe.expected, 0)
             << " at " << probe.x << ", " << probe.y;
 }
+
+// A window drawn afresh: every view draws whole into a frame of its own, over
+// a fresh window's grey even where a view is transparent, and the window's
+// frame buffer, its pending updates and the screen stay as they were.
+TEST_F(ViewTest, DrawingAfreshLeavesTheWindowAndTheScreenAlone)
+{
+    BWindow* w = NewWindow();
+    rgb_color colour = kRed;
+    bool afresh = false;
+    Canvas* canvas = new Canvas(BRect(0, 0, 49, 99), [&](BView* v) {
+        afresh = v->Window()->DrawingAfresh();
+        v->SetHighColor(colour);
+        v->FillRect(v->Bounds());
+        v->Sync();
+    });
+    Canvas* clear = new Canvas(BRect(50, 0, 99, 99));
+    clear->SetViewColor(B_TRANSPARENT_COLOR);
+    w->AddChild(canvas);
+    w->AddChild(clear);
+    ShowAndWait(w);
+    Locked(w, [&] {
+        clear->SetHighColor(kBlue);
+        clear->FillRect(clear->Bounds());
+        clear->Sync();
+    });
+    const int32 presents = headless::presents(w);
+
+    std::vector<uint32> fresh;
+    Locked(w, [&] {
+        colour = kGreen;
+        w->DrawAfresh(&fresh);
+        EXPECT_FALSE(w->DrawingAfresh());
+        EXPECT_FALSE(w->NeedsUpdate());
+    });
+    EXPECT_TRUE(afresh);
+    ASSERT_EQ(fresh.size(), size_t(100 * 100));
+    EXPECT_EQ(fresh[size_t(50 * 100 + 10)] & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(fresh[size_t(50 * 100 + 60)] & 0xFFFFFFu, 0xD8D8D8u) << "a fresh window's grey";
+    EXPECT_EQ(headless::presents(w), presents);
+    EXPECT_RGB(headless::pixel(w, 10, 50), kRed, 0);
+    EXPECT_RGB(headless::pixel(w, 60, 50), kBlue, 0);
+    EXPECT_EQ(w->FrameBuffer()[50 * 100 + 10] & 0xFFFFFFu, 0xFF0000u);
+}

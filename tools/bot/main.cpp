@@ -9,10 +9,14 @@
 // panel's tabs. Every few hundred turns it saves, loads the file back and
 // saves again: both files have to be the same bytes. After every turn the
 // whole game is checked (play_fault), and the panels against it: the slots
-// show what the player carries and wears and what lies underfoot. A player
-// close to death is healed, so one game runs as long as asked.
+// show what the player carries and wears and what lies underfoot. The screen
+// is checked against the state (screen_fault: the published frame against a
+// fresh draw of the window) after every walk, every level change and every
+// few turns besides. A player close to death is healed, so one game runs as
+// long as asked.
 //
 //   drekmor_bot [--turns N] [--seed S] [--levels L] [--save-every K]
+//               [--screen-every K]
 //
 // Prints one line per failure and a summary; the exit status is 1 on any.
 #include "addons/CreatureAddon.h"
@@ -25,6 +29,7 @@
 #include "game/Game.h"
 #include "game/GameCheck.h"
 #include "game/MainWindow.h"
+#include "game/ScreenCheck.h"
 #include "game/TravelWalk.h"
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
@@ -55,6 +60,7 @@ struct Options {
     uint32 seed = 1;
     int levels = 3;
     int save_every = 300;
+    int screen_every = 1;
 };
 
 bool parse(int argc, char** argv, Options* options)
@@ -69,6 +75,8 @@ bool parse(int argc, char** argv, Options* options)
             options->levels = int(value);
         else if (strcmp(argv[i], "--save-every") == 0 && value > 0)
             options->save_every = int(value);
+        else if (strcmp(argv[i], "--screen-every") == 0 && value > 0)
+            options->screen_every = int(value);
         else
             return false;
     }
@@ -126,7 +134,7 @@ public:
     }
 
     int failures = 0;
-    long saves = 0;
+    long saves = 0, screen_checks = 0;
     // Item actions, and those that moved an item: the inputs reach the game.
     long item_actions = 0, items_moved = 0;
 
@@ -134,21 +142,33 @@ public:
     {
         static const int32 steps[] = {RAW_KEY_KP_1, RAW_KEY_KP_2, RAW_KEY_KP_3, RAW_KEY_KP_4,
             RAW_KEY_KP_6, RAW_KEY_KP_7, RAW_KEY_KP_8, RAW_KEY_KP_9};
+        static const char* const step_names[]
+            = {"a step down-left", "a step down", "a step down-right", "a step left",
+                "a step right", "a step up-left", "a step up", "a step up-right"};
         Heal();
         long roll = random() % 100;
         // Standing on items, a player mostly does something with them.
         if (roll < 50 && ItemsUnderfoot())
             roll = 85 + roll % 15;
+        std::string action = "a wait";
+        // Walks and level changes redraw the most: the screen is seen after each.
+        bool screen = turn % options.screen_every == 0;
         if (roll < 70) {
             // Half the steps go for an item in sight, so the items get handled.
             int32 toward = random() % 2 ? TowardItem() : -1;
-            Key(toward >= 0 ? steps[toward] : steps[random() % 8]);
+            int32 step = toward >= 0 ? toward : int32(random() % 8);
+            Key(steps[step]);
+            action = step_names[step];
         } else if (roll < 72) {
-            Walk();
+            action = Walk();
+            screen = true;
         } else if (roll < 80) {
             Key(RAW_KEY_KP_5);
         } else if (roll < 85) {
-            Stairs();
+            if (Stairs()) {
+                action = "the stairs";
+                screen = true;
+            }
         } else {
             std::vector<uint32> before = Holdings();
             ItemAction();
@@ -157,8 +177,11 @@ public:
             // Moving an item takes no turn: the wait makes this one a turn too,
             // and its update deals the ground slots out again.
             Key(RAW_KEY_KP_5);
+            action = "an item action";
         }
         Check(turn, "turn");
+        if (screen)
+            CheckScreen(turn, action);
         if (turn % options.save_every == 0)
             SaveAndLoad(turn);
     }
@@ -204,27 +227,40 @@ private:
     }
 
     // A walk of many turns: exploring, to known stairs, or to a square
-    // clicked in the dungeon view. It is checked when it has ended.
-    void Walk()
+    // clicked in the dungeon view. It is checked when it has ended; what it
+    // was, in a player's words.
+    std::string Walk()
     {
         long how = random() % 4;
         if (how < 3) {
             Type("o<>"[how]);
-            return;
+            static const char* const names[]
+                = {"exploring", "a walk to the stairs up", "a walk to the stairs down"};
+            return names[how];
         }
         window->Lock();
-        BRect bounds = window->dungeon_view->Bounds();
-        BPoint square = window->dungeon_view->ConvertToWindow(
-            BPoint(bounds.left + random() % int32(bounds.Width() + 1),
-                bounds.top + random() % int32(bounds.Height() + 1)));
-        window->Unlock();
+        DungeonView* view = window->dungeon_view;
+        BRect bounds = view->Bounds();
+        BPoint point(bounds.left + random() % int32(bounds.Width() + 1),
+            bounds.top + random() % int32(bounds.Height() + 1));
+        char name[64];
+        snprintf(name, sizeof name, "a click walk to %d,%d",
+            int(view->left + int32(point.x) / DungeonView::kSquare),
+            int(view->top + int32(point.y) / DungeonView::kSquare));
+        // As a pointer that jumps there and clicks: the move, the press and
+        // the release all wait in the queue before the window takes the
+        // first, so the look line's redraw comes after the walk's first step.
+        BPoint square = view->ConvertToWindow(point);
+        headless::mouse_moved(window, square);
         headless::click(window, square);
+        window->Unlock();
         headless::wait_idle(60000000);
+        return name;
     }
 
     // Only stairs that lead somewhere: up from the first level ends the game,
-    // down from the last shows an alert.
-    void Stairs()
+    // down from the last shows an alert. Whether the level changed.
+    bool Stairs()
     {
         window->Lock();
         Game& game = *window->game;
@@ -236,6 +272,7 @@ private:
                     && game.current_level + 1 < game.level_count()));
         window->Unlock();
         Key(go ? RAW_KEY_F2 : RAW_KEY_KP_5);
+        return go;
     }
 
     // What the player carries and wears, and what lies underfoot.
@@ -443,6 +480,18 @@ private:
             Fail(turn, std::string(when) + ": " + fault);
     }
 
+    // The frame on screen is the one a fresh draw of the window gives.
+    void CheckScreen(long turn, const std::string& action)
+    {
+        headless::wait_idle(10000000);
+        window->Lock();
+        std::string fault = screen_fault(window);
+        window->Unlock();
+        screen_checks++;
+        if (!fault.empty())
+            Fail(turn, "after " + action + ": " + fault);
+    }
+
     void SaveAndLoad(long turn)
     {
         std::string first = folder + "/first", second = folder + "/second";
@@ -470,6 +519,7 @@ private:
             Fail(turn, "the loaded game saves differently");
         }
         Check(turn, "after loading");
+        CheckScreen(turn, "loading the saved game");
     }
 
     // The first few failures are told; a broken game repeats itself.
@@ -490,8 +540,15 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parse(argc, argv, &options)) {
-        fprintf(
-            stderr, "usage: drekmor_bot [--turns N] [--seed S] [--levels L] [--save-every K]\n");
+        fprintf(stderr,
+            "usage: drekmor_bot [--turns N] [--seed S] [--levels L] [--save-every K] "
+            "[--screen-every K]\n");
+        return 2;
+    }
+    // Pictures are found beside the program, as the game finds them: from
+    // any working folder (ctest starts it in its own), the screen shows them.
+    if (chdir(DREKMOR_BUILD_DIR) != 0) {
+        perror("drekmor_bot: " DREKMOR_BUILD_DIR);
         return 2;
     }
     char folder[] = "/tmp/drekmor-bot-XXXXXX";
@@ -551,10 +608,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "drekmor_bot: could not remove %s\n", folder);
     FILE* report = fdopen(out, "w");
     fprintf(report,
-        "\n%ld turns, %ld saves, %ld item actions (%ld moved an item), seed %u, %d levels, "
-        "%.1f s, %d failures\n",
-        options.turns, bot.saves, bot.item_actions, bot.items_moved, options.seed, options.levels,
-        seconds, bot.failures);
+        "\n%ld turns, %ld saves, %ld item actions (%ld moved an item), %ld screen checks, "
+        "seed %u, %d levels, %.1f s, %d failures\n",
+        options.turns, bot.saves, bot.item_actions, bot.items_moved, bot.screen_checks,
+        options.seed, options.levels, seconds, bot.failures);
     fclose(report);
     delete app;
     return bot.failures == 0 ? 0 : 1;
