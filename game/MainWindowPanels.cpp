@@ -33,8 +33,9 @@ std::string panel_folder(MainWindow* window)
     if (window->panel_folder.empty()) {
         char stored[512] = "";
         DkSettings settings("Drekmor.settings");
-        window->panel_folder
-            = settings.GetString(kFolderKey, stored) && is_folder(stored) ? stored : saves_folder();
+        window->panel_folder = settings.FindString(kFolderKey, stored) && is_folder(stored)
+            ? stored
+            : saves_folder();
     }
     if (is_folder(window->panel_folder))
         return window->panel_folder;

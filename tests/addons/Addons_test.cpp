@@ -255,7 +255,9 @@ TEST(AddonsTest, DamagedAndForeignLibrariesAreSkippedLikeNonLibraries)
 {
     std::ifstream in(kBuild + "/add-ons/libstock_goods.so", std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(whole.size(), 50000u);
+    // Cuts are fractions of the file, which is some ten kilobytes in a Release
+    // build and several times that with debug information.
+    ASSERT_GT(whole.size(), 4096u);
     std::string foreign = whole;
     foreign[18] = char(uint8(foreign[18]) == EM_AARCH64 ? EM_X86_64 : EM_AARCH64); // e_machine
     std::string executable = whole;
@@ -264,7 +266,7 @@ TEST(AddonsTest, DamagedAndForeignLibrariesAreSkippedLikeNonLibraries)
         const char* name;
         std::string content;
     } cases[] = {
-        {"5000 bytes", whole.substr(0, 5000)},
+        {"half", whole.substr(0, whole.size() / 2)},
         {"10 percent", whole.substr(0, whole.size() / 10)},
         {"the header alone", whole.substr(0, 64)},
         {"another machine", foreign},
