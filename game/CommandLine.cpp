@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/CommandLine.h"
 
-#include "game/Version.h"
-
 #include <cstring>
 #include <string>
 
@@ -105,6 +103,11 @@ std::span<const command_row> command_environment()
 std::span<const command_row> command_files()
 {
     return kFiles;
+}
+
+const char* release_date()
+{
+    return DREKMOR_RELEASE_DATE;
 }
 
 const char* version_line()

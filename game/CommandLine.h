@@ -20,8 +20,10 @@ std::span<const command_row> command_options();
 std::span<const command_row> command_environment();
 std::span<const command_row> command_files();
 
-// "Drekmor 1.0.0".
+// "Drekmor 1.0.0", the project's version set by the build, and the day it was
+// released ("2026-12-31").
 const char* version_line();
+const char* release_date();
 
 // Writes the help or the version line; false when the output could not be
 // written whole (a full disk, a closed pipe).

@@ -90,9 +90,10 @@ version=$("$prefix/bin/drekmor" --version) || fail "bin/drekmor --version failed
 project=$(sed -n 's/^project(Drekmor VERSION \([0-9.]*\) .*/\1/p' "$source/CMakeLists.txt")
 [ "$version" = "Drekmor $project" ] || fail "--version says '$version', the project is $project"
 # One version everywhere: the manual page, the newest release, the CMake package.
-grep -q "^\.TH DREKMOR 6 [0-9-]* \"Drekmor $project\"" "$prefix/share/man/man6/drekmor.6" \
-    || fail "the manual page is not of version $project"
-grep -qF "<release version=\"$project\"" "$metainfo" || fail "no release $project in the metainfo"
+released=$(sed -n "s/.*<release version=\"$project\" date=\"\([0-9-]*\)\".*/\1/p" "$metainfo")
+[ -n "$released" ] || fail "no release $project with its date in the metainfo"
+grep -q "^\.TH DREKMOR 6 $released \"Drekmor $project\"" "$prefix/share/man/man6/drekmor.6" \
+    || fail "the manual page is not of version $project, released $released"
 grep -qF "PACKAGE_VERSION \"$project\"" "$prefix/lib/cmake/Drekmor/DrekmorConfigVersion.cmake" \
     || fail "the CMake package is not of version $project"
 "$prefix/bin/drekmor" --version > /dev/full 2> /dev/null && fail "--version into a full disk ended with status 0"

@@ -8,7 +8,6 @@
 // (the folders as installed, for the manual page's FILES).
 #include "game/CommandLine.h"
 #include "game/KeyBindings.h"
-#include "game/Version.h"
 #include "platform/storage/MimeType.h"
 
 #include "game/SaveFileType.h"
@@ -65,7 +64,7 @@ std::string manual_page(const char* bindir, const char* libdir, const char* data
 {
     std::string page;
     page += ".\\\" Written by the build from the program's own tables; do not edit.\n";
-    page += std::string(".TH DREKMOR 6 ") + DREKMOR_RELEASE_DATE + " \"" + version_line()
+    page += std::string(".TH DREKMOR 6 ") + release_date() + " \"" + version_line()
         + "\" \"Games\"\n";
     page += ".SH NAME\n"
             "drekmor \\- a turn-based tile dungeon game\n"
