@@ -100,8 +100,13 @@ grep -qF "PACKAGE_VERSION \"$project\"" "$prefix/lib/cmake/Drekmor/DrekmorConfig
 
 # A private home, so the save file type the program registers lands here.
 export HOME=$work/home XDG_DATA_HOME=$work/home/data XDG_CONFIG_HOME=$work/home/config
+# Where no installed package provides the save type (XDG_DATA_DIRS leaves the
+# prefix out), the program registers its own: the same file as the package's.
 if [ -n "$xvfb" ]; then
-    "$xvfb" -a -s "-screen 0 1024x768x24" bash "$run_installed" "$prefix" "$work/out.log"
+    "$xvfb" -a -s "-screen 0 1024x768x24" bash "$run_installed" "$prefix" "$work/out.log" || exit 1
 else
-    env -u DISPLAY DREKMOR_HEADLESS=1 bash "$run_installed" "$prefix" "$work/out.log"
+    env -u DISPLAY DREKMOR_HEADLESS=1 bash "$run_installed" "$prefix" "$work/out.log" || exit 1
 fi
+written=$XDG_DATA_HOME/mime/packages/application-x-vnd.q_varlo.Drekmor.save.xml
+[ -f "$written" ] || fail "the program registered no save type in $XDG_DATA_HOME"
+cmp -s "$written" "$mime" || fail "the type the program registers differs from the package's: $(diff "$mime" "$written")"
