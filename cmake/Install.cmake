@@ -7,7 +7,20 @@
 # AppStream metadata, the manual page, the save file's type, and the kit for
 # plug-in makers (headers in INCLUDEDIR/drekmor, the package Drekmor in
 # LIBDIR/cmake/Drekmor).
+#
+# Debian puts games in /usr/games: -DCMAKE_INSTALL_BINDIR=games moves the
+# launcher alone. The files are named by the application id
+# (io.github.drekmor.Drekmor), as Flathub and the software centres ask.
+#
+# The documentation folder is the package's name in lower case, as
+# distributions name it (GNUInstallDirs would take the project's).
 include(GNUInstallDirs)
+if(CMAKE_INSTALL_DOCDIR STREQUAL "${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}")
+  set_property(CACHE CMAKE_INSTALL_DOCDIR PROPERTY VALUE "${CMAKE_INSTALL_DATAROOTDIR}/doc/drekmor")
+  set(CMAKE_INSTALL_DOCDIR "${CMAKE_INSTALL_DATAROOTDIR}/doc/drekmor")
+  set(CMAKE_INSTALL_FULL_DOCDIR "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}")
+endif()
+set(DREKMOR_APP_ID io.github.drekmor.Drekmor)
 set(DREKMOR_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/drekmor)
 set(DREKMOR_DATA_DIR ${CMAKE_INSTALL_DATADIR}/drekmor)
 set(DREKMOR_ICON_SIZES 16 24 32 48 64 128 256)
@@ -77,21 +90,38 @@ if(TARGET Drekmor)
 
   include(${CMAKE_SOURCE_DIR}/cmake/Sdk.cmake)
 
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/drekmor.desktop
+  # The manual page and the save file's type, written from the program's own
+  # tables.
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tools/packaging ${CMAKE_BINARY_DIR}/tools/packaging)
+
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/${DREKMOR_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # Same file name as the one the program writes for itself on first start,
   # so an install into ~/.local is seen as already there.
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/application-x-vnd.q_varlo.Drekmor.save.xml
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+  install(FILES ${DREKMOR_MIME_XML} DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
   # Where software centres fetch the screenshot the build draws: it is
-  # installed too, for whoever publishes it there.
+  # installed too, for whoever publishes it there. The other addresses are
+  # the project's; a fork or a distribution sets its own.
   set(DREKMOR_SCREENSHOT_URL "https://drekmor.github.io/screenshot.png" CACHE STRING
     "Web address of the published screenshot, for the AppStream metadata")
-  set(DREKMOR_METAINFO ${CMAKE_BINARY_DIR}/io.github.drekmor.Drekmor.metainfo.xml)
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/drekmor.metainfo.xml.in ${DREKMOR_METAINFO} @ONLY)
+  set(DREKMOR_HOMEPAGE_URL "https://drekmor.github.io/" CACHE STRING
+    "The project's home page, for the AppStream metadata")
+  set(DREKMOR_BUGTRACKER_URL "https://github.com/drekmor/drekmor/issues" CACHE STRING
+    "Where bugs are reported, for the AppStream metadata")
+  set(DREKMOR_DEVELOPER_ID "io.github.drekmor" CACHE STRING
+    "The developer's id (reverse domain), for the AppStream metadata")
+  set(DREKMOR_DEVELOPER_NAME "The Drekmor developers" CACHE STRING
+    "The developer's name, for the AppStream metadata")
+  set(DREKMOR_METAINFO ${CMAKE_BINARY_DIR}/${DREKMOR_APP_ID}.metainfo.xml)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/${DREKMOR_APP_ID}.metainfo.xml.in ${DREKMOR_METAINFO}
+    @ONLY)
   install(FILES ${DREKMOR_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/drekmor.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${DREKMOR_MANUAL_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  # Debian states the licence in its own copyright file and wants no other.
+  option(DREKMOR_INSTALL_LICENSE "Install LICENSE in the documentation folder" ON)
+  if(DREKMOR_INSTALL_LICENSE)
+    install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
   if(TARGET screenshot)
     install(FILES ${DREKMOR_SCREENSHOT} DESTINATION ${DREKMOR_DATA_DIR} OPTIONAL)
   endif()
@@ -101,7 +131,10 @@ if(TARGET picture_set)
   foreach(_size ${DREKMOR_ICON_SIZES})
     install(FILES ${DREKMOR_ICON_DIR}/drekmor-${_size}.png
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps
-      RENAME drekmor.png)
+      RENAME ${DREKMOR_APP_ID}.png)
+    install(FILES ${DREKMOR_ICON_DIR}/drekmor-save-${_size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/mimetypes
+      RENAME ${DREKMOR_APP_ID}-save.png)
   endforeach()
 endif()
 

@@ -55,10 +55,11 @@ string(SUBSTRING "${DREKMOR_ADDON_ABI}" 2 -1 DREKMOR_ADDON_ABI)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/DrekmorConfig.cmake.in
   ${CMAKE_BINARY_DIR}/sdk/DrekmorConfig.cmake @ONLY)
 include(CMakePackageConfigHelpers)
-# The package's version is the plug-in interface's: a plug-in asks for the
-# interface it was written for.
+# The package's version is the game's; a plug-in that asks for version 1
+# finds any 1.x. Whether a built plug-in fits the installed game is the
+# interface stamp's to say (DREKMOR_ADDON_ABI), when the game loads it.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/sdk/DrekmorConfigVersion.cmake
-  VERSION ${DREKMOR_ADDON_ABI} COMPATIBILITY ExactVersion)
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/sdk/DrekmorConfig.cmake
   ${CMAKE_BINARY_DIR}/sdk/DrekmorConfigVersion.cmake
   ${CMAKE_SOURCE_DIR}/cmake/DrekmorPlugin.cmake

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "addons/CreatureAddon.h"
+#include "core/DebugLine.h"
 #include "creatures/Creature.h"
 #include "platform/storage/File.h"
 
@@ -73,7 +74,7 @@ status_t CreatureSet::Save(BFile* file)
         Creature* creature = creatures[i];
         // An empty kind would read back as the end marker and shift the rest.
         if (!creature->kind || !creature->kind[0]) {
-            printf("creature %ld has no kind, not saved\n", long(creature->id));
+            debug_line("creature %ld has no kind, not saved\n", long(creature->id));
             continue;
         }
         char field[kKindField] = {};

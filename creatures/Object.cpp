@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "creatures/Object.h"
+#include "core/DebugLine.h"
 
 #include "addons/ObjectAddon.h"
 #include "platform/storage/File.h"
@@ -115,7 +116,7 @@ status_t ObjectSet::Save(BFile* file)
         // A kind nobody named could never be read back, and an empty name would
         // end the record early and shift everything after it.
         if (!object->kind || !object->kind[0]) {
-            printf("object %ld has no kind, not saved\n", long(object->id));
+            debug_line("object %ld has no kind, not saved\n", long(object->id));
             continue;
         }
         char field[kKindField] = {};

@@ -59,13 +59,14 @@ void Dungeon::Generate(Creature* player, int level, int width, int height)
     if (tiles)
         return;
     if (width < 1 || height < 1 || int64(width) * height > INT32_MAX / int32(sizeof(Tile))) {
-        printf("cannot generate dungeon level %d: a %d x %d grid is not possible\n", level, width,
-            height);
+        fprintf(stderr,
+            "Drekmor: cannot generate dungeon level %d: a %d x %d grid is not possible\n", level,
+            width, height);
         return;
     }
     Tile* grid = new (std::nothrow) Tile[size_t(width) * size_t(height)];
     if (!grid) {
-        printf("cannot generate dungeon level %d: out of memory\n", level);
+        fprintf(stderr, "Drekmor: cannot generate dungeon level %d: out of memory\n", level);
         return;
     }
 

@@ -10,6 +10,7 @@
 // itself writes (the level it has to be, a grid to walk, tiles as they were,
 // creatures that exist) and refuses it otherwise, so a damaged file is never
 // quietly mended into a different game.
+#include "core/DebugLine.h"
 #include "core/RecordStatus.h"
 #include "dungeon/Dungeon.h"
 #include "platform/storage/File.h"
@@ -89,7 +90,7 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
     // has to hold it, before anything that size is allocated.
     if (info.width < 0 || info.height < 0 || info.width > kMaxSide || info.height > kMaxSide
         || (info.width == 0) != (info.height == 0)) {
-        printf("invalid level size %ld x %ld\n", long(info.width), long(info.height));
+        debug_line("invalid level size %ld x %ld\n", long(info.width), long(info.height));
         return refuse(level);
     }
     size_t count = size_t(info.width) * size_t(info.height);
@@ -97,12 +98,12 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
     off_t size = 0;
     off_t here = file->Position();
     if (file->GetSize(&size) == B_OK && here >= 0 && size >= here && off_t(bytes) > size - here) {
-        printf(
+        debug_line(
             "level record cut short: %ld tiles, %ld bytes left\n", long(count), long(size - here));
         return refuse(level);
     }
     if (strict != nullptr && (count == 0 || info.level != strict->number)) {
-        printf("level %ld of %ld x %ld where level %ld belongs\n", long(info.level),
+        debug_line("level %ld of %ld x %ld where level %ld belongs\n", long(info.level),
             long(info.width), long(info.height), long(strict->number));
         return refuse(level);
     }
@@ -119,7 +120,7 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
             return refuse(level);
         for (size_t i = 0; i < count; i++) {
             if (!tile_sound(level.tiles[i], strict->creature_ids)) {
-                printf("damaged tile %ld\n", long(i));
+                debug_line("damaged tile %ld\n", long(i));
                 return refuse(level);
             }
         }

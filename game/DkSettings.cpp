@@ -93,6 +93,15 @@ bool DkSettings::GetString(const char* key, char* buffer)
     return true;
 }
 
+bool DkSettings::FindString(const char* key, char* buffer)
+{
+    ssize_t n = 0;
+    if (!Read(key, STRING_TYPE_CODE, buffer, kPathSize, &n) || n <= 0)
+        return false;
+    buffer[(size_t)n < kPathSize ? n : kPathSize - 1] = '\0';
+    return true;
+}
+
 bool DkSettings::SetString(const char* key, const char* value)
 {
     size_t size = strlen(value) + 1;

@@ -29,6 +29,9 @@ public:
 
     // buffer must hold 512 bytes; the string read always ends in a zero.
     bool GetString(const char* key, char* buffer);
+    // GetString for a key that may not be there yet: a missing key is no
+    // failure, so it answers false without the failure line.
+    bool FindString(const char* key, char* buffer);
     bool SetString(const char* key, const char* value);
     bool GetInt(const char* key, int* value);
     bool SetInt(const char* key, int value);

@@ -201,8 +201,8 @@ void announce_seed()
     if (!seed_recorded || seed_announced)
         return;
     seed_announced = true;
-    printf("seed: %u\n", program_seed);
-    fflush(stdout);
+    // For the player at a terminal, not a diagnostic line of the game's.
+    fprintf(stderr, "seed: %u\n", program_seed);
 }
 
 void start_record(const Creature& player, int32 levels, int32 level, bool loaded)
@@ -361,8 +361,7 @@ void end_game_record(bool died)
     }
     const std::string path = write_game_end(record, died, items, lastLines, folder, time(nullptr));
     if (!path.empty()) {
-        printf("morgue: %s\n", path.c_str());
-        fflush(stdout);
+        fprintf(stderr, "morgue: %s\n", path.c_str());
     }
 }
 

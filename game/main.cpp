@@ -8,9 +8,11 @@
 #include "addons/AddonLoader.h"
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "game/CommandLine.h"
 #include "game/MainWindowPanels.h"
 #include "game/MainWindowSave.h"
 #include "game/Morgue.h"
+#include "game/SaveFileType.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
@@ -31,8 +33,6 @@
 #include <utility>
 
 namespace {
-
-const char kVersion[] = "Drekmor 1.0";
 
 // The picture the desktop icon is drawn from; the windows show it too.
 const char kWindowIcon[] = "add-ons/gfx/warrior/warrior.down";
@@ -59,18 +59,16 @@ public:
             BPath folder;
             if (path.InitCheck() == B_OK && path.GetParent(&folder) == B_OK)
                 if (chdir(folder.Path()) != 0)
-                    printf("couldn't enter %s: %s\n", folder.Path(), strerror(errno));
+                    fprintf(
+                        stderr, "Drekmor: cannot enter %s: %s\n", folder.Path(), strerror(errno));
         }
 
         // Without it the windows keep the desktop's default icon.
         std::unique_ptr<BBitmap> icon(BTranslationUtils::GetBitmap(kWindowIcon));
         kit::display()->SetIcon(icon.get());
 
-        BMimeType type(kSaveFileType);
-        type.SetShortDescription("Drekmor save file");
-        type.SetLongDescription("A saved Drekmor game session");
-        type.AddGlob("*.dks");
-        type.AddMagic(kSaveMagic, sizeof(kSaveMagic), 0);
+        BMimeType type;
+        save_file_type(&type);
         // An installed package may provide the type already, system-wide.
         if (!type.IsKnown())
             type.Install();
@@ -80,10 +78,13 @@ public:
         if (!problem.empty()) {
             // A game without kinds or pictures cannot be played: say why, end.
             fprintf(stderr, "Drekmor: %s\n", problem.c_str());
-            BAlert* alert = new BAlert("Drekmor", problem.c_str(), "Quit", nullptr, nullptr,
-                B_WIDTH_AS_USUAL, B_STOP_ALERT);
-            alert->Go();
             fFailed = true;
+            // With no display nobody could press the alert's button.
+            if (!kit::display()->IsHeadless()) {
+                BAlert* alert = new BAlert("Drekmor", problem.c_str(), "Quit", nullptr, nullptr,
+                    B_WIDTH_AS_USUAL, B_STOP_ALERT);
+                alert->Go();
+            }
             // Running, though never shown, so it takes the request to quit.
             dialog->Run();
             PostMessage(B_QUIT_REQUESTED);
@@ -130,33 +131,6 @@ private:
     bool fContinue;
     bool fFailed = false;
 };
-
-void usage(FILE* out)
-{
-    fprintf(out,
-        "Usage: Drekmor [--seed N] [--continue | FILE]\n"
-        "       Drekmor --scores\n"
-        "A turn-based tile dungeon game.\n"
-        "FILE is a saved game to continue; without it a new game is set up.\n"
-        "\n"
-        "  --continue   continue the game left off when the game was last closed\n"
-        "  --seed N     start the random generator with N (0 to 4294967295),\n"
-        "               to play a game again; every new game prints its seed\n"
-        "  --scores     list the best ten games (deepest level, then fewest\n"
-        "               turns; games left before their first turn come last)\n"
-        "               and exit; every game ends in a morgue file\n"
-        "               in $XDG_DATA_HOME/drekmor/morgue and a line of\n"
-        "               $XDG_DATA_HOME/drekmor/scores.tsv\n"
-        "  --help       show this help and exit\n"
-        "  --version    show the version and exit\n"
-        "\n"
-        "Environment:\n"
-        "  DREKMOR_SCALE=N               a whole factor (1 to 4) for every window;\n"
-        "                                by default the largest that fits the screen\n"
-        "  DREKMOR_RENDERER=accelerated  show frames through SDL's renderer (OpenGL)\n"
-        "                                instead of the window's own surface\n"
-        "F11 switches to full screen and back.\n");
-}
 
 bool parse_seed(const char* text, uint32* seed)
 {
@@ -211,7 +185,10 @@ int main(int argc, char** argv)
             continue;
         }
         if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
-            usage(stdout);
+            if (!print_usage(stdout)) {
+                fprintf(stderr, "Drekmor: cannot write the help: %s\n", strerror(errno));
+                return 1;
+            }
             return 0;
         }
         if (strcmp(arg, "--scores") == 0) {
@@ -219,7 +196,10 @@ int main(int argc, char** argv)
             return print_scores(stdout, folder + "/scores.tsv");
         }
         if (strcmp(arg, "--version") == 0) {
-            printf("%s\n", kVersion);
+            if (!print_version(stdout)) {
+                fprintf(stderr, "Drekmor: cannot write the version: %s\n", strerror(errno));
+                return 1;
+            }
             return 0;
         }
         if (strcmp(arg, "--continue") == 0) {

@@ -24,7 +24,7 @@ play_packages=(
 test_packages=(
   clang libclang-rt-14-dev clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps x11-utils openbox imagemagick desktop-file-utils shared-mime-info
-  appstream groff-base man-db libxtst-dev libxdamage-dev
+  appstream groff-base man-db libxtst-dev libxdamage-dev lintian python3-yaml
 )
 packages=("${play_packages[@]}")
 [ "$set_name" = test ] && packages+=("${test_packages[@]}")

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -173,6 +174,7 @@ void BMimeType::Unset()
     fType.clear();
     fShort.clear();
     fLong.clear();
+    fIcon.clear();
     fGlobs.clear();
     fMagic.clear();
     fStatus = B_NO_INIT;
@@ -229,7 +231,33 @@ status_t BMimeType::AddMagic(const void* bytes, size_t length, int32 offset, int
     if (!bytes || length == 0 || length > 256 || offset < 0 || priority < 0 || priority > 100)
         return B_BAD_VALUE;
     fMagic.push_back(
-        Magic {std::string(static_cast<const char*>(bytes), length), offset, priority});
+        Magic {std::string(static_cast<const char*>(bytes), length), {}, offset, priority});
+    return B_OK;
+}
+
+status_t BMimeType::AddMagic(
+    const void* bytes, const void* mask, size_t length, int32 offset, int32 priority)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if (!mask)
+        return B_BAD_VALUE;
+    status_t status = AddMagic(bytes, length, offset, priority);
+    if (status == B_OK)
+        fMagic.back().mask.assign(static_cast<const char*>(mask), length);
+    return status;
+}
+
+status_t BMimeType::SetIconName(const char* name)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    if (!name || *name == '\0' || std::strlen(name) >= static_cast<size_t>(B_MIME_TYPE_LENGTH))
+        return B_BAD_VALUE;
+    for (const char* c = name; *c; c++)
+        if (!std::isalnum(static_cast<unsigned char>(*c)) && !std::strchr("._-", *c))
+            return B_BAD_VALUE;
+    fIcon = name;
     return B_OK;
 }
 
@@ -267,12 +295,25 @@ std::string BMimeType::PackageXml() const
         xml += "    <comment>" + xml_escape(fShort) + "</comment>\n";
     if (!fLong.empty())
         xml += "    <!-- " + comment_text(fLong) + " -->\n";
+    if (!fIcon.empty())
+        xml += "    <icon name=\"" + xml_escape(fIcon) + "\"/>\n";
     for (const std::string& glob : fGlobs)
         xml += "    <glob pattern=\"" + xml_escape(glob) + "\"/>\n";
     for (const Magic& magic : fMagic) {
         xml += "    <magic priority=\"" + std::to_string(magic.priority) + "\">\n";
         xml += "      <match type=\"string\" offset=\"" + std::to_string(magic.offset)
-            + "\" value=\"" + magic_value(magic.bytes) + "\"/>\n";
+            + "\" value=\"" + magic_value(magic.bytes) + "\"";
+        if (!magic.mask.empty()) {
+            // A string's mask is written in hexadecimal, one pair a byte.
+            xml += " mask=\"0x";
+            for (unsigned char c : magic.mask) {
+                char pair[3];
+                std::snprintf(pair, sizeof(pair), "%02x", c);
+                xml += pair;
+            }
+            xml += "\"";
+        }
+        xml += "/>\n";
         xml += "    </magic>\n";
     }
     xml += "  </mime-type>\n";

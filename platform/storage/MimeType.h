@@ -39,6 +39,13 @@ public:
     status_t GetLongDescription(char* description) const; // B_MIME_TYPE_LENGTH bytes
     // Files whose bytes at `offset` are `bytes` are of this type.
     status_t AddMagic(const void* bytes, size_t length, int32 offset = 0, int32 priority = 50);
+    // The same, comparing only the bits set in `mask` (as long as `bytes`),
+    // so a range of bytes matches ("0" to "9" under 0xF0 is 0x30 to 0x3F).
+    status_t AddMagic(
+        const void* bytes, const void* mask, size_t length, int32 offset = 0, int32 priority = 50);
+    // The icon theme's name for the type's files; without one desktops derive
+    // a name from the type.
+    status_t SetIconName(const char* name);
 
     // Files whose names match `pattern` ("*.dks") are of this type.
     status_t AddGlob(const char* pattern);
@@ -61,6 +68,7 @@ public:
 private:
     struct Magic {
         std::string bytes;
+        std::string mask; // empty: every bit counts
         int32 offset;
         int32 priority;
     };
@@ -68,6 +76,7 @@ private:
     std::string fType;
     std::string fShort;
     std::string fLong;
+    std::string fIcon;
     std::vector<Magic> fMagic;
     std::vector<std::string> fGlobs;
     status_t fStatus = B_NO_INIT;

@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -274,7 +276,20 @@ TEST(AddonsTest, DamagedAndForeignLibrariesAreSkippedLikeNonLibraries)
 {
     std::ifstream in(kBuild + "/add-ons/libstock_goods.so", std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(whole.size(), 50000u);
+    // The cuts fall inside what the loader maps, wherever the build type puts
+    // the end of it: debug information (or its absence) only follows it.
+    ASSERT_GT(whole.size(), sizeof(Elf64_Ehdr));
+    Elf64_Ehdr header;
+    memcpy(&header, whole.data(), sizeof(header));
+    size_t mapped = 0;
+    for (size_t i = 0; i < header.e_phnum; i++) {
+        Elf64_Phdr segment;
+        ASSERT_LE(header.e_phoff + (i + 1) * sizeof(segment), whole.size());
+        memcpy(&segment, whole.data() + header.e_phoff + i * sizeof(segment), sizeof(segment));
+        if (segment.p_type == PT_LOAD)
+            mapped = std::max<size_t>(mapped, segment.p_offset + segment.p_filesz);
+    }
+    ASSERT_GT(mapped, 4096u);
     std::string foreign = whole;
     foreign[18] = char(uint8(foreign[18]) == EM_AARCH64 ? EM_X86_64 : EM_AARCH64); // e_machine
     std::string executable = whole;
@@ -283,8 +298,9 @@ TEST(AddonsTest, DamagedAndForeignLibrariesAreSkippedLikeNonLibraries)
         const char* name;
         std::string content;
     } cases[] = {
-        {"5000 bytes", whole.substr(0, 5000)},
-        {"10 percent", whole.substr(0, whole.size() / 10)},
+        {"half of what is mapped", whole.substr(0, mapped / 2)},
+        {"10 percent of it", whole.substr(0, mapped / 10)},
+        {"all but its last byte", whole.substr(0, mapped - 1)},
         {"the header alone", whole.substr(0, 64)},
         {"another machine", foreign},
         {"not a shared object", executable},

@@ -6,7 +6,8 @@ set -u
 prefix=$1 log=$2
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$log"; exit 1; }
 
-"$prefix/bin/drekmor" --seed 7 > "$log" 2>&1 &
+# Standard output apart, to see that it holds only the game's classic lines.
+"$prefix/bin/drekmor" --seed 7 > >(tee "$log.stdout" >> "$log") 2> >(tee "$log.stderr" >> "$log") &
 pid=$!
 stop() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; }
 trap stop EXIT
@@ -28,7 +29,7 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool > /dev/null; then
     game=$(window "Drekmor" "$pid") || fail "no game window after Generate"
     # The desktop entry's StartupWMClass names the window's class.
     if command -v xprop > /dev/null; then
-        wmclass=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/drekmor.desktop")
+        wmclass=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/io.github.drekmor.Drekmor.desktop")
         xprop -id "$game" WM_CLASS | grep -qF "\"$wmclass\"" \
             || fail "window class $(xprop -id "$game" WM_CLASS) is not StartupWMClass=$wmclass"
     fi
@@ -64,4 +65,20 @@ done
 stray=$(sed -E 's/^([^ ]+ +){5}//' <<< "$maps" | sort -u \
         | grep -E '/lib(drekmor|drekmor_platform|stock_beasts|stock_goods)\.so$' | grep -vF "$lib/")
 [ -z "$stray" ] || fail "loaded from elsewhere: $stray"
+# A quiet program: standard output has the classic diagnostic lines alone,
+# and no line says "fail" where nothing failed.
+classic='^(Loading (creatures|objects)( done)?|  Addon version: 0x[0-9A-F]{4}|  Adding (creature|object) type .*'
+classic+='|  Invalid version number, unloading addon!|  Skipping add-on .*|default CreateObjectBuilder'
+classic+='|loaded bitmap: .*|load bitmap fail: .*|BRect\(l:.*\)|~CreatureSet\(\) - [0-9]+ creatues'
+classic+='|attempting save\.\.\.|saved [0-9]+ creatures|loaded [0-9]+ creatures|[0-9]+ objects (saved|loaded)'
+classic+='|numlev -?[0-9]+ currlev: -?[0-9]+|loading dungeon|load dungeon ok|comparing [0-9.]+ to [0-9.]+'
+classic+='|invalid version|file corrupted, begin_mark not found|matching object add-on not loaded for \[.*\]'
+classic+='|Instantiate object fail for \[.*\]|DungeonView::ScrollToPlayer\(\) - player not found|DkSettings: .*)$'
+sleep 0.5
+extra=$(grep -Ev "$classic" "$log.stdout")
+[ -z "$extra" ] || fail "standard output has lines the classic game does not print: $extra"
+! grep -i 'fail' "$log" || fail "a line says 'fail' where nothing failed"
+if [ -n "${drawn:-}" ]; then
+    grep -qx 'seed: 7' "$log.stderr" || fail "the seed of the new game is not on standard error"
+fi
 echo "installed copy ran: plug-ins loaded, pictures found"
