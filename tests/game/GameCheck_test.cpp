@@ -237,4 +237,20 @@ TEST_F(GameCheckTest, SmallLevelsAreGeneratedSoundly)
     headless::wait_idle();
 }
 
+// The save-file fuzz targets start from these: a seed the loader refuses
+// would have them explore nothing but the refusal.
+TEST_F(GameCheckTest, TheFuzzSeedsAreGamesTheLoaderAccepts)
+{
+    NewGame(1);
+    int seeds = 0;
+    for (const fs::directory_entry& seed :
+        fs::directory_iterator(DREKMOR_SOURCE_DIR "/fuzz/corpus/save_file")) {
+        SCOPED_TRACE(seed.path().string());
+        std::ifstream in(seed.path(), std::ios::binary);
+        EXPECT_EQ(Refusal(std::vector<uint8>(std::istreambuf_iterator<char>(in), {})), "");
+        seeds++;
+    }
+    EXPECT_GT(seeds, 0);
+}
+
 } // namespace
