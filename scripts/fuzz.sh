@@ -48,9 +48,13 @@ run() {
   # The played target starts from the saved games of the save-file target.
   local seeds=$target
   [ "$target" = save_play ] && seeds=save_file
-  # Saved games and level records are whole 128 x 128 levels.
+  # Long enough for the seeds whole: saved games and level records hold
+  # 128 x 128 levels, the creature set every creature of two of them.
   local max_len=65536
-  case $target in save_file | save_play | level_record) max_len=4194304 ;; esac
+  case $target in
+    save_file | save_play | level_record) max_len=4194304 ;;
+    creature_set) max_len=262144 ;;
+  esac
   for d in "$root/fuzz/corpus/$seeds" "$root/fuzz/regressions/$target"; do
     [ -d "$d" ] && dirs+=("$d")
   done
