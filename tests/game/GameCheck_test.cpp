@@ -197,8 +197,8 @@ TEST_F(GameCheckTest, DamagedSavesAreRefusedWithTheirReason)
 }
 
 // A game made at a small size holds together: every creature on a square of
-// its own, the player on the first level's up-stairs, both stairs on every
-// level, and the game's own save loads again.
+// its own, the player on the first level's up-stairs and, one level down, on
+// the second's, both stairs on every level, and the game's own save loads again.
 TEST_F(GameCheckTest, SmallLevelsAreGeneratedSoundly)
 {
     for (int size : {16, 24}) {
@@ -228,6 +228,13 @@ TEST_F(GameCheckTest, SmallLevelsAreGeneratedSoundly)
                 EXPECT_EQ(up, 1) << "level " << level.Level();
                 EXPECT_EQ(down, 1) << "level " << level.Level();
             }
+            // Down the stairs: whoever stands on the second level's up-stairs
+            // makes room for the player.
+            window->SetCurrentDungeon(1);
+            EXPECT_EQ(play_fault(game), "") << "one level down";
+            under = game.levels[1].TileAt(player->pos);
+            ASSERT_NE(under, nullptr) << "the player is off the second level's grid";
+            EXPECT_NE(under->flags & tile_stairs_up, 0);
             window->Unlock();
             if (fault.empty()) {
                 EXPECT_EQ(Refusal(SaveBytes()), "");
