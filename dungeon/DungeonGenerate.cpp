@@ -5,6 +5,7 @@
 // keeps a ring of rock around itself, so rooms meet only through their door.
 // All chance comes from random(), drawn in a fixed order, so a seed always
 // gives the same level.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,11 @@ constexpr PictureName kStairsUp = MakeName("gfx/stairs_up");
 constexpr PictureName kDirtFloor = MakeName("gfx/dirt_floor");
 
 const Pos kNowhere(0, 0, 0);
+
+// The grid the population counts are made for, 128 x 128.
+constexpr int32 kClassicArea = 128 * 128;
+// How often the growth of a small grid is drawn again (see Generate).
+constexpr int32 kMostGrowths = 1000;
 
 // Draws y, then x, until the square has neither rock nor a door (nor any of
 // the extra bits in avoid).
@@ -80,16 +86,28 @@ void Dungeon::Generate(Creature* player, int level, int width, int height)
     snprintf(line, sizeof(line), "GENERATING DUNGEON LEVEL %d", level);
     game_message(kNowhere, line, TextMode::bold, std_txt);
 
-    FIFO<Room> queue;
-    queue.Push(Room(width / 2, height / 2, up));
-    Room request;
-    while (queue.Pop(request))
-        CreateRoom(request, queue);
-
+    // A grid smaller than the classic one may have no room for the first
+    // room's draws, or room for a single open square, which cannot hold both
+    // stairs: the growth is drawn again until the level has two. On the
+    // classic grid the first growth always carves thousands of squares.
     int32 total = width * height;
     int32 used = 0;
-    for (int32 i = 0; i < total; i++)
-        used += (tiles[i].flags & tile_rock) ? 0 : 1;
+    int32 open = 0;
+    for (int32 growth = 0; growth < kMostGrowths && open < 2; growth++) {
+        if (growth > 0)
+            for (int32 i = 0; i < total; i++)
+                tiles[i] = Tile();
+        FIFO<Room> queue;
+        queue.Push(Room(width / 2, height / 2, up));
+        Room request;
+        while (queue.Pop(request))
+            CreateRoom(request, queue);
+        used = open = 0;
+        for (int32 i = 0; i < total; i++) {
+            used += (tiles[i].flags & tile_rock) ? 0 : 1;
+            open += (tiles[i].flags & (tile_rock | tile_door)) ? 0 : 1;
+        }
+    }
     float usedSquares = float(used);
     float allSquares = float(total);
     float usage = usedSquares / allSquares;
@@ -97,8 +115,13 @@ void Dungeon::Generate(Creature* player, int level, int width, int height)
         double(usedSquares), double(allSquares));
     game_message(kNowhere, line, TextMode::plain, std_txt);
 
-    if (used > 0) {
-        Populate(usage);
+    if (open >= 2) {
+        // The counts are made for the classic grid's area: a smaller level
+        // gets as many creatures and items for each carved square as that
+        // one, not as many for each square of its grid, which would crowd
+        // every square and leave the player nowhere to arrive.
+        float crowd = usedSquares / std::max(allSquares, float(kClassicArea));
+        Populate(crowd);
         DrawOpenSquare(this, 0)->flags = tile_stairs_down;
         // Skipping the down stairs keeps one staircase of each kind on every level.
         DrawOpenSquare(this, tile_stairs_down)->flags = tile_stairs_up;

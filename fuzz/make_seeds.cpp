@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Writes the seed corpora from a real game: a small generated dungeon saved
-// whole and record by record, pictures the build drew, and typical messages
-// and settings. Usage: fuzz_make_seeds CORPUS_FOLDER
+// Writes the seed corpora from a real game: a dungeon of two levels of the
+// game's own size, saved whole (at the start and again one level down) and
+// record by record, pictures the build drew, and typical messages and
+// settings. Usage: fuzz_make_seeds CORPUS_FOLDER PICTURE_FOLDER
 #include "fuzz/FuzzSupport.h"
 
 #include "addons/CreatureAddon.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
     srandom(7);
     Creature* player = g.creatures->FindCreature("Warrior")->Create();
     g.window->Lock();
-    g.window->Generate(player, 2, 24);
+    g.window->Generate(player, 2, 128);
     bool ok = write_game(
         *g.window->game, std::unique_ptr<BFile>(create("save_file", "two_levels")).get());
     for (int32 i = 0; i < g.window->game->level_count(); i++) {
@@ -81,6 +82,11 @@ int main(int argc, char** argv)
     ok = ok
         && g.window->game->objects.Save(std::unique_ptr<BFile>(create("object_set", "set")).get())
             == B_OK;
+    // Down the stairs, onto the second level's way back up.
+    g.window->SetCurrentDungeon(1);
+    ok = ok
+        && write_game(
+            *g.window->game, std::unique_ptr<BFile>(create("save_file", "two_levels_below")).get());
     g.window->Unlock();
 
     // Pictures of each kind the build draws: opaque tiles, icons with alpha.

@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "game/GameCheck.h"
 
+#include "core/IdSet.h"
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
 #include "game/Game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
+
+// The most a set's next number may be. A game gives out a few thousand
+// numbers, one more for each death; a next number past this leaves too little
+// room before the numbers wrap to 0 and come round again.
+constexpr uint32 kMostNextId = 0x80000000u;
 
 std::string say(const char* format, long a, long b = 0, long c = 0, long d = 0)
 {
@@ -23,6 +31,9 @@ std::string say(const char* format, long a, long b = 0, long c = 0, long d = 0)
 std::string creature_fault(Game& game)
 {
     const CreatureSet& set = game.creatures;
+    if (set.next_id > kMostNextId)
+        return say("the creatures are numbered too near the end to add more (next number %ld)",
+            long(set.next_id));
     std::unordered_set<uint32> ids;
     for (int32 i = 0; i < set.NumCreatures(); i++) {
         const Creature* c = set.CreatureAt(i);
@@ -40,12 +51,19 @@ std::string creature_fault(Game& game)
         if (tile->creature != c->id)
             return say("creature %ld is missing from its square (%ld, %ld) on level %ld",
                 long(c->id), long(p.x), long(p.y), long(p.level));
+        // A door square is a passage: the levels are populated onto closed doors too.
+        if ((tile->flags & tile_rock) != 0)
+            return say("creature %ld stands in rock at (%ld, %ld) on level %ld", long(c->id),
+                long(p.x), long(p.y), long(p.level));
+        // Whoever is in the set is alive: a creature leaves it when it dies.
+        if (c->id == 1 && c->hitpoints.current <= 0)
+            return "the player has no health left";
+        if (c->hitpoints.current <= 0 || c->hitpoints.current > c->hitpoints.max)
+            return say("creature %ld has %ld of %ld hit points", long(c->id),
+                long(c->hitpoints.current), long(c->hitpoints.max));
     }
-    Creature* player = game.creatures.Find(1);
-    if (player == nullptr)
+    if (game.creatures.Find(1) == nullptr)
         return "the player is missing";
-    if (player->hitpoints.current <= 0)
-        return "the player has no health left";
     return {};
 }
 
@@ -76,9 +94,30 @@ std::string tile_fault(Game& game)
     return {};
 }
 
+// The set's ids in order of value: a damaged record may hold a great many,
+// so they are sorted rather than compared pairwise.
+std::vector<uint32> sorted_ids(const IdSet& set)
+{
+    std::vector<uint32> ids;
+    for (int32 k = 0; k < set.Count(); k++)
+        ids.push_back(set.ID(k));
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// An id held more than once, or 0.
+uint32 repeated(const std::vector<uint32>& sorted)
+{
+    auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+    return twice != sorted.end() ? *twice : 0;
+}
+
 std::string object_fault(Game& game)
 {
     const ObjectSet& set = game.objects;
+    if (set.next_id > kMostNextId)
+        return say("the items are numbered too near the end to add more (next number %ld)",
+            long(set.next_id));
     // Where each item is, counted over every tile and every creature's items.
     std::unordered_map<uint32, int32> places;
     for (int32 i = 0; i < set.NumObjects(); i++) {
@@ -107,6 +146,14 @@ std::string object_fault(Game& game)
     }
     for (int32 i = 0; i < game.creatures.NumCreatures(); i++) {
         const Creature* c = game.creatures.CreatureAt(i);
+        // Taking off or dropping removes one copy of an id: a second copy
+        // would outlive the item where it went.
+        const std::vector<uint32> carried = sorted_ids(c->inventory);
+        const std::vector<uint32> worn = sorted_ids(c->equipment);
+        if (uint32 twice = repeated(carried))
+            return say("creature %ld carries item %ld twice", long(c->id), long(twice));
+        if (uint32 twice = repeated(worn))
+            return say("creature %ld wears item %ld twice", long(c->id), long(twice));
         for (int32 k = 0; k < c->inventory.Count(); k++) {
             auto item = places.find(c->inventory.ID(k));
             if (item == places.end())
@@ -115,14 +162,10 @@ std::string object_fault(Game& game)
             if (++item->second > 1)
                 return say("item %ld is in two places", long(item->first));
         }
-        for (int32 k = 0; k < c->equipment.Count(); k++) {
-            bool carried = false;
-            for (int32 j = 0; j < c->inventory.Count() && !carried; j++)
-                carried = c->inventory.ID(j) == c->equipment.ID(k);
-            if (!carried)
+        for (int32 k = 0; k < c->equipment.Count(); k++)
+            if (!std::binary_search(carried.begin(), carried.end(), c->equipment.ID(k)))
                 return say("creature %ld wears item %ld without carrying it", long(c->id),
                     long(c->equipment.ID(k)));
-        }
     }
     for (int32 i = 0; i < set.NumObjects(); i++)
         if (places[set.ObjectAt(i)->id] == 0)
@@ -144,19 +187,5 @@ std::string game_fault(Game& game)
 
 std::string play_fault(Game& game)
 {
-    std::string fault = game_fault(game);
-    if (!fault.empty())
-        return fault;
-    for (int32 i = 0; i < game.creatures.NumCreatures(); i++) {
-        const Creature* c = game.creatures.CreatureAt(i);
-        const Tile* tile = game.levels[size_t(c->pos.level - 1)].TileAt(c->pos);
-        // A door square is a passage: the levels are populated onto closed doors too.
-        if ((tile->flags & tile_rock) != 0)
-            return say("creature %ld stands in rock at (%ld, %ld) on level %ld", long(c->id),
-                long(c->pos.x), long(c->pos.y), long(c->pos.level));
-        if (c->hitpoints.current <= 0 || c->hitpoints.current > c->hitpoints.max)
-            return say("creature %ld has %ld of %ld hit points", long(c->id),
-                long(c->hitpoints.current), long(c->hitpoints.max));
-    }
-    return {};
+    return game_fault(game);
 }

@@ -5,7 +5,7 @@
 // make is not: a creature its tile does not name, an item in two places, an
 // id the set would hand out again. The loader asks game_fault before a read
 // game replaces the running one; the soak bot asks play_fault after every
-// turn, which adds what only holds between turns.
+// turn.
 #pragma once
 
 #include <string>
@@ -13,15 +13,19 @@
 class Game;
 
 // Empty when the game is consistent; otherwise what is wrong, in a player's words:
-// - every creature stands on the grid of its own level, and the tile there names it;
+// - every creature stands on the grid of its own level, on a square that is
+//   not rock, and the tile there names it;
 // - every tile that names a creature is the tile that creature stands on;
-// - every id is unique and below its set's next id;
+// - every creature has health above 0 and not above its most;
+// - every id is unique and below its set's next id, and each next id leaves
+//   room for the game to give out more;
 // - every item lies on exactly one tile or is carried by exactly one creature,
-//   once, and every worn item is carried;
+//   once, and every worn item is carried and worn once;
 // - every item id on a tile or carried is an item of the game;
-// - the player is there, with health above 0.
+// - the player is there.
+// Whatever passes can be played and saved, and the save loads again.
 std::string game_fault(Game& game);
 
-// game_fault, and besides: every creature on a square that is not rock,
-// with health above 0 and not above its most.
+// What the soak bot asks after every turn: the same rules, which a game in
+// play keeps as well as a loaded one.
 std::string play_fault(Game& game);

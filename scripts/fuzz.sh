@@ -5,11 +5,11 @@
 #   ./scripts/fuzz.sh TARGET [SECONDS]   one target (default 60 s)
 #   ./scripts/fuzz.sh all [SECONDS]      each target in turn
 #   ./scripts/fuzz.sh seeds              writes fuzz/corpus anew from a real game
-# Inputs found grow a corpus in the build tree; the committed seeds stay small.
+# Inputs found grow a corpus in the build tree; the committed seeds stay few.
 # A failing input is left in $build/findings/TARGET/ and the script fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(save_file level_record creature_set object_set picture message settings settings_text)
+targets=(save_file save_play level_record creature_set object_set picture message settings settings_text)
 what=${1:-}
 seconds=${2:-60}
 if [ -z "$what" ]; then
@@ -45,11 +45,21 @@ run() {
   mkdir -p "$corpus" "$findings"
   echo "== $target for ${seconds}s"
   local dirs=("$corpus")
-  for d in "$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target"; do
+  # The played target starts from the saved games of the save-file target.
+  local seeds=$target
+  [ "$target" = save_play ] && seeds=save_file
+  # Long enough for the seeds whole: saved games and level records hold
+  # 128 x 128 levels, the creature set every creature of two of them.
+  local max_len=65536
+  case $target in
+    save_file | save_play | level_record) max_len=4194304 ;;
+    creature_set) max_len=262144 ;;
+  esac
+  for d in "$root/fuzz/corpus/$seeds" "$root/fuzz/regressions/$target"; do
     [ -d "$d" ] && dirs+=("$d")
   done
   (cd "$findings" && "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 "${dirs[@]}" 2>&1 \
+    -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=$max_len -print_final_stats=1 "${dirs[@]}" 2>&1 \
     | grep -E "DONE|^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)|ERROR|SUMMARY|Test unit written" \
     || true)
   if compgen -G "$findings/crash-*" >/dev/null || compgen -G "$findings/timeout-*" >/dev/null \

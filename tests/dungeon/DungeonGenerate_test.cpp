@@ -448,11 +448,11 @@ TEST(DungeonGenerate, ProgressLines)
     EXPECT_TRUE(window->Take().empty()) << "a second Generate posts nothing";
 
     Dungeon tiny;
-    tiny.Generate(nullptr, 4, 8, 8);
+    tiny.Generate(nullptr, 4, 6, 6);
     lines = window->Take();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1].text, "tile usage: 0.0000 [0 of 64]");
-    EXPECT_EQ(lines[2].text, "no room fits on a 8 x 8 grid");
+    EXPECT_EQ(lines[1].text, "tile usage: 0.0000 [0 of 36]");
+    EXPECT_EQ(lines[2].text, "no room fits on a 6 x 6 grid");
     EXPECT_EQ(lines[3].text, "---");
 
     game_messenger = BMessenger();
@@ -461,10 +461,10 @@ TEST(DungeonGenerate, ProgressLines)
     window->Quit();
 }
 
-// A grid without room for the first room ends Generate: nothing carved, no stairs.
+// A grid where no first room can fit (below 7 x 7) ends Generate: nothing carved, no stairs.
 TEST(DungeonGenerate, GridTooSmallEnds)
 {
-    for (int size : {1, 5, 10}) {
+    for (int size : {1, 5, 6}) {
         SCOPED_TRACE(size);
         srandom(1);
         Dungeon level;
