@@ -9,6 +9,7 @@
 #include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
+#include "game/ContinueFile.h"
 #include "game/MainWindow.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Application.h"
@@ -140,6 +141,7 @@ void BM_QuitKeepsGame(benchmark::State& state)
         return;
     }
     setenv("XDG_DATA_HOME", data, 1);
+    setenv("XDG_STATE_HOME", data, 1);
     for (auto _ : state) {
         state.PauseTiming();
         MainWindow* window = new MainWindow(BRect(50, 50, 849, 649));
@@ -157,7 +159,7 @@ void BM_QuitKeepsGame(benchmark::State& state)
         status_t result = B_OK;
         wait_for_thread(thread, &result);
     }
-    std::string path = std::string(data) + "/drekmor/continue.dks";
+    std::string path = continue_file_path();
     if (access(path.c_str(), R_OK) != 0)
         state.SkipWithError("no continue file was written");
 }

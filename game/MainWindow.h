@@ -71,4 +71,14 @@ public:
     const Game* offered_name_for = nullptr;
     // Why the last Load refused its file; empty after a load that succeeded.
     std::string load_failure;
+    // Quitting: the game is kept, or the player chose not to keep it; and
+    // the player chose to save it elsewhere first, the window quitting once
+    // that save is done.
+    bool keep_settled = false;
+    bool quit_after_save = false;
+
+private:
+    // Keeps the game for continuing, asking what to do when that fails;
+    // true when the window may go.
+    bool KeepOrAsk();
 };

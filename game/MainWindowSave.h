@@ -52,8 +52,10 @@ std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet
     ObjectInfoSet* objectInfos, std::string* why = nullptr);
 
 // Saves into folder/name as SaveWriter.h describes, with the progress lines
-// and the last one; a refusal's reason also goes to standard error.
-bool save_game_into(Game& game, const std::string& folder, const std::string& name);
+// and the last one; a refusal's reason also goes to standard error and to
+// `why`. The game's record goes beside the file (NAME.record, ContinueFile.h).
+bool save_game_into(
+    Game& game, const std::string& folder, const std::string& name, std::string* why = nullptr);
 // 'rgSV': save_game_into the folder and name of the answer.
 void save_game_as(MainWindow* window, BMessage* message);
 // 'rgLO': the first of "refs".

@@ -209,6 +209,8 @@ TEST_F(SetupWindowTest, TheNextStartShowsTheLastGamesChoices)
     Reopen();
     SetName("");
     dialog->PostMessage(MSG_GENERATE);
+    // The game before is kept: starting another is asked first.
+    EXPECT_EQ(alert_text(), "|A game is kept to continue. Start a new one anyway? It stays kept.");
     ASSERT_TRUE(headless::wait_idle(30000000));
     Reopen();
     EXPECT_EQ(Shown(), "3|Warrior|");
@@ -285,8 +287,8 @@ TEST_F(SetupWindowTest, EnterContinuesTheGameLeftOffWhenOneIsOffered)
     ASSERT_TRUE(dialog->main_window->HasGame());
     EXPECT_EQ(dialog->main_window->game->level_count(), 2) << "a new game, not the kept one";
     // Its record from here on: the game's own, with no seed the file does not hold.
-    EXPECT_EQ(current_record().levels, 2);
-    EXPECT_FALSE(current_record().seed_known);
+    EXPECT_EQ(dialog->main_window->game->record.levels, 2);
+    EXPECT_FALSE(dialog->main_window->game->record.seed_known);
 
     // A kept game that cannot be read: refused, and Enter generates again.
     ASSERT_TRUE(dialog->Lock());
