@@ -272,9 +272,9 @@ void SetupWindow::StartGame()
     // playing without a person has nobody to ask, and the kept game stays.
     // One the dialog could not continue is offered no more.
     if (remember && continue_button->IsEnabled() && continue_file_usable()) {
-        BAlert* ask
-            = new BAlert("", "A game is kept to continue. Start a new one anyway? It stays kept.",
-                "Cancel", "Start", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        BAlert* ask = new BAlert("New game",
+            "A game is kept to continue. Start a new one anyway? It stays kept.", "Cancel", "Start",
+            nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
         ask->SetShortcut(0, B_ESCAPE);
         ask->SetShortcut(1, 's');
         if (ask->Go() != 1)

@@ -22,6 +22,7 @@
 #include "platform/translation/TranslationUtils.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -187,6 +188,26 @@ std::string absolute_path(const char* name)
     return path + "/" + name;
 }
 
+// A terminal closed (SIGHUP) ends the game as SIGTERM does, whose handler
+// (the display's) asks the program to quit, so the game is kept; left alone,
+// SIGHUP would end the process on the spot. Under nohup it stays ignored.
+void on_hangup(int)
+{
+    kill(getpid(), SIGTERM);
+}
+
+void hang_up_as_terminate()
+{
+    struct sigaction previous {};
+    if (sigaction(SIGHUP, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+        return;
+    struct sigaction action {};
+    action.sa_handler = on_hangup;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -254,6 +275,7 @@ int main(int argc, char** argv)
 
     // Diagnostic lines reach a pipe as they happen, not when the game ends.
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    hang_up_as_terminate();
     srandom(seed);
     // Printed when a new game is made from it: the dialog may yet open a
     // saved game instead, which this seed did not make.
