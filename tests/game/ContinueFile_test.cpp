@@ -102,6 +102,7 @@ protected:
     // A monster whose turn kills the player; the next turn ends the game.
     void Die()
     {
+        ASSERT_NE(Level(), nullptr) << "no game to end";
         ASSERT_TRUE(window->Lock());
         Killer* killer = new Killer;
         window->game->creatures.Add(killer, true);
