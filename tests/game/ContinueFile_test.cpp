@@ -308,6 +308,7 @@ TEST_F(KeptGameTest, TheKeptGameIsStateAndAnOldOneIsMovedThere)
     NewGame(1, 66);
     SaveAs(folder, "game.dks");
     const fs::path old = fs::path(getenv("XDG_DATA_HOME")) / "drekmor" / "continue.dks";
+    fs::create_directories(old.parent_path());
     fs::copy_file(folder / "game.dks", old, fs::copy_options::overwrite_existing);
     fs::copy_file(folder / "game.dks.record", old.string() + kRecordSuffix,
         fs::copy_options::overwrite_existing);
