@@ -118,7 +118,7 @@ public:
     {
         ssize_t n = fTo->Write(buffer, size);
         if (n > 0) {
-            fStamp.hash = record_hash(fStamp.hash, buffer, size_t(n));
+            fHasher.Add(buffer, size_t(n));
             fStamp.size += uint64(n);
         }
         return n;
@@ -137,11 +137,12 @@ public:
         return B_OK;
     }
 
-    const record_stamp& Stamp() const { return fStamp; }
+    record_stamp Stamp() const { return {fStamp.size, fHasher.Value()}; }
 
 private:
     BFile* fTo;
     record_stamp fStamp;
+    record_hasher fHasher;
 };
 
 // The deepest level the player has seen a square of, at least the current one:
@@ -324,7 +325,9 @@ std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet
         else {
             // Its record, from what the save holds, until its record file says more.
             game->loaded_stamp.size = uint64(input.Size());
-            game->loaded_stamp.hash = record_hash(0, input.Data(), input.Size());
+            record_hasher hasher;
+            hasher.Add(input.Data(), input.Size());
+            game->loaded_stamp.hash = hasher.Value();
             start_record(&game->record, *game->creatures.Find(1), game->level_count(),
                 deepest_seen(*game), true);
         }

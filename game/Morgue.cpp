@@ -185,16 +185,40 @@ void record_level(game_record& record, int32 level)
     record.deepest = std::max(record.deepest, level);
 }
 
-uint64 record_hash(uint64 hash, const void* data, size_t size)
+namespace {
+constexpr uint64 kHashPrime = 0x100000001b3ull;
+} // namespace
+
+void record_hasher::Add(const void* data, size_t size)
 {
-    // FNV-1a: the same for the bytes however they are cut into pieces (the
-    // writer hands them over record by record, the reader all at once).
-    constexpr uint64 kPrime = 0x100000001b3ull;
-    if (hash == 0)
-        hash = 0xcbf29ce484222325ull;
+    // FNV-1a over 8-byte words: a save of 19 levels is 22 MB.
     const uint8* bytes = static_cast<const uint8*>(data);
-    for (size_t i = 0; i < size; i++)
-        hash = (hash ^ bytes[i]) * kPrime;
+    while (size > 0 && fPendingCount > 0) {
+        fPending[fPendingCount++] = *bytes++;
+        size--;
+        if (fPendingCount == 8) {
+            uint64 word;
+            memcpy(&word, fPending, 8);
+            fHash = (fHash ^ word) * kHashPrime;
+            fPendingCount = 0;
+        }
+    }
+    for (; size >= 8; bytes += 8, size -= 8) {
+        uint64 word;
+        memcpy(&word, bytes, 8);
+        fHash = (fHash ^ word) * kHashPrime;
+    }
+    while (size > 0) {
+        fPending[fPendingCount++] = *bytes++;
+        size--;
+    }
+}
+
+uint64 record_hasher::Value() const
+{
+    uint64 hash = fHash;
+    for (size_t i = 0; i < fPendingCount; i++)
+        hash = (hash ^ fPending[i]) * kHashPrime;
     return hash;
 }
 

@@ -75,8 +75,18 @@ struct record_stamp {
 std::string record_file_text(const game_record& record, const record_stamp& stamp);
 // False for a text that is not a record file.
 bool parse_record_file(const std::string& text, game_record* record, record_stamp* stamp);
-// The hash of a save's bytes, fed piece by piece from `hash` 0.
-uint64 record_hash(uint64 hash, const void* data, size_t size);
+// The hash of a save's bytes, the same however they are cut into pieces (the
+// writer hands them over record by record, the reader all at once).
+class record_hasher {
+public:
+    void Add(const void* data, size_t size);
+    uint64 Value() const;
+
+private:
+    uint64 fHash = 0xcbf29ce484222325ull;
+    uint8 fPending[8] = {};
+    size_t fPendingCount = 0;
+};
 
 // The morgue file's text. died: the player was killed, else it left.
 std::string morgue_text(const game_record& record, bool died, const std::vector<std::string>& items,
