@@ -8,7 +8,11 @@
 #include "game/MainWindowSave.h"
 #include "platform/storage/Directory.h"
 
+#include "platform/app/Messenger.h"
+#include "platform/storage/FilePanel.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +23,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The main window's thread asks about a game that could not be kept.
+std::atomic<bool> quit_question {false};
 
 // A record file is a few lines; anything longer is not one.
 constexpr size_t kMaxRecordFile = 64 * 1024;
@@ -184,6 +191,30 @@ std::string keep_for_continue(MainWindow* window)
     // What is kept there now is this game's: it ends with it.
     window->game->origin = identity_of_path(path);
     return std::string();
+}
+
+void set_quit_question_open(bool open)
+{
+    quit_question = open;
+}
+
+bool quit_waits_for_game(const BMessenger& mainWindow)
+{
+    if (quit_question)
+        return true;
+    if (!mainWindow.IsValid() || mainWindow.LockTargetWithTimeout(20000) != B_OK)
+        return false;
+    BLooper* looper = nullptr;
+    mainWindow.Target(&looper);
+    MainWindow* window = dynamic_cast<MainWindow*>(looper);
+    bool waits = window != nullptr && !window->keep_settled && needs_keeping(window);
+    const bool saving = waits && window->quit_after_save && window->save_panel != nullptr
+        && window->save_panel->IsShowing();
+    if (looper != nullptr)
+        looper->Unlock();
+    if (waits && !saving)
+        mainWindow.SendMessage(B_QUIT_REQUESTED);
+    return waits;
 }
 
 void game_finished(MainWindow* window)

@@ -17,6 +17,7 @@
 
 #include <string>
 
+class BMessenger;
 class Game;
 class MainWindow;
 
@@ -32,11 +33,19 @@ std::string drekmor_state_folder();
 std::string continue_file_path();
 // Whether it exists and its header reads as a save.
 bool continue_file_usable();
+// The main window's question about a game it could not keep is open.
+void set_quit_question_open(bool open);
 // Whether the window holds a game in progress that quitting would keep.
 bool needs_keeping(const MainWindow* window);
 // Saves the game in progress for continuing; nothing for no game or an ended
 // one. Empty when kept (or nothing was to keep), else why not, in a few words.
 std::string keep_for_continue(MainWindow* window);
+// Whether the application should leave its windows alone for now: the main
+// window still has a game to keep, or asks what to do with it, or waits for
+// the save it was told to make instead (MainWindow::QuitRequested). The main
+// window is then told to quit, unless it is asking already.
+bool quit_waits_for_game(const BMessenger& mainWindow);
+
 // The game has ended: it is not kept for continuing any more. Another game
 // kept there stays.
 void game_finished(MainWindow* window);

@@ -333,7 +333,10 @@ bool MainWindow::KeepOrAsk()
         ask->SetShortcut(0, 'q');
         ask->SetShortcut(1, 's');
         ask->SetShortcut(2, 'r');
-        switch (ask->Go()) {
+        set_quit_question_open(true);
+        const int32 answer = ask->Go();
+        set_quit_question_open(false);
+        switch (answer) {
         case 2:
             continue;
         case 1:

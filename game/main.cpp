@@ -8,6 +8,7 @@
 #include "addons/AddonLoader.h"
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "game/ContinueFile.h"
 #include "game/MainWindowPanels.h"
 #include "game/MainWindowSave.h"
 #include "game/Morgue.h"
@@ -90,6 +91,7 @@ public:
             PostMessage(B_QUIT_REQUESTED);
             return BApplication::Run();
         }
+        fMainWindow = dialog->main_messenger;
         dialog->Show();
         if (!fSaveFile.empty()) {
             BMessage open(MSG_OPEN_GAME);
@@ -102,6 +104,16 @@ public:
     }
 
     bool Failed() const { return fFailed; }
+
+    // Ctrl+Q, SIGTERM, SIGHUP: the game in progress is kept (or the player
+    // answers about it) before any window is asked to go, so a question or
+    // the save panel it opens is never closed under the player.
+    bool QuitRequested() override
+    {
+        if (quit_waits_for_game(fMainWindow))
+            return false;
+        return BApplication::QuitRequested();
+    }
 
 private:
     // What is missing from the install, naming the folder looked in; empty
@@ -128,6 +140,7 @@ private:
     }
 
     std::string fSaveFile;
+    BMessenger fMainWindow;
     bool fContinue;
     bool fFailed = false;
 };
