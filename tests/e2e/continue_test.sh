@@ -160,6 +160,32 @@ game_ended
 grep -q "could not be kept to continue: permission denied" "$work/out" \
   || fail "the failed quit did not say why"
 
+# Again, answered with "Save as…": the save panel stays open until the game
+# is saved where the player says, and then the program ends.
+loaded=$(grep -c "load dungeon ok" "$work/out")
+start_game --continue
+game=$(game_window "Drekmor")
+wait_for_lines "load dungeon ok" $((loaded + 1)) || fail "--continue did not load the kept game"
+chmod 555 "$state"
+focus "$game"
+xdotool key ctrl+q
+ask=$(game_window "Quit")
+sleep 0.5
+focus "$ask"
+xdotool key s
+panel=$(game_window "Save")
+sleep 1
+kill -0 "$game_pid" || fail "the program ended before the game was saved"
+window "Save" "$game_pid" >/dev/null || fail "the save panel closed by itself"
+focus "$panel"
+xdotool key ctrl+a
+xdotool type "$HOME/instead.dks"
+xdotool key Return
+game_ended
+chmod 755 "$state"
+[ -f "$HOME/instead.dks" ] || fail "Save as did not save the game"
+[ -f "$HOME/instead.dks.record" ] || fail "the game was saved without its record"
+
 # A terminal closed: the game is kept as on a quit.
 loaded=$(grep -c "load dungeon ok" "$work/out")
 start_game --continue
