@@ -154,6 +154,7 @@ void usage(FILE* out)
         "FILE is a saved game to continue; without it a new game is set up.\n"
         "\n"
         "  --continue   continue the game left off when the game was last closed\n"
+        "               (kept in $XDG_STATE_HOME/drekmor/continue.dks)\n"
         "  --seed N     start the random generator with N (0 to 4294967295),\n"
         "               to play a game again; every new game prints its seed\n"
         "  --scores     list the best ten games (deepest level, then fewest\n"
