@@ -139,8 +139,9 @@ TEST(RecordFile, TheRecordComesBackWholeAndADamagedOneIsRefused)
     EXPECT_FALSE(back.seed_known);
 
     const std::string good = record_file_text(r, stamp);
-    for (const std::string& bad : {std::string(), std::string("turns=3\n"), good.substr(good.find('\n') + 1),
-             good + "turns=-4\n", good + "kill=x orc\n", good + "no equals sign\n"}) {
+    for (const std::string& bad :
+        {std::string(), std::string("turns=3\n"), good.substr(good.find('\n') + 1),
+            good + "turns=-4\n", good + "kill=x orc\n", good + "no equals sign\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parse_record_file(bad, &back, &read));
     }
