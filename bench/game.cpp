@@ -168,7 +168,6 @@ BENCHMARK(BM_RawWrite19)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_QuitKeepsGame(benchmark::State& state)
 {
     Game19& g = game();
-    const std::string path = continue_file_path();
     for (auto _ : state) {
         state.PauseTiming();
         MainWindow* window = new MainWindow(BRect(50, 50, 849, 649));
@@ -186,6 +185,7 @@ void BM_QuitKeepsGame(benchmark::State& state)
         status_t result = B_OK;
         wait_for_thread(thread, &result);
     }
+    const std::string path = continue_file_path();
     if (path.empty() || access(path.c_str(), R_OK) != 0)
         state.SkipWithError("no continue file was written");
 }
@@ -279,6 +279,8 @@ void BM_GenerateToFirstLevel19(benchmark::State& state)
         chosen.AddString("class", "Warrior");
         dialog->PostMessage(&chosen);
         headless::wait_idle();
+        // A game kept by an earlier benchmark would be asked about first.
+        unlink(continue_file_path().c_str());
         srandom(19);
         state.ResumeTiming();
 

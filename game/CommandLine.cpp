@@ -34,12 +34,17 @@ const command_row kEnvironment[] = {
     {"XDG_DATA_HOME", "where saves, records and the user's plug-ins\nlive (~/.local/share)",
         nullptr},
     {"XDG_CONFIG_HOME", "where the settings live (~/.config)", nullptr},
+    {"XDG_STATE_HOME", "where the game left off is kept\n(~/.local/state)", nullptr},
 };
 
 const command_row kFiles[] = {
     {"$XDG_DATA_HOME/drekmor/saves/", "the saved games (*.dks), where Ctrl+S\nsaves them", nullptr},
-    {"$XDG_DATA_HOME/drekmor/continue.dks", "the game left off on closing, for\n--continue",
-        nullptr},
+    {"$XDG_STATE_HOME/drekmor/continue.dks",
+        "the game left off on closing, for\n--continue, with its record",
+        "Also kept on SIGTERM or SIGHUP. When it cannot be written the window stays and asks what "
+        "to do. Another game quit while one is kept moves that one to the saves folder first. "
+        "Every save has its record beside it (NAME.record), so a game played over several "
+        "sittings ends with one record."},
     {"$XDG_DATA_HOME/drekmor/morgue/", "a record of every game that ended", nullptr},
     {"$XDG_DATA_HOME/drekmor/scores.tsv", "one line a game, for --scores", nullptr},
     {"$XDG_DATA_HOME/drekmor/add-ons/",

@@ -10,6 +10,7 @@
 #include "creatures/Creature.h"
 #include "dungeon/Dungeon.h"
 #include "game/ContinueFile.h"
+#include "game/Game.h"
 #include "game/HistoryWindow.h"
 #include "game/ItemKeys.h"
 #include "game/KeyBindings.h"
@@ -38,14 +39,14 @@ void player_died(BWindow* window)
     game_finished(main);
     // The panel's refresh finds no player any more: the box shows the value
     // the killing blow left, which the record kept.
-    const game_record& record = current_record();
-    if (main != nullptr && main->player_view != nullptr && record.hurt)
+    if (main != nullptr && main->player_view != nullptr && main->game->record.hurt)
         main->player_view->hitpoints_view->SetStat(
-            Creature::Stat {record.max_hitpoints, record.hitpoints});
+            Creature::Stat {main->game->record.max_hitpoints, main->game->record.hitpoints});
     // Show the last lines and the box before the alert holds the window's thread.
     if (window != nullptr)
         window->UpdateIfNeeded();
-    end_game_record(true);
+    if (main != nullptr)
+        end_game_record(*main->game, true);
     BAlert* alert = new BAlert("YOU DIED", "Bad news, you just died!", "Ok", nullptr, nullptr,
         B_WIDTH_AS_USUAL, B_INFO_ALERT);
     alert->Go();
@@ -270,7 +271,8 @@ void DungeonView::Step(direction dir)
     before_monsters = std::move(before);
 
     level->DoAI();
-    record_turn();
+    if (MainWindow* main = dynamic_cast<MainWindow*>(Window()))
+        record_turn(main->game->record);
 
     player = level->FindCreature(1);
     if (player == nullptr) {

@@ -26,7 +26,9 @@
 #include "dungeon/Dungeon.h"
 #include "dungeon/Travel.h"
 #include "game/DungeonView.h"
+#include "game/Game.h"
 #include "game/Look.h"
+#include "game/MainWindow.h"
 #include "game/Morgue.h"
 #include "game/TravelWalk.h"
 #include "platform/app/Message.h"
@@ -75,9 +77,16 @@ std::string capitalised(std::string text)
 
 // Whether the monsters of `level` have had their turn since the player came
 // there (or the game was loaded): until then none has shown what it is about.
-bool monsters_known(const TravelWalk& walk, const Dungeon& level)
+bool monsters_known(const TravelWalk& walk, const Dungeon& level, int32 turns)
 {
-    return walk.acted_on == &level && walk.acted_turn == current_record().turns;
+    return walk.acted_on == &level && walk.acted_turn == turns;
+}
+
+// The turns of the game the view's window plays.
+int32 turns_played(const BView& view)
+{
+    const MainWindow* window = dynamic_cast<const MainWindow*>(view.Window());
+    return window != nullptr && window->HasGame() ? window->game->record.turns : 0;
 }
 
 // The nearest creature in sight that may attack: one that hunts (it holds
@@ -298,7 +307,7 @@ void DungeonView::MonstersActed()
     if (walk == nullptr)
         walk = std::make_unique<TravelWalk>();
     walk->acted_on = current_dungeon;
-    walk->acted_turn = current_record().turns;
+    walk->acted_turn = turns_played(*this);
 }
 
 void DungeonView::TravelTo(Pos square)
@@ -342,7 +351,8 @@ void DungeonView::StartWalk(bool exploring, Pos goal)
         return;
     if (walk == nullptr)
         walk = std::make_unique<TravelWalk>();
-    if (Creature* foe = nearest_hostile(*level, *player, monsters_known(*walk, *level))) {
+    if (Creature* foe
+        = nearest_hostile(*level, *player, monsters_known(*walk, *level, turns_played(*this)))) {
         say(nearby_line(*foe).c_str());
         return;
     }
@@ -372,7 +382,8 @@ void DungeonView::TravelStep(int32 serial)
         StopTravel();
         return;
     }
-    if (Creature* foe = nearest_hostile(*level, *player, monsters_known(*walk, *level))) {
+    if (Creature* foe
+        = nearest_hostile(*level, *player, monsters_known(*walk, *level, turns_played(*this)))) {
         StopTravel();
         say(nearby_line(*foe).c_str());
         return;
@@ -416,7 +427,8 @@ void DungeonView::TravelStep(int32 serial)
 
     Tile* here = level->TileAt(player->pos);
     const bool arrived = !walk->exploring && player->pos == walk->goal;
-    if (Creature* foe = nearest_hostile(*level, *player, monsters_known(*walk, *level))) {
+    if (Creature* foe
+        = nearest_hostile(*level, *player, monsters_known(*walk, *level, turns_played(*this)))) {
         StopTravel();
         say(nearby_line(*foe).c_str());
         return;

@@ -7,11 +7,16 @@
 //
 // Destruction runs in member order backwards: the levels, then the object set,
 // then the creature set, as the window's end wants.
+//
+// A game carries its record (Morgue.h) and knows the file it was loaded
+// from by that file's identity, not its name: the kept game is removed when
+// a game ends only when it is the file that game came from.
 #pragma once
 
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
+#include "game/Morgue.h"
 
 #include <vector>
 
@@ -19,9 +24,24 @@ class CreatureInfoSet;
 class Graphics;
 class ObjectInfoSet;
 
+// A file as it was when it was read: a file put in its place (a rename, a
+// copy) or written again is another.
+struct file_identity {
+    uint64 device = 0;
+    uint64 inode = 0;
+    int64 size = -1;
+    int64 modified_ns = 0;
+    bool known = false;
+    bool operator==(const file_identity&) const = default;
+};
+// Of the regular file at `path` (links followed: it is what was read);
+// unknown for anything else.
+file_identity identity_of_path(const std::string& path);
+
 class Game {
 public:
     Game(Graphics* graphics, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos);
+    ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
@@ -42,4 +62,10 @@ public:
     int32 current_level;
     // Set when the game has ended (death, leaving the dungeon); not saved.
     bool finished = false;
+    // What the game has counted over all its sittings.
+    game_record record;
+    // The file it was loaded from; unknown for a new game.
+    file_identity origin;
+    // The save it was read from, which its record file names.
+    record_stamp loaded_stamp;
 };

@@ -20,6 +20,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
+#include "platform/kernel/OS.h"
 #include "platform/storage/FilePanel.h"
 #include "ui/GroundView.h"
 #include "ui/InfoView.h"
@@ -108,7 +109,9 @@ void MainWindow::Generate(Creature* player, int count, int size)
     // The start square's items can be picked up before the first turn.
     if (ground_view != nullptr)
         ground_view->Update();
-    start_record(*player, count, 1, false);
+    start_record(&game->record, *player, count, 1, false);
+    watch_record(&game->record);
+    saved_turns = 0;
 }
 
 void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
@@ -167,7 +170,7 @@ void MainWindow::SetCurrentDungeon(int index)
         ask->SetShortcut(1, 's');
         if (ask->Go() != 0)
             return;
-        end_game_record(false);
+        end_game_record(*game, false);
         game_finished(this);
         show_alert("Exit dungeon", "You exit the dungeon");
         be_app_messenger.SendMessage(B_QUIT_REQUESTED);
@@ -180,7 +183,7 @@ void MainWindow::SetCurrentDungeon(int index)
     const bool deeper = index > game->current_level;
     SetCurrentDungeon(&game->levels[index], deeper);
     game->current_level = index;
-    record_level(index + 1);
+    record_level(game->record, index + 1);
     char line[64];
     snprintf(line, sizeof line, deeper ? "You go down to level %d." : "You climb up to level %d.",
         int(index + 1));
@@ -291,7 +294,9 @@ void MainWindow::MessageReceived(BMessage* message)
         }
         break;
     case MSG_OPEN_SAVE_PANEL:
-        // Nothing to save before a game exists.
+        // Nothing to save before a game exists. A save asked for by hand is
+        // only a save, whatever the quit before it chose.
+        quit_after_save = false;
         if (save_panel != nullptr && HasGame())
             show_save_panel(this);
         break;
@@ -299,19 +304,25 @@ void MainWindow::MessageReceived(BMessage* message)
         if (open_panel != nullptr)
             show_open_panel(this);
         break;
-    case MSG_SAVE_GAME:
+    case MSG_SAVE_GAME: {
+        const std::string before = game_file;
+        game_file.clear();
         save_game_as(this, message);
-        break;
-    case MSG_LOAD_GAME: {
-        const Game* before = game.get();
-        load_game_from(this, message);
-        // Only a load that took replaces the game; the new one gets a record.
-        if (game.get() != before) {
-            if (Creature* player = game->creatures.Find(1))
-                start_record(*player, game->level_count(), game->current_level + 1, true);
+        const bool saved = !game_file.empty();
+        if (!saved)
+            game_file = before;
+        // Saved where the player chose, instead of being kept: the quit goes on.
+        if (saved && quit_after_save) {
+            quit_after_save = false;
+            keep_settled = true;
+            PostMessage(B_QUIT_REQUESTED);
         }
         break;
     }
+    case MSG_LOAD_GAME:
+        // The loaded game comes with its record (MainWindowSave.cpp).
+        load_game_from(this, message);
+        break;
     default:
         BWindow::MessageReceived(message);
         break;
@@ -320,8 +331,61 @@ void MainWindow::MessageReceived(BMessage* message)
 
 bool MainWindow::QuitRequested()
 {
+    if (!keep_settled && needs_keeping(this)) {
+        // The application asks from its own thread (a signal, the last
+        // window closing): a question, if one is needed, is asked in ours.
+        if (find_thread(nullptr) != Thread()) {
+            if (!(quit_after_save && save_panel != nullptr && save_panel->IsShowing()))
+                PostMessage(B_QUIT_REQUESTED);
+            return false;
+        }
+        // The save panel is the answer still awaited.
+        if (quit_after_save && save_panel != nullptr && save_panel->IsShowing())
+            return false;
+        if (!KeepOrAsk())
+            return false;
+    }
     be_app_messenger.SendMessage(B_QUIT_REQUESTED);
     return true;
+}
+
+bool MainWindow::KeepOrAsk()
+{
+    for (;;) {
+        const std::string why = keep_for_continue(this);
+        if (why.empty()) {
+            keep_settled = true;
+            return true;
+        }
+        fprintf(stderr, "Drekmor: the game could not be kept to continue: %s\n", why.c_str());
+        const std::string text = "The game could not be kept to continue: " + why
+            + ".\n\nRetry, save it in a file of your choice, or quit and lose it.";
+        // Enter is Retry: nothing is lost by it.
+        BAlert* ask = new BAlert("Quit", text.c_str(), "Quit without keeping", "Save as\u2026",
+            "Retry", B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        ask->SetShortcut(0, 'q');
+        ask->SetShortcut(1, 's');
+        ask->SetShortcut(2, 'r');
+        set_quit_question_open(true);
+        const int32 answer = ask->Go();
+        set_quit_question_open(false);
+        switch (answer) {
+        case 2:
+            continue;
+        case 1:
+            quit_after_save = true;
+            if (save_panel != nullptr)
+                show_save_panel(this);
+            return false;
+        case 0:
+            keep_settled = true;
+            return true;
+        default:
+            // The alert was ended from outside (the program told to quit
+            // again): the window stays and the next request asks again.
+            return false;
+        }
+    }
 }
 
 void MainWindow::Zoom(BPoint origin, float, float)
@@ -331,7 +395,12 @@ void MainWindow::Zoom(BPoint origin, float, float)
 
 MainWindow::~MainWindow()
 {
-    keep_for_continue(this);
+    // A window ended without being asked (Quit()) still keeps its game.
+    if (!keep_settled) {
+        const std::string why = keep_for_continue(this);
+        if (!why.empty())
+            fprintf(stderr, "Drekmor: the game could not be kept to continue: %s\n", why.c_str());
+    }
     DkSettings settings("Drekmor.settings");
     BRect frame = Frame();
     settings.SetBRect("mainwindow_rect", &frame);

@@ -76,4 +76,14 @@ public:
     int32 saved_turns = 0;
     // Why the last Load refused its file; empty after a load that succeeded.
     std::string load_failure;
+    // Quitting: the game is kept, or the player chose not to keep it; and
+    // the player chose to save it elsewhere first, the window quitting once
+    // that save is done.
+    bool keep_settled = false;
+    bool quit_after_save = false;
+
+private:
+    // Keeps the game for continuing, asking what to do when that fails;
+    // true when the window may go.
+    bool KeepOrAsk();
 };

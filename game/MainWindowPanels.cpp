@@ -88,7 +88,7 @@ void show_save_panel(MainWindow* window)
 bool has_unsaved_turns(const MainWindow* window)
 {
     return window->HasGame() && !window->game->finished
-        && current_record().turns > window->saved_turns;
+        && window->game->record.turns > window->saved_turns;
 }
 
 void show_open_panel(MainWindow* window)

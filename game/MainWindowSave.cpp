@@ -19,6 +19,7 @@
 #include "core/GameMessage.h"
 #include "core/RecordStatus.h"
 #include "dungeon/Dungeon.h"
+#include "game/ContinueFile.h"
 #include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/GameCheck.h"
@@ -38,7 +39,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -115,6 +118,61 @@ private:
     static constexpr size_t kChunk = 1u << 20;
     BMallocIO fData;
 };
+
+// Hands every write on and keeps the size and hash of what went through,
+// which the record file beside the save names.
+class StampingFile : public BFile {
+public:
+    explicit StampingFile(BFile* to) : fTo(to) { SetPathAndStatus(nullptr, B_OK); }
+    ~StampingFile() override {}
+
+    ssize_t Write(const void* buffer, size_t size) override
+    {
+        ssize_t n = fTo->Write(buffer, size);
+        if (n > 0) {
+            fHasher.Add(buffer, size_t(n));
+            fStamp.size += uint64(n);
+        }
+        return n;
+    }
+    ssize_t Read(void*, size_t) override { return B_NOT_ALLOWED; }
+    ssize_t ReadAt(off_t, void*, size_t) override { return B_NOT_ALLOWED; }
+    ssize_t WriteAt(off_t, const void*, size_t) override { return B_NOT_ALLOWED; }
+    off_t Seek(off_t, uint32) override { return B_NOT_ALLOWED; }
+    off_t Position() const override { return off_t(fStamp.size); }
+    status_t SetSize(off_t) override { return B_NOT_ALLOWED; }
+    status_t GetSize(off_t* size) const override
+    {
+        if (size == nullptr)
+            return B_BAD_VALUE;
+        *size = off_t(fStamp.size);
+        return B_OK;
+    }
+
+    record_stamp Stamp() const { return {fStamp.size, fHasher.Value()}; }
+
+private:
+    BFile* fTo;
+    record_stamp fStamp;
+    record_hasher fHasher;
+};
+
+// The deepest level the player has seen a square of, at least the current one:
+// what a save tells of how deep its game went.
+int32 deepest_seen(Game& game)
+{
+    int32 deepest = game.current_level + 1;
+    for (int32 i = game.level_count() - 1; i >= deepest; i--) {
+        Dungeon& level = game.levels[i];
+        for (int y = 0; y < level.Height(); y++)
+            for (int x = 0; x < level.Width(); x++) {
+                Tile* tile = level.TileAt(Pos(x, y, i + 1));
+                if (tile != nullptr && (tile->flags & tile_seen))
+                    return i + 1;
+            }
+    }
+    return deepest;
+}
 
 void log_line(const char* text)
 {
@@ -276,6 +334,15 @@ std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet
         failure = read_records(*game, input);
         if (!failure.empty())
             game.reset();
+        else {
+            // Its record, from what the save holds, until its record file says more.
+            game->loaded_stamp.size = uint64(input.Size());
+            record_hasher hasher;
+            hasher.Add(input.Data(), input.Size());
+            game->loaded_stamp.hash = hasher.Value();
+            start_record(&game->record, *game->creatures.Find(1), game->level_count(),
+                deepest_seen(*game), true);
+        }
         current_dungeon = running;
     }
     if (game == nullptr) {
@@ -306,7 +373,8 @@ void MainWindow::Load(BFile* file)
     loaded.reset();
     current_dungeon = &game->levels[game->current_level];
     // The new game is its file's, turn for turn.
-    saved_turns = 0;
+    saved_turns = game->record.turns;
+    watch_record(&game->record);
 
     log_line("Load complete");
     if (dungeon_view != nullptr) {
@@ -323,11 +391,16 @@ void MainWindow::Load(BFile* file)
 bool save_game_into(
     Game& game, const std::string& folder, const std::string& name, std::string* why)
 {
-    save_outcome outcome = save_atomically(folder, name, [&game](BufferedFile& file) {
-        bool ok = write_records(game, &file);
+    record_stamp stamp;
+    save_outcome outcome = save_atomically(folder, name, [&game, &stamp](BufferedFile& file) {
+        StampingFile stamping(&file);
+        bool ok = write_records(game, &stamping);
+        stamp = stamping.Stamp();
         BNodeInfo(&file).SetType(kSaveFileType);
         return ok;
     });
+    if (why != nullptr)
+        *why = outcome.reason;
     if (outcome.result == save_result::not_created) {
         printf("attempting save...\n");
         fflush(stdout);
@@ -336,6 +409,23 @@ bool save_game_into(
         fprintf(stderr, "save: %s: %s\n", name.c_str(), outcome.reason.c_str());
     if (why != nullptr)
         *why = outcome.reason;
+    if (outcome.result == save_result::saved) {
+        // The record goes beside the file the save reached, links followed,
+        // where the loader looks for it.
+        char real[PATH_MAX];
+        const std::string saved = folder + "/" + name;
+        const std::string path = realpath(saved.c_str(), real) != nullptr ? real : saved;
+        const size_t slash = path.rfind('/');
+        const std::string text = record_file_text(game.record, stamp);
+        save_outcome recorded = save_atomically(path.substr(0, slash == 0 ? 1 : slash),
+            path.substr(slash + 1) + kRecordSuffix, [&text](BufferedFile& file) {
+                return file.Write(text.data(), text.size()) == ssize_t(text.size());
+            });
+        // The game itself is saved: without its record it loads with a new one.
+        if (recorded.result != save_result::saved)
+            fprintf(
+                stderr, "save: %s%s: %s\n", name.c_str(), kRecordSuffix, recorded.reason.c_str());
+    }
     log_line(outcome.result == save_result::saved        ? "Save complete"
             : outcome.result == save_result::not_created ? "Save fail, couldn't create file"
                                                          : "Save fail, couldn't write file");
@@ -364,7 +454,7 @@ void save_game_as(MainWindow* window, BMessage* message)
     std::string why;
     if (save_game_into(*window->game, dir.Path(), name, &why)) {
         game_file_used(window, dir.Resolve(name).c_str());
-        window->saved_turns = current_record().turns;
+        window->saved_turns = window->game->record.turns;
         return;
     }
     // The panel opens where the player tried, so another name or folder is
@@ -380,8 +470,20 @@ void load_game_from(MainWindow* window, BMessage* message)
         return;
     BEntry entry(&ref, true);
     BFile file(&entry, B_READ_ONLY);
+    const std::string path = entry.Path() != nullptr ? entry.Path() : "";
+    const file_identity read = identity_of_path(path);
     const Game* before = window->game.get();
     window->Load(&file);
-    if (window->game.get() != before && entry.Path() != nullptr)
+    if (window->game.get() == before)
+        return;
+    // The file it came from, by what it is, not by its name; one that
+    // changed while it was read is none.
+    if (read == identity_of_path(path))
+        window->game->origin = read;
+    if (!path.empty()) {
+        read_record_beside(*window->game, entry.Path());
         game_file_used(window, entry.Path());
+    }
+    // The turns of earlier sittings are in the file: none is unsaved yet.
+    window->saved_turns = window->game->record.turns;
 }

@@ -53,7 +53,8 @@ std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet
 
 // Saves into folder/name as SaveWriter.h describes, with the progress lines
 // and the last one; a refusal's reason also goes to standard error and to
-// `why` ("permission denied").
+// `why` ("permission denied"). The game's record goes beside the file
+// (NAME.record, ContinueFile.h).
 bool save_game_into(
     Game& game, const std::string& folder, const std::string& name, std::string* why = nullptr);
 // 'rgSV': save_game_into the folder and name of the answer. A failure is

@@ -4,6 +4,7 @@
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
+#include "game/Game.h"
 #include "game/Look.h"
 #include "game/MainWindowPanels.h"
 #include "game/MessageHistory.h"
@@ -24,13 +25,18 @@ namespace {
 
 constexpr size_t kLastLines = 30;
 
-game_record record;
+// The record of the game being played, which the blows go into; it is the
+// game's own, this is only where the observer finds it.
+game_record* watched = nullptr;
 uint32 program_seed = 0;
 bool seed_recorded = false;
 bool seed_announced = false;
 
 void on_blow(const Creature& target, const damage& blow, bool fatal)
 {
+    if (watched == nullptr)
+        return;
+    game_record& record = *watched;
     if (target.id == 1) {
         record.hurt = true;
         record.hitpoints = target.hitpoints.current;
@@ -185,11 +191,6 @@ std::string printable(const std::string& text, size_t limit)
 
 } // namespace
 
-game_record& current_record()
-{
-    return record;
-}
-
 void record_seed(uint32 seed)
 {
     program_seed = seed;
@@ -205,26 +206,167 @@ void announce_seed()
     fprintf(stderr, "seed: %u\n", program_seed);
 }
 
-void start_record(const Creature& player, int32 levels, int32 level, bool loaded)
+void start_record(
+    game_record* record, const Creature& player, int32 levels, int32 level, bool loaded)
 {
-    record = game_record();
-    record.name = field(player.name, sizeof player.name);
-    record.kind = player.kind != nullptr ? player.kind : "";
-    record.seed = program_seed;
-    record.seed_known = !loaded;
-    record.levels = levels;
-    record.deepest = level;
+    *record = game_record();
+    record->name = field(player.name, sizeof player.name);
+    record->kind = player.kind != nullptr ? player.kind : "";
+    record->seed = loaded ? 0 : program_seed;
+    record->seed_known = !loaded;
+    record->levels = levels;
+    record->deepest = level;
+}
+
+void watch_record(game_record* record)
+{
+    watched = record;
     creature_blow_observer = on_blow;
 }
 
-void record_turn()
+void forget_record(const game_record* record)
+{
+    if (watched == record)
+        watched = nullptr;
+}
+
+void record_turn(game_record& record)
 {
     record.turns++;
 }
 
-void record_level(int32 level)
+void record_level(game_record& record, int32 level)
 {
     record.deepest = std::max(record.deepest, level);
+}
+
+namespace {
+constexpr uint64 kHashPrime = 0x100000001b3ull;
+} // namespace
+
+void record_hasher::Add(const void* data, size_t size)
+{
+    // FNV-1a over 8-byte words: a save of 19 levels is 22 MB.
+    const uint8* bytes = static_cast<const uint8*>(data);
+    while (size > 0 && fPendingCount > 0) {
+        fPending[fPendingCount++] = *bytes++;
+        size--;
+        if (fPendingCount == 8) {
+            uint64 word;
+            memcpy(&word, fPending, 8);
+            fHash = (fHash ^ word) * kHashPrime;
+            fPendingCount = 0;
+        }
+    }
+    for (; size >= 8; bytes += 8, size -= 8) {
+        uint64 word;
+        memcpy(&word, bytes, 8);
+        fHash = (fHash ^ word) * kHashPrime;
+    }
+    while (size > 0) {
+        fPending[fPendingCount++] = *bytes++;
+        size--;
+    }
+}
+
+uint64 record_hasher::Value() const
+{
+    uint64 hash = fHash;
+    for (size_t i = 0; i < fPendingCount; i++)
+        hash = (hash ^ fPending[i]) * kHashPrime;
+    return hash;
+}
+
+namespace {
+constexpr const char* kRecordHeading = "# Drekmor: the record of a saved game";
+} // namespace
+
+std::string record_file_text(const game_record& r, const record_stamp& stamp)
+{
+    std::string text = std::string(kRecordHeading) + "\n";
+    auto line = [&text](const char* key, const std::string& value) {
+        text += std::string(key) + "=" + one_line(value) + "\n";
+    };
+    line("save_size", std::to_string(stamp.size));
+    line("save_hash", std::to_string(stamp.hash));
+    line("name", r.name);
+    line("class", r.kind);
+    line("seed", r.seed_known ? std::to_string(r.seed) : std::string("unknown"));
+    line("levels", std::to_string(r.levels));
+    line("deepest", std::to_string(r.deepest));
+    line("turns", std::to_string(r.turns));
+    line("killer", r.killer);
+    for (const auto& [kind, count] : r.kills)
+        line("kill", std::to_string(count) + " " + kind);
+    return text;
+}
+
+bool parse_record_file(const std::string& text, game_record* out, record_stamp* stamp)
+{
+    game_record r;
+    record_stamp s;
+    bool headed = false, sized = false, hashed = false;
+    auto number = [](const std::string& value, uint64* n) {
+        if (value.empty() || value.size() > 20 || value[0] < '0' || value[0] > '9')
+            return false;
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long v = strtoull(value.c_str(), &end, 10);
+        if (errno != 0 || *end != '\0')
+            return false;
+        *n = v;
+        return true;
+    };
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string row = text.substr(start, end - start);
+        start = end + 1;
+        if (!headed) {
+            if (row != kRecordHeading)
+                return false;
+            headed = true;
+            continue;
+        }
+        const size_t eq = row.find('=');
+        if (eq == std::string::npos)
+            return false;
+        const std::string key = row.substr(0, eq), value = row.substr(eq + 1);
+        uint64 n = 0;
+        int32 count = 0;
+        if (key == "save_size")
+            sized = number(value, &s.size);
+        else if (key == "save_hash")
+            hashed = number(value, &s.hash);
+        else if (key == "name")
+            r.name = value.substr(0, 63);
+        else if (key == "class")
+            r.kind = value.substr(0, 63);
+        else if (key == "seed") {
+            r.seed_known = number(value, &n) && n <= 0xFFFFFFFFull;
+            r.seed = r.seed_known ? uint32(n) : 0;
+        } else if (key == "levels" || key == "deepest" || key == "turns") {
+            if (!parse_int(value, &count) || count < 0)
+                return false;
+            (key == "levels" ? r.levels : key == "deepest" ? r.deepest : r.turns) = count;
+        } else if (key == "killer")
+            r.killer = value.substr(0, 63);
+        else if (key == "kill") {
+            const size_t space = value.find(' ');
+            if (space == std::string::npos || !parse_int(value.substr(0, space), &count)
+                || count <= 0)
+                return false;
+            r.kills[value.substr(space + 1, 63)] += count;
+        }
+        // Keys of a later version are passed over.
+    }
+    if (!headed || !sized || !hashed)
+        return false;
+    *out = std::move(r);
+    *stamp = s;
+    return true;
 }
 
 std::string morgue_text(const game_record& r, bool died, const std::vector<std::string>& items,
@@ -344,8 +486,9 @@ std::vector<std::string> player_items(const Creature& player)
     return items;
 }
 
-void end_game_record(bool died)
+void end_game_record(Game& game, bool died)
 {
+    const game_record& record = game.record;
     Creature* player = current_dungeon != nullptr ? current_dungeon->FindCreature(1) : nullptr;
     const std::vector<std::string> items = player != nullptr ? player_items(*player) : record.items;
     std::vector<std::string> lastLines;

@@ -7,8 +7,12 @@
 // or leaving the dungeon) it becomes a morgue file,
 // $XDG_DATA_HOME/drekmor/morgue/NAME-YYYYMMDD-HHMMSS.txt, whose path goes to
 // standard output, and one line appended to $XDG_DATA_HOME/drekmor/scores.tsv.
-// A loaded game starts a new record: the counts of its first session are
-// not in the save file, and neither is the seed it was made with.
+//
+// The record is part of the game (Game::record): a saved or kept game has
+// it beside its file (NAME.record, a few text lines), so a game played over
+// several sittings ends with one record of all of them. A save without one,
+// or with one that belongs to another state of the file, still loads, with a
+// record started from what the save holds (no seed, no counts).
 #pragma once
 
 #include "platform/support/SupportDefs.h"
@@ -20,6 +24,7 @@
 #include <vector>
 
 class Creature;
+class Game;
 
 struct game_record {
     std::string name;
@@ -44,8 +49,6 @@ struct game_record {
 // The player's items, one line each, worn ones marked.
 std::vector<std::string> player_items(const Creature& player);
 
-// The record of the game being played.
-game_record& current_record();
 // The seed the program started with; kept across games.
 void record_seed(uint32 seed);
 // Prints "seed: N" for the seed recorded, once in a run: when a new game is
@@ -53,9 +56,37 @@ void record_seed(uint32 seed);
 // so it prints none.
 void announce_seed();
 // A new game, or a loaded one, begins on level `level` (1 for the first).
-void start_record(const Creature& player, int32 levels, int32 level, bool loaded);
-void record_turn();
-void record_level(int32 level);
+void start_record(
+    game_record* record, const Creature& player, int32 levels, int32 level, bool loaded);
+// The blows the creatures deal go into `record` (the game being played), or
+// nowhere for null; a game that goes stops being watched.
+void watch_record(game_record* record);
+void forget_record(const game_record* record);
+void record_turn(game_record& record);
+void record_level(game_record& record, int32 level);
+
+// The record file of a save: the counts, and which state of the save it
+// belongs to (its size and a hash of its bytes).
+struct record_stamp {
+    uint64 size = 0;
+    uint64 hash = 0;
+    bool operator==(const record_stamp&) const = default;
+};
+std::string record_file_text(const game_record& record, const record_stamp& stamp);
+// False for a text that is not a record file.
+bool parse_record_file(const std::string& text, game_record* record, record_stamp* stamp);
+// The hash of a save's bytes, the same however they are cut into pieces (the
+// writer hands them over record by record, the reader all at once).
+class record_hasher {
+public:
+    void Add(const void* data, size_t size);
+    uint64 Value() const;
+
+private:
+    uint64 fHash = 0xcbf29ce484222325ull;
+    uint8 fPending[8] = {};
+    size_t fPendingCount = 0;
+};
 
 // The morgue file's text. died: the player was killed, else it left.
 std::string morgue_text(const game_record& record, bool died, const std::vector<std::string>& items,
@@ -72,7 +103,7 @@ std::string write_game_end(const game_record& record, bool died,
 
 // At the end of the game: what the player carries and wears and the last 30
 // log lines go with the record; the path is printed.
-void end_game_record(bool died);
+void end_game_record(Game& game, bool died);
 
 // Prints the best ten of a scores file (deepest level, then fewest turns;
 // games ended before their first turn after every played one) and answers

@@ -268,6 +268,18 @@ void SetupWindow::StartGame()
         alert->Go();
         return;
     }
+    // A game kept to continue is never given up without a word; a program
+    // playing without a person has nobody to ask, and the kept game stays.
+    // One the dialog could not continue is offered no more.
+    if (remember && continue_button->IsEnabled() && continue_file_usable()) {
+        BAlert* ask = new BAlert("New game",
+            "A game is kept to continue. Start a new one anyway? It stays kept.", "Cancel", "Start",
+            nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        ask->SetShortcut(0, B_ESCAPE);
+        ask->SetShortcut(1, 's');
+        if (ask->Go() != 1)
+            return;
+    }
 
     Hide();
     main_window->Show();
@@ -323,11 +335,8 @@ void SetupWindow::OpenGame(const char* path, bool continuing)
             main_window->Setup(graphics, creature_infos, object_infos);
             BMessage load(MSG_LOAD_GAME);
             load.AddRef("refs", &ref);
+            // The loaded game comes with its record.
             load_game_from(main_window, &load);
-            // The record of the game from here on; the file holds no seed.
-            Game* game = main_window->game.get();
-            if (Creature* player = main_window->HasGame() ? game->creatures.Find(1) : nullptr)
-                start_record(*player, game->level_count(), game->current_level + 1, true);
             main_window->Unlock();
         }
     }

@@ -12,7 +12,8 @@
 // told and the dialog comes back as if no file had been given.
 // "Continue" (MSG_CONTINUE_GAME) does the same with the continue file, and
 // is enabled only while that file reads as a save (ContinueFile.h); then it
-// is the default button, so Enter goes back into the game left off.
+// is the default button, so Enter goes back into the game left off, and
+// "Generate" asks before it starts another (the kept game stays kept).
 //
 // The dialog opens on the choices of the last game it started (the project's
 // settings file, DkSettings.h): its name, level count and class, or the first

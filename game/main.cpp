@@ -9,6 +9,7 @@
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
 #include "game/CommandLine.h"
+#include "game/ContinueFile.h"
 #include "game/MainWindowPanels.h"
 #include "game/MainWindowSave.h"
 #include "game/Morgue.h"
@@ -24,6 +25,7 @@
 #include "platform/translation/TranslationUtils.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +92,7 @@ public:
             PostMessage(B_QUIT_REQUESTED);
             return BApplication::Run();
         }
+        fMainWindow = dialog->main_messenger;
         dialog->Show();
         if (!fSaveFile.empty()) {
             BMessage open(MSG_OPEN_GAME);
@@ -102,6 +105,16 @@ public:
     }
 
     bool Failed() const { return fFailed; }
+
+    // Ctrl+Q, SIGTERM, SIGHUP: the game in progress is kept (or the player
+    // answers about it) before any window is asked to go, so a question or
+    // the save panel it opens is never closed under the player.
+    bool QuitRequested() override
+    {
+        if (quit_waits_for_game(fMainWindow))
+            return false;
+        return BApplication::QuitRequested();
+    }
 
 private:
     // What is missing from the install, naming the folder looked in; empty
@@ -128,6 +141,7 @@ private:
     }
 
     std::string fSaveFile;
+    BMessenger fMainWindow;
     bool fContinue;
     bool fFailed = false;
 };
@@ -159,6 +173,26 @@ std::string absolute_path(const char* name)
     if (name[0] == '\0')
         return path + "/";
     return path + "/" + name;
+}
+
+// A terminal closed (SIGHUP) ends the game as SIGTERM does, whose handler
+// (the display's) asks the program to quit, so the game is kept; left alone,
+// SIGHUP would end the process on the spot. Under nohup it stays ignored.
+void on_hangup(int)
+{
+    kill(getpid(), SIGTERM);
+}
+
+void hang_up_as_terminate()
+{
+    struct sigaction previous {};
+    if (sigaction(SIGHUP, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+        return;
+    struct sigaction action {};
+    action.sa_handler = on_hangup;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 } // namespace
@@ -234,6 +268,7 @@ int main(int argc, char** argv)
 
     // Diagnostic lines reach a pipe as they happen, not when the game ends.
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    hang_up_as_terminate();
     srandom(seed);
     // Printed when a new game is made from it: the dialog may yet open a
     // saved game instead, which this seed did not make.

@@ -8,6 +8,10 @@
 # Then the kept game is continued by Enter in the dialog, by --continue and
 # by naming its file: none of these starts prints a seed, as the seed that
 # made the game is not in its file.
+# And the kept game is never lost: a new game made while it is kept asks
+# first and, left by the stairs, leaves it kept; a quit whose save fails
+# (a read-only state folder) asks, and Retry keeps the game; SIGHUP (a
+# terminal closed) keeps it as a quit does.
 #
 # Usage (under xvfb-run): continue_test.sh DREKMOR E2E_TRAVEL
 drekmor=$1
@@ -18,7 +22,7 @@ out=$work/out
 # The plan's keys walk the player well away from where it starts.
 "$planner" "$work/planned.png" > "$work/plan" || fail "no walk could be planned"
 seed=$(awk '$1 == "seed" { print $2 }' "$work/plan")
-kept=$XDG_DATA_HOME/drekmor/continue.dks
+kept=$HOME/.local/state/drekmor/continue.dks
 
 # The map is painted before the turn's sight is swept, so it shows the
 # squares seen up to the turn before; zooming in and out paints it anew.
@@ -108,9 +112,95 @@ for how in --continue "$kept"; do
   game_ended
 done
 
-# Only the new game made from the seed said it.
+# Game B, made while A is kept, is asked for first and left by the stairs
+# (it starts on them): A is still kept, and offered.
+cp "$kept" "$work/a.dks"
+start_game
+dialog=$(game_window "Setup Drekmor")
+sleep 0.5
+click_in "$dialog" 55 25
+ask=$(game_window "New game")
+focus "$ask"
+xdotool key Return
+game=$(game_window "Drekmor")
+sleep 0.5
+focus "$game"
+xdotool key F2
+leave=$(game_window "Leave the dungeon")
+focus "$leave"
+xdotool key l
+bye=$(game_window "Exit dungeon")
+focus "$bye"
+xdotool key Return
+game_ended
+cmp -s "$kept" "$work/a.dks" || fail "game B, ended, took the kept game A with it"
+loaded=$(grep -c "load dungeon ok" "$work/out")
+start_game
+dialog=$(game_window "Setup Drekmor")
+sleep 0.5
+focus "$dialog"
+xdotool key Return
+game=$(game_window "Drekmor")
+wait_for_lines "load dungeon ok" $((loaded + 1)) || fail "game A is no longer offered"
+
+# A quit that cannot keep the game asks, with the reason, and stays.
+state=$(dirname "$kept")
+chmod 555 "$state"
+focus "$game"
+xdotool key ctrl+q
+ask=$(game_window "Quit")
+sleep 0.5
+if [ -n "${E2E_SHOTS:-}" ]; then import -window root "$E2E_SHOTS/quit-asks.png"; fi
+kill -0 "$game_pid" || fail "the program ended on a quit that kept nothing"
+chmod 755 "$state"
+focus "$ask"
+xdotool key r
+game_ended
+[ "$kept" -nt "$work/a.dks" ] || fail "Retry did not keep the game"
+grep -q "could not be kept to continue: permission denied" "$work/out" \
+  || fail "the failed quit did not say why"
+
+# Again, answered with "Save as…": the save panel stays open until the game
+# is saved where the player says, and then the program ends.
+loaded=$(grep -c "load dungeon ok" "$work/out")
+start_game --continue
+game=$(game_window "Drekmor")
+wait_for_lines "load dungeon ok" $((loaded + 1)) || fail "--continue did not load the kept game"
+chmod 555 "$state"
+focus "$game"
+xdotool key ctrl+q
+ask=$(game_window "Quit")
+sleep 0.5
+focus "$ask"
+xdotool key s
+panel=$(game_window "Save")
+sleep 1
+kill -0 "$game_pid" || fail "the program ended before the game was saved"
+window "Save" "$game_pid" >/dev/null || fail "the save panel closed by itself"
+focus "$panel"
+xdotool key ctrl+a
+xdotool type "$HOME/instead.dks"
+xdotool key Return
+game_ended
+chmod 755 "$state"
+[ -f "$HOME/instead.dks" ] || fail "Save as did not save the game"
+[ -f "$HOME/instead.dks.record" ] || fail "the game was saved without its record"
+
+# A terminal closed: the game is kept as on a quit.
+loaded=$(grep -c "load dungeon ok" "$work/out")
+start_game --continue
+game=$(game_window "Drekmor")
+wait_for_lines "load dungeon ok" $((loaded + 1)) || fail "--continue did not load the kept game"
+focus "$game"
+rm -f "$kept"
+kill -HUP "$game_pid"
+game_ended
+[ -f "$kept" ] || fail "SIGHUP ended the program without keeping the game"
+
+# Only the new games said their seeds: the walk's, and B.
 seeds=$(grep -c "^seed: " "$work/out" || true)
-[ "$seeds" = 1 ] && grep -qx "seed: $seed" "$work/out" \
+[ "$seeds" = 2 ] && grep -qx "seed: $seed" "$work/out" \
   || fail "a loaded game printed a seed: $(grep "^seed: " "$work/out" | tr '\n' ' ')"
 echo "e2e continue: seed $seed, the player on the same square after quitting and continuing;" \
-  "Enter, --continue and FILE continue the kept game and print no seed"
+  "Enter, --continue and FILE continue the kept game and print no seed;" \
+  "another game ending leaves it, a failed quit asks, SIGHUP keeps it"

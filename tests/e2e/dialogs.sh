@@ -42,7 +42,8 @@ click_in() {
 }
 
 # On the new-game dialog: the class menu pressed on its field and released on
-# its one item, then Generate. Usage: new_game_in DIALOG
+# its one item, then Generate; while a game is kept to continue the dialog
+# asks first, and the answer is the new game. Usage: new_game_in DIALOG
 new_game_in() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -53,4 +54,16 @@ new_game_in() {
     xdotool mouseup 1
     sleep 0.3
     click_in "$1" 55 25
+    local ask
+    for _ in $(seq 50); do
+        ask=$(xdotool search --onlyvisible --name "^New game\$" 2>/dev/null | head -n 1 || true)
+        if [ -n "$ask" ]; then
+            xdotool windowfocus "$ask" 2>/dev/null || true
+            sleep 0.2
+            xdotool key Return
+            return 0
+        fi
+        xdotool search --onlyvisible --name "^Drekmor\$" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
 }

@@ -64,8 +64,10 @@ struct Shared {
             static char folder[] = "/tmp/drekmor-game-test-XXXXXX";
             if (mkdtemp(folder) != nullptr) {
                 setenv("XDG_CONFIG_HOME", folder, 1);
-                // Ended games leave their records here too.
+                // Ended games leave their records here too, and quit ones
+                // are kept here.
                 setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
+                setenv("XDG_STATE_HOME", (std::string(folder) + "/state").c_str(), 1);
             }
             headless::start();
             Shared* s = new Shared;

@@ -138,7 +138,7 @@ TEST_F(ItemKeysTest, PickUpTakesTheTopItemIntoTheFirstFreeSlotAndNoTurn)
     Under()->AddItem(sword);
     window->Unlock();
     Carry(0, Make("potion_health"));
-    const int32 turns = current_record().turns;
+    const int32 turns = window->game->record.turns;
 
     Type("g");
     EXPECT_EQ(PackSlot(1)->pack.id, sword) << "the top item, into the first free slot";
@@ -146,7 +146,7 @@ TEST_F(ItemKeysTest, PickUpTakesTheTopItemIntoTheFirstFreeSlotAndNoTurn)
     EXPECT_EQ(Under()->ItemAt(0), potion);
     EXPECT_EQ(Under()->ItemAt(1), 0u);
     EXPECT_EQ(Log(1), std::vector<std::string> {"You pick up a sword."});
-    EXPECT_EQ(current_record().turns, turns) << "a drag takes no turn, nor does the key";
+    EXPECT_EQ(window->game->record.turns, turns) << "a drag takes no turn, nor does the key";
     EXPECT_EQ(window->ground_view->slots[0]->pack.id, potion);
     EXPECT_EQ(window->ground_view->slots[1]->pack.id, 0u);
 
@@ -435,7 +435,7 @@ TEST_F(GameTest, AScriptedDeathLeavesAMorgueFileWithTheKillerAndTheKills)
     Player()->inventory.Add(sword);
     Player()->equipment.Add(sword);
     window->Unlock();
-    std::map<std::string, int32> kills = current_record().kills;
+    std::map<std::string, int32> kills = window->game->record.kills;
     ASSERT_EQ(killed, 3);
 
     const std::set<std::string> before = morgue_files(morgue);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -98,6 +99,74 @@ TEST(MorgueText, TheSeedIsGivenOnlyForAGameMadeInThisRun)
         const std::string text = morgue_text(record, false, {}, {});
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Catches a record that loses part of itself between sittings: every count
+// the morgue file shows comes back from its file, and a hand-edited one
+// with a bad count is no record.
+TEST(RecordFile, TheRecordComesBackWholeAndADamagedOneIsRefused)
+{
+    game_record r;
+    r.name = "Bram the\tBold";
+    r.kind = "Warrior";
+    r.seed = 4000000000u;
+    r.levels = 7;
+    r.deepest = 5;
+    r.turns = 1234;
+    r.kills = {{"orc", 3}, {"white rat", 11}};
+    r.killer = "orc";
+    const record_stamp stamp {24543847, 0x1234567890abcdefull};
+    game_record back;
+    record_stamp read;
+    ASSERT_TRUE(parse_record_file(record_file_text(r, stamp), &back, &read));
+    EXPECT_EQ(read, stamp);
+    EXPECT_EQ(back.name, "Bram the Bold");
+    EXPECT_EQ(back.kind, r.kind);
+    EXPECT_TRUE(back.seed_known);
+    EXPECT_EQ(back.seed, r.seed);
+    EXPECT_EQ(back.levels, 7);
+    EXPECT_EQ(back.deepest, 5);
+    EXPECT_EQ(back.turns, 1234);
+    EXPECT_EQ(back.kills, r.kills);
+    EXPECT_EQ(back.killer, "orc");
+
+    r.seed_known = false;
+    ASSERT_TRUE(parse_record_file(record_file_text(r, stamp), &back, &read));
+    EXPECT_FALSE(back.seed_known);
+
+    const std::string good = record_file_text(r, stamp);
+    for (const std::string& bad :
+        {std::string(), std::string("turns=3\n"), good.substr(good.find('\n') + 1),
+            good + "turns=-4\n", good + "kill=x orc\n", good + "no equals sign\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parse_record_file(bad, &back, &read));
+    }
+}
+
+// Catches a hash that depends on how the bytes were cut: the writer hands a
+// save over record by record, the reader all at once.
+TEST(RecordFile, TheSaveHashIsTheSameHoweverTheBytesAreCut)
+{
+    std::vector<uint8> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = uint8(i * 131 + 7);
+    record_hasher whole;
+    whole.Add(bytes.data(), bytes.size());
+    for (size_t piece : {1, 3, 7, 8, 9, 296, 999}) {
+        SCOPED_TRACE(piece);
+        record_hasher cut;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            cut.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(cut.Value(), whole.Value());
+    }
+    record_hasher other;
+    bytes[500] ^= 1;
+    other.Add(bytes.data(), bytes.size());
+    EXPECT_NE(other.Value(), whole.Value());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // or says why it cannot and stays as if no file had been given.
 #include "GameFixture.h"
 
+#include "game/ContinueFile.h"
+
 #include "core/GameMessage.h"
 #include "game/SetupWindow.h"
 #include "platform/app/Message.h"
@@ -71,6 +73,8 @@ protected:
     // Starts the dialog and hands it the file as the program does.
     void Open(const std::string& path)
     {
+        // A game kept by an earlier test would make a new game ask first.
+        unlink(continue_file_path().c_str());
         dialog = new SetupWindow(BRect(50, 50, 400, 400));
         dialog->Show();
         BMessage open(MSG_OPEN_GAME);

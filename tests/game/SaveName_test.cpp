@@ -73,11 +73,14 @@ TEST_F(SaveNameTest, AnyNameTheFileSystemTakesIsSavedAndLoaded)
         Post(&load);
         EXPECT_EQ(Log(1).at(0), "Load complete");
     }
-    // Nothing but the saves is left behind.
+    // Nothing but the saves and their records is left behind (a name with
+    // no room for ".record" after it has none).
     int count = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        EXPECT_NE(entry.path().filename().string()[0], '.');
-        count++;
+        const std::string leaf = entry.path().filename().string();
+        EXPECT_NE(leaf[0], '.');
+        const bool record = leaf.size() > 7 && leaf.compare(leaf.size() - 7, 7, ".record") == 0;
+        count += record ? 0 : 1;
     }
     EXPECT_EQ(count, (int)std::size(names));
 }

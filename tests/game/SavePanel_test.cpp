@@ -164,7 +164,7 @@ TEST_F(SavePanelTest, WhileAPanelShowsTheGameTakesNoKeysAndNoClicks)
         ASSERT_EQ(find_alert(), nullptr);
         ASSERT_TRUE(Showing(save));
         Pos before = Player()->pos;
-        int32 turns = current_record().turns;
+        int32 turns = window->game->record.turns;
         std::vector<std::string> log = Log();
 
         Key(RAW_KEY_KP_5);
@@ -183,7 +183,7 @@ TEST_F(SavePanelTest, WhileAPanelShowsTheGameTakesNoKeysAndNoClicks)
         EXPECT_EQ(kit::display()->KeyWindow(), Panel(save)->Window()->DisplayPeer()->Id());
 
         EXPECT_EQ(Player()->pos, before);
-        EXPECT_EQ(current_record().turns, turns);
+        EXPECT_EQ(window->game->record.turns, turns);
         EXPECT_EQ(Log(), log);
         EXPECT_TRUE(Showing(save));
 
@@ -191,9 +191,9 @@ TEST_F(SavePanelTest, WhileAPanelShowsTheGameTakesNoKeysAndNoClicks)
         ASSERT_FALSE(Showing(save));
     }
     // With the panels gone, keys play again.
-    int32 turns = current_record().turns;
+    int32 turns = window->game->record.turns;
     Key(RAW_KEY_KP_5);
-    EXPECT_EQ(current_record().turns, turns + 1);
+    EXPECT_EQ(window->game->record.turns, turns + 1);
 }
 
 // Loading over turns that were never saved asks first; nothing else does.

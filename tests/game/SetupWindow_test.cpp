@@ -213,6 +213,9 @@ TEST_F(SetupWindowTest, TheNextStartShowsTheLastGamesChoices)
     Reopen();
     SetName("");
     dialog->PostMessage(MSG_GENERATE);
+    // The game before is kept: starting another is asked first.
+    EXPECT_EQ(alert_text(),
+        "New game|A game is kept to continue. Start a new one anyway? It stays kept.");
     ASSERT_TRUE(headless::wait_idle(30000000));
     Reopen();
     EXPECT_EQ(Shown(), "3|Warrior|");
@@ -334,9 +337,9 @@ TEST_F(SetupWindowTest, EnterContinuesTheGameLeftOffWhenOneIsOffered)
     EXPECT_TRUE(dialog->IsHidden());
     ASSERT_TRUE(dialog->main_window->HasGame());
     EXPECT_EQ(dialog->main_window->game->level_count(), 2) << "a new game, not the kept one";
-    // Its record from here on: the game's own, with no seed the file does not hold.
-    EXPECT_EQ(current_record().levels, 2);
-    EXPECT_FALSE(current_record().seed_known);
+    // Its record goes on: the game's own, with the seed its record beside it keeps.
+    EXPECT_EQ(dialog->main_window->game->record.levels, 2);
+    EXPECT_TRUE(dialog->main_window->game->record.seed_known);
 
     // A kept game that cannot be read: refused, and Enter generates again.
     ASSERT_TRUE(dialog->Lock());
@@ -498,6 +501,42 @@ TEST_F(SetupWindowTest, ContinueLoadsTheGameLeftOffAndRefusesADamagedOne)
             headless::wait_idle();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Catches a new game started over a kept one without a word: the dialog asks
+// first; Cancel (Escape) changes nothing, Start makes the game, and the kept
+// game stays as it was either way.
+TEST_F(SetupWindowTest, StartingANewGameWhileOneIsKeptAsksFirst)
+{
+    Levels(2);
+    dialog->PostMessage(MSG_GENERATE);
+    ASSERT_TRUE(headless::wait_idle(30000000));
+    Reopen();
+    auto read = [] {
+        std::ifstream in(continue_file_path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string kept = read();
+    ASSERT_FALSE(kept.empty());
+    Levels(1);
+    for (const char* answer : {"\x1b", "\n"}) {
+        SCOPED_TRACE(answer[0] == '\n' ? "Start" : "Cancel");
+        const bool start = answer[0] == '\n';
+        dialog->PostMessage(MSG_GENERATE);
+        std::string first;
+        EXPECT_EQ(alert_text(&first, answer),
+            "New game|A game is kept to continue. Start a new one anyway? It stays kept.");
+        EXPECT_EQ(first, "Cancel");
+        ASSERT_TRUE(headless::wait_idle(30000000));
+        EXPECT_EQ(dialog->main_window->HasGame(), start);
+        EXPECT_EQ(dialog->IsHidden(), start);
+        EXPECT_EQ(read(), kept);
+    }
+    EXPECT_EQ(dialog->main_window->game->level_count(), 1);
 }
 
 } // namespace

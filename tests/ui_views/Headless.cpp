@@ -21,6 +21,7 @@ public:
         setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
         // ... and a game in progress is kept there too, not in the user's data.
         setenv("XDG_DATA_HOME", (settings / "data").c_str(), 1);
+        setenv("XDG_STATE_HOME", (settings / "state").c_str(), 1);
     }
 };
 

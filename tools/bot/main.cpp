@@ -559,6 +559,7 @@ int main(int argc, char** argv)
     // Settings, continue files and game records stay in the bot's own folder.
     setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("XDG_DATA_HOME", folder, 1);
+    setenv("XDG_STATE_HOME", folder, 1);
     int out = dup(1);
     quiet();
 

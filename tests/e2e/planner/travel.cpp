@@ -137,9 +137,11 @@ int main(int argc, char** argv)
     if (mkdtemp(data) == nullptr)
         return 1;
     setenv("XDG_DATA_HOME", data, 1);
+    setenv("XDG_STATE_HOME", data, 1);
     const std::string kept = std::string(data) + "/drekmor";
     auto clean = [&] {
         unlink((kept + "/continue.dks").c_str());
+        unlink((kept + "/continue.dks.record").c_str());
         rmdir(kept.c_str());
         rmdir(data);
     };
