@@ -8,6 +8,7 @@
 #include "addons/AddonLoader.h"
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
+#include "game/KitGame.h"
 #include "game/MainWindowPanels.h"
 #include "game/MainWindowSave.h"
 #include "game/Morgue.h"
@@ -147,6 +148,9 @@ void usage(FILE* out)
         "               and exit; every game ends in a morgue file\n"
         "               in $XDG_DATA_HOME/drekmor/morgue and a line of\n"
         "               $XDG_DATA_HOME/drekmor/scores.tsv\n"
+        "  --check-plugin PATH  try a built plug-in (or a folder of them) with the\n"
+        "               game's own: its kinds, how often each is placed, a few\n"
+        "               seeded games played and saved; exit 1 on any fault\n"
         "  --help       show this help and exit\n"
         "  --version    show the version and exit\n"
         "\n"
@@ -221,6 +225,13 @@ int main(int argc, char** argv)
         if (strcmp(arg, "--version") == 0) {
             printf("%s\n", kVersion);
             return 0;
+        }
+        if (strcmp(arg, "--check-plugin") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "Drekmor: --check-plugin needs the path of a built plug-in\n");
+                return 2;
+            }
+            return check_plugin(argv[i + 1], stdout);
         }
         if (strcmp(arg, "--continue") == 0) {
             continuing = true;
