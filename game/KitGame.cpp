@@ -186,6 +186,9 @@ KitSession* KitSession::Start(const std::string& plugins, std::string* why)
         theirs = made->scratch + "/plug-in";
     }
 
+    // As the game does: its pictures are found from its own folder.
+    if (chdir(library_folder().c_str()) != 0)
+        printf("couldn't enter %s\n", library_folder().c_str());
     headless::start();
     new BApplication("application/x-vnd.drekmor-testkit");
     made->creature_kinds = new CreatureInfoSet;

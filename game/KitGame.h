@@ -5,7 +5,8 @@
 // The session starts the headless display and the application once per
 // process and registers the game's own plug-ins (add-ons/ beside the game's
 // library) and then those of one path, a built plug-in or a folder of them;
-// the user's plug-in folder is not read. Settings, continue files and game
+// the user's plug-in folder is not read. The working folder becomes the
+// game's own, as in the game, so its pictures are found. Settings, continue files and game
 // records go to a scratch folder of the session's, never the user's.
 //
 // The inputs come from a generator of their own, seeded with the game's seed:

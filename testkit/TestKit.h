@@ -11,8 +11,9 @@
 // test_kit_start starts the game headless and registers the game's own
 // plug-ins, then those of the path (a built plug-in or a folder of them);
 // the user's plug-in folder is not read, and nothing is written to the
-// user's folders. A TestGame is a seeded game in the game's real main window,
-// played with the inputs of the game's soak bot: steps, walks, waits, the
+// user's folders. As in the game, the working folder becomes the game's own
+// (the path is taken against the folder it was started in). A TestGame is a seeded game in the
+// game's real main window, played with the inputs of the game's soak bot: steps, walks, waits, the
 // stairs, the item keys, drags between the item slots, secondary clicks. The
 // whole game is checked after every turn (every creature on the tile that
 // names it, every item in one place only, ids unique, the panels showing
