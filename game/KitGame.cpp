@@ -175,6 +175,13 @@ KitSession* KitSession::Start(const std::string& plugins, std::string* why)
         return fail("no scratch folder could be made in /tmp");
     }
     made->scratch = folder;
+    // The scratch folder goes with the program.
+    static std::string scratch;
+    scratch = folder;
+    atexit([] {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    });
     // Nothing the game writes reaches the user's own folders.
     setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("XDG_DATA_HOME", folder, 1);

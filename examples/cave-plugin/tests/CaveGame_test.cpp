@@ -3,8 +3,6 @@
 // against the installed game, with no display, from its own build folder.
 //
 //   cmake --build build && ctest --test-dir build
-#include "CaveKinds.h"
-
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
@@ -16,6 +14,10 @@
 #include <vector>
 
 namespace {
+
+// The kinds' type names.
+const char kBat[] = "cave_bat";
+const char kTorch[] = "torch";
 
 class CaveGame : public ::testing::Test {
 protected:
@@ -42,8 +44,8 @@ protected:
 
 TEST_F(CaveGame, RegistersABatAndATorch)
 {
-    EXPECT_EQ(test_kit_creature_kinds(), std::vector<std::string> {cave::kind::bat});
-    EXPECT_EQ(test_kit_object_kinds(), std::vector<std::string> {cave::kind::torch});
+    EXPECT_EQ(test_kit_creature_kinds(), std::vector<std::string> {kBat});
+    EXPECT_EQ(test_kit_object_kinds(), std::vector<std::string> {kTorch});
 }
 
 TEST_F(CaveGame, BatsAreAcceptedOneTimeInTwoAndTorchesOneInThree)
@@ -52,16 +54,16 @@ TEST_F(CaveGame, BatsAreAcceptedOneTimeInTwoAndTorchesOneInThree)
     ASSERT_EQ(game.Failure(), "");
     int32 bats = 0, batAsks = 0, torches = 0, torchAsks = 0;
     for (int32 level = 1; level <= 3; level++) {
-        bats += game.Placed(cave::kind::bat, level);
-        batAsks += game.Asked(cave::kind::bat, level);
-        torches += game.Placed(cave::kind::torch, level);
-        torchAsks += game.Asked(cave::kind::torch, level);
+        bats += game.Placed(kBat, level);
+        batAsks += game.Asked(kBat, level);
+        torches += game.Placed(kTorch, level);
+        torchAsks += game.Asked(kTorch, level);
     }
     ASSERT_GT(batAsks, 100);
     ASSERT_GT(torchAsks, 100);
     EXPECT_NEAR(double(bats) / batAsks, 1.0 / 2, 0.1);
     EXPECT_NEAR(double(torches) / torchAsks, 1.0 / 3, 0.1);
-    EXPECT_EQ(game.Count(cave::kind::bat), bats);
+    EXPECT_EQ(game.Count(kBat), bats);
 }
 
 TEST_F(CaveGame, SeededGamesPlaySaveAndLoadWhole)
@@ -80,7 +82,7 @@ TEST_F(CaveGame, AWornTorchWidensSight)
     ASSERT_EQ(game.Failure(), "");
     const int dark = LitAfterAWait(game);
     game.Lock();
-    Object* torch = game.Level()->CreateObject(cave::kind::torch);
+    Object* torch = game.Level()->CreateObject(kTorch);
     ASSERT_NE(torch, nullptr);
     EXPECT_EQ(torch->slots, equip_off_hand);
     game.Player()->inventory.Add(torch->id);
