@@ -26,8 +26,11 @@ const kit_placement* find_kind(const KitGame& game, const char* kind)
 
 bool test_kit_start(const std::string& plugins, std::string* why)
 {
-    session = KitSession::Start(plugins, why);
-    return session != nullptr;
+    // A refused second start leaves the first session running.
+    KitSession* started = KitSession::Start(plugins, why);
+    if (started != nullptr)
+        session = started;
+    return started != nullptr;
 }
 
 std::string test_kit_loading()
