@@ -316,7 +316,8 @@ bool KitGame::Lock()
 
 void KitGame::Unlock()
 {
-    window->Unlock();
+    if (window != nullptr)
+        window->Unlock();
 }
 
 Game& KitGame::State()

@@ -102,7 +102,8 @@ bool TestGame::Lock()
 
 void TestGame::Unlock()
 {
-    game->Unlock();
+    if (game)
+        game->Unlock();
 }
 
 Dungeon* TestGame::Level()
