@@ -52,7 +52,10 @@ inline bool place_never(int)
 {
     return false;
 }
-// One attempt in n: a roll below n is 0.
+// One attempt in n: a roll below n is 0. Population asks every registered
+// kind about equally often, some 150 to 220 times per level with the shipped
+// kinds (drekmor --check-plugin prints the figures with a plug-in's kinds
+// among them): one in N per level is about place_one_in<150 * N>.
 template <int N> bool place_one_in(int)
 {
     return random() % N == 0;

@@ -8,7 +8,7 @@
 # of its own path (pictures/gfx/torch/torch becomes add-ons/gfx/torch/torch).
 # Installing puts both under add-ons/ of the install prefix: a prefix of
 # $XDG_DATA_HOME/drekmor (the default the package sets) installs it for the
-# user. (The game's own tree sets DREKMOR_PLUGIN_NO_INSTALL: its examples do
+# user. Built optimised (-O2) when no build type is set. (The game's own tree sets DREKMOR_PLUGIN_NO_INSTALL: its examples do
 # not install with it.)
 #
 # Needs the target Drekmor::plugin (find_package(Drekmor)).
@@ -27,6 +27,10 @@ function(drekmor_add_plugin name)
   add_library(${name} MODULE ${_plugin_SOURCES} ${_stamp})
   target_link_libraries(${name} PRIVATE Drekmor::plugin)
   target_compile_features(${name} PRIVATE cxx_std_20)
+  # With no build type CMake passes no optimisation at all: a plug-in runs in
+  # every turn of the game, so it is built as a release is.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:>:-O2>)
+  target_compile_definitions(${name} PRIVATE $<$<CONFIG:>:NDEBUG>)
   set_target_properties(${name} PROPERTIES PREFIX "lib" LIBRARY_OUTPUT_DIRECTORY ${_out})
   if(NOT DREKMOR_PLUGIN_NO_INSTALL)
     install(TARGETS ${name} LIBRARY DESTINATION add-ons)

@@ -6,7 +6,7 @@
 set(DREKMOR_SDK_ENTRY_HEADERS
   addons/CreatureAddon.h addons/ObjectAddon.h addons/AddonKinds.h addons/AddonStamp.h
   creatures/Creature.h creatures/Object.h dungeon/Dungeon.h core/GameMessage.h core/misc.h
-  core/IdSet.h platform/storage/File.h)
+  core/IdSet.h platform/storage/File.h testkit/TestKit.h)
 set(DREKMOR_SDK_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/drekmor)
 
 function(_drekmor_sdk_closure out)
@@ -45,6 +45,10 @@ foreach(_header IN LISTS DREKMOR_SDK_HEADERS)
   get_filename_component(_folder ${_header} DIRECTORY)
   install(FILES ${CMAKE_SOURCE_DIR}/${_header} DESTINATION ${DREKMOR_SDK_INCLUDE_DIR}/${_folder})
 endforeach()
+
+# The test kit's library sits beside the game's, which it links.
+set_target_properties(drekmor_testkit PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS drekmor_testkit LIBRARY DESTINATION ${DREKMOR_INSTALL_DIR})
 
 set(_config_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Drekmor)
 file(RELATIVE_PATH DREKMOR_CONFIG_TO_PREFIX /prefix/${_config_dir} /prefix)

@@ -78,8 +78,15 @@ public:
     Creature& operator=(const Creature&) = delete;
 
     virtual void AI();
-    // May end in Death and the creature's destruction: do not touch it afterwards.
+    // In this order: the line "NAME suffers N dmg.", the blood splash, N off
+    // hitpoints.current; above 0 that is all. Otherwise Death() (the kind's
+    // override, `this` still whole), the tile's creature cleared, out of the
+    // creature set, deleted: do not touch the creature afterwards. An
+    // override that acts on the blow (splitting, a last word) does so before
+    // it calls the base, and knows it dies when hitpoints.current <= d.amount.
     virtual void Damage(damage d);
+    // Remains ("bloody_mess") on the tile, then every carried item (one that
+    // no longer fits vanishes with a line), then "NAME died.".
     virtual void Death();
     virtual void Attack(Creature* target);
     virtual status_t Load(BFile* file);
@@ -92,6 +99,7 @@ public:
     void FollowPath();
     bool HasPath() const { return path != nullptr; }
     void TurnToFace(Pos target);
+    // The first worn item that fits any of the bits (equip_weapon, ...).
     Object* FindEquiped(uint32 slotBits);
     // vis_range, widened by the light of what the creature wears.
     float SightRange();

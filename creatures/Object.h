@@ -16,6 +16,16 @@ class BFile;
 class Creature;
 class ObjectInfoSet;
 
+// The six equipment slots of the player panel, as bits of Object::slots: an
+// item fits every slot whose bit it has. The player's attack uses what is worn
+// in the weapon slot.
+inline constexpr uint32 equip_head = 0x2;
+inline constexpr uint32 equip_body = 0x10;
+inline constexpr uint32 equip_off_hand = 0x20;
+inline constexpr uint32 equip_weapon = 0x40;
+inline constexpr uint32 equip_feet = 0x200;
+inline constexpr uint32 equip_ring = 0x400;
+
 class Object {
 public:
     explicit Object(const char* description);

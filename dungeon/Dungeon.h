@@ -119,6 +119,12 @@ public:
     void AddObject(Object* object, Pos where);
     void AddObject(Object* object);
     Object* CreateObject(const char* typeName);
+    // A new creature of the kind with that type name, standing on the square:
+    // it gets the next id of the creature set and the tile names it. Null,
+    // with nothing made and nothing drawn, when no kind has that name or the
+    // square is off this level, rock, a closed door or taken. Added during
+    // the monsters' turn, it acts later in the same turn.
+    Creature* CreateCreature(const char* typeName, Pos at);
     void DeleteObject(Object* object);
     void DeleteObject(uint32 id);
     void DoAI();

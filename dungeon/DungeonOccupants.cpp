@@ -145,6 +145,24 @@ Object* Dungeon::CreateObject(const char* typeName)
     return object;
 }
 
+Creature* Dungeon::CreateCreature(const char* typeName, Pos at)
+{
+    CreatureInfo* info = creature_infos ? creature_infos->FindCreature(typeName) : nullptr;
+    Tile* tile = TileAt(at);
+    if (!info || !creatures || !tile || tile->creature != 0 || (tile->flags & tile_rock)
+        || ((tile->flags & tile_door) && !(tile->flags & tile_door_open)))
+        return nullptr;
+    Creature* creature = info->Create();
+    if (!creature)
+        return nullptr;
+    if (!creature->kind || creature->kind == creature->name)
+        creature->kind = info->name;
+    creature->pos = at;
+    creatures->Add(creature, true);
+    tile->creature = creature->id;
+    return creature;
+}
+
 void Dungeon::DeleteObject(Object* object)
 {
     if (object && objects && objects->Remove(object))

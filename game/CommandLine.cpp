@@ -16,6 +16,10 @@ const command_row kOptions[] = {
         "list the best ten games (deepest level, then fewest\nturns; games left before their "
         "first turn come last)\nand exit",
         nullptr},
+    {"--check-plugin PATH",
+        "try a built plug-in (or a folder of them) with the\ngame's own: its kinds, how often each "
+        "is placed, a few\nseeded games played and saved; exit 1 on any fault",
+        nullptr},
     {"-h, --help", "show this help and exit", nullptr},
     {"--version", "show the version and exit", nullptr},
     {"--", "end of the options: what follows is a FILE\neven if it begins with a dash", nullptr},
@@ -126,6 +130,7 @@ const char* version_line()
 bool print_usage(FILE* out)
 {
     std::string text = "Usage: Drekmor [--seed N] [--continue | FILE]\n"
+                       "       Drekmor --check-plugin PATH\n"
                        "       Drekmor --scores\n"
                        "A turn-based tile dungeon game.\n"
                        "FILE is a saved game to continue; without it a new game is set up.\n"

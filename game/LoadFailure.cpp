@@ -78,3 +78,23 @@ std::string level_failure(int32 number, int32 count, int32 status, const uint8* 
         return level_words(number, count, "is cut short");
     return level_words(number, count, "is damaged");
 }
+
+std::string kind_field_before(const uint8* data, size_t end)
+{
+    constexpr size_t kField = 64;
+    if (data == nullptr || end < kField)
+        return {};
+    const uint8* field = data + end - kField;
+    size_t length = 0;
+    while (length < kField && field[length] != 0) {
+        if (field[length] < 0x20 || field[length] > 0x7e)
+            return {};
+        length++;
+    }
+    if (length == 0 || length == kField)
+        return {};
+    for (size_t i = length; i < kField; i++)
+        if (field[i] != 0)
+            return {};
+    return std::string(reinterpret_cast<const char*>(field), length);
+}

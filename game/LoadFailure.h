@@ -26,6 +26,22 @@ std::string header_failure(const void* bytes, size_t got);
 // A set record ("creatures", "items") that failed with `left` bytes unread.
 std::string set_failure(const char* what, size_t left);
 
+// The kind name of the 64-byte field ending at `end`, or empty when those
+// bytes are no such field (a name, its zero, zeros to the end).
+std::string kind_field_before(const uint8* data, size_t end);
+
+// A set record that failed at `end` bytes into `data`: when the 64-byte kind
+// field just before names a kind that `known` lacks, "made with NAME, which
+// is not installed"; otherwise set_failure's words.
+template <class Known>
+std::string kind_failure(const char* what, const uint8* data, size_t end, size_t left, Known known)
+{
+    std::string name = kind_field_before(data, end);
+    if (!name.empty() && !known(name.c_str()))
+        return "made with " + name + ", which is not installed";
+    return set_failure(what, left);
+}
+
 // Level `number` of `count` that failed with `status`; `record` is where its
 // record starts and `left` how many bytes the file held from there.
 std::string level_failure(

@@ -252,11 +252,14 @@ std::string read_records(Game& game, MemoryFile& input)
     auto left
         = [&input] { return input.Size() - std::min<size_t>(input.Size(), input.Position()); };
     log_line("Loading creatures..");
+    auto data = static_cast<const uint8*>(input.Data());
     if (game.creatures.Load(&input, game.creature_infos) != B_OK)
-        return set_failure("creatures", left());
+        return kind_failure("creatures", data, input.Size() - left(), left(),
+            [&game](const char* kind) { return game.creature_infos->FindCreature(kind); });
     log_line("Loading objects..");
     if (game.objects.Load(&input, game.object_infos) != B_OK)
-        return set_failure("items", left());
+        return kind_failure("items", data, input.Size() - left(), left(),
+            [&game](const char* kind) { return game.object_infos->FindObject(kind); });
     printf("numlev %ld currlev: %ld\n", (long)game.level_count(), (long)game.current_level);
     fflush(stdout);
     std::vector<uint32> creatureIds;

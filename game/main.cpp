@@ -10,6 +10,7 @@
 #include "addons/ObjectAddon.h"
 #include "game/CommandLine.h"
 #include "game/ContinueFile.h"
+#include "game/KitGame.h"
 #include "game/MainWindowPanels.h"
 #include "game/MainWindowSave.h"
 #include "game/Morgue.h"
@@ -235,6 +236,13 @@ int main(int argc, char** argv)
                 return 1;
             }
             return 0;
+        }
+        if (strcmp(arg, "--check-plugin") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "Drekmor: --check-plugin needs the path of a built plug-in\n");
+                return 2;
+            }
+            return check_plugin(argv[i + 1], stdout);
         }
         if (strcmp(arg, "--continue") == 0) {
             continuing = true;

@@ -110,12 +110,12 @@ struct SlotPlace {
 
 // The equipment slots, in their fixed order; the weapon slot is the fourth.
 constexpr SlotPlace kEquipmentSlots[6] = {
-    {53, 10, 0x2},
-    {53, 60, 0x10},
-    {93, 45, 0x20},
-    {15, 45, 0x40},
-    {83, 100, 0x200},
-    {25, 100, 0x400},
+    {53, 10, equip_head},
+    {53, 60, equip_body},
+    {93, 45, equip_off_hand},
+    {15, 45, equip_weapon},
+    {83, 100, equip_feet},
+    {25, 100, equip_ring},
 };
 
 } // namespace

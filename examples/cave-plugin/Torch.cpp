@@ -10,8 +10,6 @@ namespace cave {
 
 namespace {
 
-// The equipment slot beside the weapon's.
-constexpr uint32 kOffHandSlot = 0x20;
 constexpr rgb_color kFlameColor = {255, 170, 60, 255};
 
 } // namespace
@@ -19,7 +17,7 @@ constexpr rgb_color kFlameColor = {255, 170, 60, 255};
 Torch::Torch() : Object("a torch"), fuel(kFullFuel)
 {
     strcpy(picture, picture_of::torch);
-    slots = kOffHandSlot;
+    slots = equip_off_hand;
 }
 
 void Torch::WornTurn(Creature* wearer)

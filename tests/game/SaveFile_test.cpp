@@ -357,10 +357,11 @@ TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheGameStaysAsItWas)
             "the items are cut short"},
         {"cut in the first level", cut(firstLevel + 1000), "level 1 of 2 is cut short"},
         {"cut in the last level", cut(good.size() - 1), "level 2 of 2 is cut short"},
+        // A kind no plug-in offers is named.
         {"unknown creature kind", patched(firstCreatureKind, unknown, sizeof(unknown)),
-            "the creatures are damaged or of a kind that is not installed"},
+            "made with no_such_kind, which is not installed"},
         {"unknown object kind", patched(firstObjectKind, unknown, sizeof(unknown)),
-            "the items are damaged or of a kind that is not installed"},
+            "made with no_such_kind, which is not installed"},
         {"level mark", patched(firstLevel, "GNUX", 4), "level 1 of 2 is damaged"},
         {"level width", patched(firstLevel + 12, &huge, 4), "level 1 of 2 is damaged"},
         {"tile item count", patched(firstTile + 68, badNum, 1), "level 1 of 2 is damaged"},

@@ -1,9 +1,9 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# sdk_test.sh BUILD_DIR WORK_DIR CMAKE EXAMPLE_SOURCE GAME_TEST
+# sdk_test.sh BUILD_DIR WORK_DIR CMAKE EXAMPLE_SOURCE GAME_TEST CTEST
 set -u
 build=$(realpath -m "$1") work=$(realpath -m "$2") cmake=$3
-example=$(realpath "$4") game_test=$(realpath "$5")
+example=$(realpath "$4") game_test=$(realpath "$5") ctest=$6
 prefix=$work/prefix data=$work/data
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -24,15 +24,20 @@ done
 for f in DrekmorConfig.cmake DrekmorConfigVersion.cmake DrekmorPlugin.cmake; do
     [ -f "$prefix/lib/cmake/Drekmor/$f" ] || fail "not installed: lib/cmake/Drekmor/$f"
 done
+[ -f "$inc/testkit/TestKit.h" ] || fail "not installed: the test kit's header"
+[ -f "$prefix/lib/drekmor/libdrekmor_testkit.so" ] || fail "not installed: the test kit's library"
 
-# Out of tree, from another folder, against the installed copy only; installing
-# it with no prefix given puts it in the user's folder.
+# Out of tree, from another folder, against the installed copy only, with no
+# build type (the plug-in is built optimised all the same); installing it with
+# no prefix given puts it in the user's folder.
 export HOME=$work/home XDG_DATA_HOME=$data XDG_CONFIG_HOME=$work/home/config
 cd "$work/elsewhere" || fail "cannot enter $work/elsewhere"
-"$cmake" -S "$example" -B cave-build -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
+"$cmake" -S "$example" -B cave-build -DCMAKE_PREFIX_PATH="$prefix" \
     > "$work/cave.log" 2>&1 || { cat "$work/cave.log"; fail "configuring the example failed"; }
-"$cmake" --build cave-build -j2 >> "$work/cave.log" 2>&1 \
+"$cmake" --build cave-build -j2 -v >> "$work/cave.log" 2>&1 \
     || { cat "$work/cave.log"; fail "building the example failed"; }
+grep -E -- "-o CMakeFiles/cave\.dir/Bat\.cpp\.o" "$work/cave.log" | grep -q -- "-O2" \
+    || { grep -E "Bat\.cpp" "$work/cave.log"; fail "the plug-in was not built optimised"; }
 "$cmake" --install cave-build >> "$work/cave.log" 2>&1 \
     || { cat "$work/cave.log"; fail "installing the example failed"; }
 user=$data/drekmor/add-ons
@@ -41,6 +46,18 @@ for f in libcave.so gfx/cave_bat/cave_bat.up_left gfx/torch/torch.inventory; do
 done
 linked=$(grep -a -o '/[^ ]*libdrekmor\.so' cave-build/CMakeFiles/cave.dir/link.txt)
 [ "$linked" = "$prefix/lib/drekmor/libdrekmor.so" ] || fail "the example linked $linked"
+# The example's own tests: whole games through the installed test kit.
+if [ -x cave-build/cave_tests ]; then
+    "$ctest" --test-dir cave-build --output-on-failure > "$work/cave-tests.log" 2>&1 \
+        || { cat "$work/cave-tests.log"; fail "the example's tests through the test kit failed"; }
+else
+    grep -q "need GoogleTest" "$work/cave.log" || fail "the example's tests were not built"
+fi
+# The installed game checks the built plug-in.
+"$prefix/bin/drekmor" --check-plugin cave-build/add-ons/libcave.so > "$work/check.log" 2>&1 \
+    || { cat "$work/check.log"; fail "--check-plugin found a fault in the example"; }
+grep -q "^\* cave_bat " "$work/check.log" && grep -q "^No faults\.$" "$work/check.log" \
+    || { cat "$work/check.log"; fail "--check-plugin's report"; }
 cp "$build/test-addons/libstamp_future.so" "$user/" || fail "no stamped test plug-in"
 
 # The installed game, headless: the user's kinds after the shipped ones, the
