@@ -17,6 +17,7 @@
 #include "platform/storage/FindDirectory.h"
 #include "platform/storage/Node.h"
 #include "platform/storage/Path.h"
+#include "platform/storage/RegularFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -292,20 +293,6 @@ Found read_text(const std::string& path, std::string* text)
     return Found::refused;
 }
 
-bool write_all(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 // Writes `text` beside `path`, flushes it to the disk and renames it into
 // place, as a save is written: the old file or the new one, never half.
 bool write_text(const std::string& path, const std::string& text, mode_t mode)
@@ -321,7 +308,7 @@ bool write_text(const std::string& path, const std::string& text, mode_t mode)
     if (fd < 0) {
         error = errno;
     } else {
-        if (fchmod(fd, mode) != 0 || !write_all(fd, text) || fsync(fd) != 0)
+        if (fchmod(fd, mode) != 0 || !kit::write_all(fd, text) || fsync(fd) != 0)
             error = errno != 0 ? errno : EIO;
         if (close(fd) != 0 && error == 0)
             error = errno;

@@ -95,20 +95,6 @@ bool make_folder(const std::string& path)
     return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
-bool write_all(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 bool parse_int(const std::string& text, int32* value)
 {
     if (text.empty())
@@ -443,7 +429,7 @@ std::string write_game_end(const game_record& r, bool died, const std::vector<st
             strerror(errno));
         return "";
     }
-    const bool written = write_all(fd, morgue_text(r, died, items, lastLines));
+    const bool written = kit::write_all(fd, morgue_text(r, died, items, lastLines));
     if (close(fd) != 0 || !written) {
         fprintf(stderr, "Drekmor: cannot write the morgue file %s\n", path.c_str());
         unlink(path.c_str());
@@ -453,7 +439,7 @@ std::string write_game_end(const game_record& r, bool died, const std::vector<st
     const std::string scores = folder + "/scores.tsv";
     // A FIFO there would hold the window until someone read it.
     int sfd = kit::open_regular(scores.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW);
-    if (sfd < 0 || !write_all(sfd, score_line(r, died, when) + "\n"))
+    if (sfd < 0 || !kit::write_all(sfd, score_line(r, died, when) + "\n"))
         fprintf(stderr, "Drekmor: cannot add to the scores %s\n", scores.c_str());
     if (sfd >= 0)
         close(sfd);

@@ -29,4 +29,8 @@ int open_regular_at(int folder, const char* name, int flags, mode_t mode = 0644)
 // whether the file went on past `limit`.
 int read_regular(const char* path, size_t limit, std::string* out, bool* cut = nullptr);
 
+// Writes the whole of `text` to `fd`, going on after short writes and
+// signals; false on the first error (errno says which).
+bool write_all(int fd, const std::string& text);
+
 } // namespace kit
