@@ -138,8 +138,9 @@ Slot slot_of(IconView* view)
 struct KitKinds {
     CreatureInfoSet creatures;
     ObjectInfoSet objects;
-    std::vector<std::unique_ptr<CreatureInfo>> creature_proxies;
-    std::vector<std::unique_ptr<ObjectInfo>> object_proxies;
+    // Held as what they are: the kind bases have no virtual destructor.
+    std::vector<std::unique_ptr<CountedCreature>> creature_proxies;
+    std::vector<std::unique_ptr<CountedObject>> object_proxies;
 };
 
 KitSession* KitSession::Start(const std::string& plugins, std::string* why)
@@ -301,8 +302,12 @@ KitGame::~KitGame()
 {
     if (window != nullptr) {
         headless::wait_idle(10000000);
-        if (window->Lock())
+        if (window->Lock()) {
+            // A tried game is not kept to continue: nobody comes back to it.
+            if (window->HasGame())
+                window->game->finished = true;
             window->Quit();
+        }
         current_dungeon = nullptr;
         headless::wait_idle(10000000);
     }

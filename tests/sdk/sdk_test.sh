@@ -1,9 +1,20 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# sdk_test.sh BUILD_DIR WORK_DIR CMAKE EXAMPLE_SOURCE GAME_TEST CTEST
+# sdk_test.sh BUILD_DIR WORK_DIR CMAKE EXAMPLE_SOURCE GAME_TEST CTEST [SANITIZER]
 set -u
 build=$(realpath -m "$1") work=$(realpath -m "$2") cmake=$3
-example=$(realpath "$4") game_test=$(realpath "$5") ctest=$6
+example=$(realpath "$4") game_test=$(realpath "$5") ctest=$6 sanitizer=${7:-}
+# A game built with a sanitizer loads its runtime first only into programs
+# built with it too: the example's test program is built the same way.
+flags=()
+case $sanitizer in
+    address) flags=(-DCMAKE_CXX_FLAGS="-fsanitize=address,undefined"
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined") ;;
+    thread) flags=(-DCMAKE_CXX_FLAGS="-fsanitize=thread"
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread") ;;
+esac
 prefix=$work/prefix data=$work/data
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -32,7 +43,7 @@ done
 # no prefix given puts it in the user's folder.
 export HOME=$work/home XDG_DATA_HOME=$data XDG_CONFIG_HOME=$work/home/config
 cd "$work/elsewhere" || fail "cannot enter $work/elsewhere"
-"$cmake" -S "$example" -B cave-build -DCMAKE_PREFIX_PATH="$prefix" \
+"$cmake" -S "$example" -B cave-build -DCMAKE_PREFIX_PATH="$prefix" "${flags[@]}" \
     > "$work/cave.log" 2>&1 || { cat "$work/cave.log"; fail "configuring the example failed"; }
 "$cmake" --build cave-build -j2 -v >> "$work/cave.log" 2>&1 \
     || { cat "$work/cave.log"; fail "building the example failed"; }
