@@ -19,6 +19,7 @@
 #include "platform/support/SupportDefs.h"
 
 #include <span>
+#include <vector>
 
 class BFile;
 class BView;
@@ -104,8 +105,16 @@ public:
     // The reading of a saved game: refuses besides, with record_bad_data and
     // no tiles left, a record of another level number or without tiles, and a
     // damaged tile or one naming a creature not among `creatureIds` (in
-    // ascending order).
-    int LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds);
+    // ascending order). `occupied`, when given, gets the index of every tile
+    // that names a creature or holds items, in grid order, found in the same
+    // pass.
+    int LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds,
+        std::vector<int32>* occupied = nullptr);
+
+    // Tiles for `tiles`: new tiles, or, for a reader that fills every byte,
+    // memory left as it is. Freed with FreeTiles, or delete[] as new Tile[].
+    static Tile* AllocateTiles(size_t count, bool construct);
+    static void FreeTiles(Tile* tiles);
 
     void DoLOS(Pos origin, float radius, uint32 flags, direction facing);
     bool CastRay(Pos from, Pos to, uint32 flags);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Tiles and the grid: construction, look-up by square, flag sweeps, the lock.
 #include <cstring>
+#include <type_traits>
 
 #include "dungeon/Dungeon.h"
 
@@ -52,9 +53,25 @@ Dungeon::Dungeon()
 {
 }
 
-Dungeon::~Dungeon()
+// Tiles have no destructor, so memory from the array allocation is what
+// new Tile[] gives too, and either is freed alike.
+static_assert(std::is_trivially_destructible_v<Tile> && std::is_trivially_copyable_v<Tile>);
+
+Tile* Dungeon::AllocateTiles(size_t count, bool construct)
+{
+    if (construct)
+        return new Tile[count];
+    return static_cast<Tile*>(::operator new[](count * sizeof(Tile)));
+}
+
+void Dungeon::FreeTiles(Tile* tiles)
 {
     delete[] tiles;
+}
+
+Dungeon::~Dungeon()
+{
+    FreeTiles(tiles);
     if (current_dungeon == this)
         current_dungeon = nullptr;
 }

@@ -8,9 +8,15 @@
 // turn, which adds what only holds between turns.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class Game;
+
+// For each level in order, the indexes of its tiles that name a creature or
+// hold items, in grid order.
+using occupied_squares = std::vector<std::vector<int32_t>>;
 
 // Empty when the game is consistent; otherwise what is wrong, in a player's words:
 // - every creature stands on the grid of its own level, and the tile there names it;
@@ -20,7 +26,9 @@ class Game;
 //   once, and every worn item is carried;
 // - every item id on a tile or carried is an item of the game;
 // - the player is there, with health above 0.
-std::string game_fault(Game& game);
+// With `occupied`, as the strict reading of the levels found it, the tiles
+// are not walked again.
+std::string game_fault(Game& game, const occupied_squares* occupied = nullptr);
 
 // game_fault, and besides: every creature on a square that is not rock,
 // with health above 0 and not above its most.
