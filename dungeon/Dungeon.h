@@ -87,7 +87,13 @@ public:
     int Width() const { return info.width; }
     int Height() const { return info.height; }
     int Level() const { return info.level; }
+    // Clears the bits on every tile of the level.
     void ClearTileFlags(uint32 flags);
+    // Clears tile_lit as ClearTileFlags does, touching only the squares sight
+    // lit since it was last cleared on the whole level; the whole level when
+    // that is not known (new or replaced tiles, or most of them lit). Only
+    // sight sets tile_lit during play.
+    void ClearLit();
 
     bool Lock();
     void Unlock();
@@ -143,6 +149,12 @@ public:
     ObjectInfoSet* object_infos;
     CreatureSet* creatures;
     ObjectSet* objects;
+
+    // Sight's record for ClearLit: the squares it lit (tile indexes), true
+    // while lit_tiles is tiles and lit_count their number.
+    std::vector<int32> lit_squares;
+    const Tile* lit_tiles;
+    int32 lit_count;
 };
 
 // The level being played; written under the main window's lock only.

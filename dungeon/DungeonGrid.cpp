@@ -49,7 +49,8 @@ uint32 Tile::ItemAt(long index) const
 
 Dungeon::Dungeon()
     : lock("dungeon_lock", false), info {Version(1, 0), 0, 0, 0}, tiles(nullptr), graphics(nullptr),
-      creature_infos(nullptr), object_infos(nullptr), creatures(nullptr), objects(nullptr)
+      creature_infos(nullptr), object_infos(nullptr), creatures(nullptr), objects(nullptr),
+      lit_tiles(nullptr), lit_count(0)
 {
 }
 
@@ -103,6 +104,24 @@ void Dungeon::ClearTileFlags(uint32 mask)
     int32 keep = int32(~mask);
     for (int32 i = 0; i < count; i++)
         tiles[i].flags &= keep;
+    if (mask & tile_lit) {
+        // Nothing is lit now: from here sight keeps the list of what it lights.
+        lit_squares.clear();
+        lit_tiles = tiles;
+        lit_count = count;
+    }
+}
+
+void Dungeon::ClearLit()
+{
+    const int32 count = info.width * info.height;
+    if (!tiles || lit_tiles != tiles || lit_count != count) {
+        ClearTileFlags(tile_lit);
+        return;
+    }
+    for (int32 i : lit_squares)
+        tiles[i].flags &= ~int32(tile_lit);
+    lit_squares.clear();
 }
 
 bool Dungeon::Lock()

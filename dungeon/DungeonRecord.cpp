@@ -88,6 +88,8 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
     // info block this read overwrites.
     Dungeon::FreeTiles(level.tiles);
     level.tiles = nullptr;
+    // What the record holds lit is not known to sight.
+    level.lit_tiles = nullptr;
     if (!file)
         return record_bad_head;
     uint32 mark = 0;
