@@ -190,6 +190,9 @@ void BM_MonstersTurnInGame(benchmark::State& state)
             for (int32 i = 1; i < game->creatures.NumCreatures(); i++)
                 monsters += game->creatures.CreatureAt(i)->pos.level == 1;
             srandom(5);
+            // One turn untimed, so the caches hold the level's turn, not the
+            // generation of the levels after it.
+            level.DoAI();
             state.ResumeTiming();
         }
         game->dungeons[0]->DoAI();

@@ -145,6 +145,7 @@ void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
             level->TileAt(stairs)->creature = 1;
             player->pos = stairs;
         }
+        game->creatures.LevelChanged(player);
         // What was in sight when the player last left is not in sight now:
         // the squares and creatures of that visit would show as seen.
         level->ClearLit();
