@@ -122,7 +122,7 @@ void MapView::UpdateMap(Pos center, int size)
     const int height = level->Height();
     // The same spot of the same grid at the same size: only changed squares
     // are written. A scroll, a zoom or another level paints it whole.
-    const bool whole = painted_level != level || painted_tiles != level->tiles
+    bool whole = painted_level != level || painted_tiles != level->tiles
         || painted_number != level->Level() || painted_width != width || painted_height != height
         || square_size != size || first_square.x != first.x || first_square.y != first.y
         || level->tiles == nullptr;
@@ -142,6 +142,30 @@ void MapView::UpdateMap(Pos center, int size)
         jEnd++;
     const int iFirst = center.x < 0 ? -center.x : 0;
     const int iLast = std::min(iEnd, width - center.x); // one past the last
+    // The bitmap is anyone's to draw into: a square that does not start with
+    // the colour painted there, or a margin not in the background, has been
+    // drawn over, and the map is painted whole.
+    uint32 background;
+    memset(&background, kBackgroundByte, sizeof background);
+    for (int j = 0; !whole && j < jEnd; j++) {
+        const uint32* row = reinterpret_cast<const uint32*>(bits + int64(size) * j * bpr);
+        const uint32* painted = painted_words.data() + size_t(j) * size_t(iEnd);
+        for (int i = 0; i < iEnd && !whole; i++) {
+            if (painted_player && i == painted_player_square.x && j == painted_player_square.y)
+                continue;
+            whole = row[size * i] != (painted[i] != 0 ? painted[i] : background);
+        }
+    }
+    if (!whole) {
+        // The last pixel is in the margin past the squares, unless the player covers it.
+        const int32 last = bitmap->BitsLength() / 4 - 1;
+        const int64 lastX = bitmap->Width() - 1, lastY = bitmap->Height() - 1;
+        const int64 px = int64(size) * painted_player_square.x;
+        const int64 py = int64(size) * painted_player_square.y;
+        const bool covered = painted_player && px <= lastX && lastX < px + size && py <= lastY
+            && lastY < py + size;
+        whole = !covered && reinterpret_cast<const uint32*>(bits)[last] != background;
+    }
     if (whole) {
         memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
         painted_words.assign(size_t(iEnd) * size_t(jEnd), 0);
@@ -185,8 +209,6 @@ void MapView::UpdateMap(Pos center, int size)
             || square.y != painted_player_square.y)) {
         // Where the player was, what a whole repaint leaves there.
         const int i = painted_player_square.x, j = painted_player_square.y;
-        uint32 background;
-        memset(&background, kBackgroundByte, sizeof background);
         FillSquare(i, j, background, size);
         if (i >= 0 && i < iEnd && j >= 0 && j < jEnd
             && painted_words[size_t(j) * size_t(iEnd) + size_t(i)] != 0)
