@@ -125,7 +125,9 @@ void MapView::UpdateMap(Pos center, int size)
     bool whole = painted_level != level || painted_tiles != level->tiles
         || painted_number != level->Level() || painted_width != width || painted_height != height
         || square_size != size || first_square.x != first.x || first_square.y != first.y
-        || level->tiles == nullptr;
+        || level->tiles == nullptr
+        // At a pixel a square, writing each is no dearer than comparing it.
+        || size == 1;
     first_square = first;
     square_size = size;
 
