@@ -163,6 +163,45 @@ void BM_MonstersTurn(benchmark::State& state)
 }
 BENCHMARK(BM_MonstersTurn)->ArgName("level")->Arg(1)->Arg(19)->Unit(benchmark::kMicrosecond);
 
+// The first level's monsters' turn in a game of that level alone (1) and in
+// a game of 19 levels (19): the other levels' creatures should cost nothing.
+// The same seed makes the same first level in both, and the same rolls.
+void BM_MonstersTurnInGame(benchmark::State& state)
+{
+    registries();
+    Registries::Quiet quiet;
+    const int levels = int(state.range(0));
+    std::unique_ptr<Game> game;
+    int64_t turns = 0;
+    int monsters = 0;
+    for (auto _ : state) {
+        if (turns++ % 200 == 0) {
+            state.PauseTiming();
+            game.reset();
+            srandom(4);
+            game = std::make_unique<Game>(levels);
+            Dungeon& level = *game->dungeons[0];
+            current_dungeon = &level;
+            Pos square = crowded_square(level);
+            game->player->pos = square;
+            level.TileAt(square)->creature = 1;
+            game->player->hitpoints = {1 << 30, 1 << 30};
+            monsters = 0;
+            for (int32 i = 1; i < game->creatures.NumCreatures(); i++)
+                monsters += game->creatures.CreatureAt(i)->pos.level == 1;
+            srandom(5);
+            // One turn untimed, so the caches hold the level's turn, not the
+            // generation of the levels after it.
+            level.DoAI();
+            state.ResumeTiming();
+        }
+        game->dungeons[0]->DoAI();
+    }
+    state.counters["monsters"] = double(monsters);
+    state.counters["creatures"] = game ? double(game->creatures.NumCreatures()) : 0.0;
+}
+BENCHMARK(BM_MonstersTurnInGame)->ArgName("levels")->Arg(1)->Arg(19)->Unit(benchmark::kMicrosecond);
+
 void BM_LevelRecord(benchmark::State& state)
 {
     registries();

@@ -27,10 +27,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,34 @@ void BM_RawWrite19(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RawWrite19)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor for BM_LoadGame19: the saved file read into memory in one call
+// and copied once, as a reading must at least do. The memory is the
+// program's already, as a load finds it after the first.
+void BM_ReadCopy19(benchmark::State& state)
+{
+    Game19& g = game();
+    {
+        BFile file(kSavePath, B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+        g.window->Lock();
+        g.window->Save(&file);
+        g.window->Unlock();
+        headless::wait_idle();
+    }
+    off_t size = 0;
+    BFile(kSavePath, B_READ_ONLY).GetSize(&size);
+    std::vector<char> bytes(size_t(size), 1), copy(size_t(size), 1);
+    for (auto _ : state) {
+        BFile file(kSavePath, B_READ_ONLY);
+        if (file.Read(bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+            state.SkipWithError("the read failed");
+        memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["MB"] = double(size) / 1e6;
+}
+BENCHMARK(BM_ReadCopy19)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Quitting with a game in progress: from the quit request until the window's
 // thread has ended, the continue file written. A one-level game, so the save

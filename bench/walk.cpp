@@ -198,4 +198,40 @@ void BM_TravelSteps(benchmark::State& state)
 }
 BENCHMARK(BM_TravelSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One key-press step of the whole turn, in the CPU time of every thread of
+// the program: the figure the real program's turn is held to.
+void BM_HeadlessTurn(benchmark::State& state)
+{
+    Walk& w = walk();
+    if (!w.ready) {
+        state.SkipWithError("no level with a clear row");
+        return;
+    }
+    // The walks before may have left the player at either end.
+    w.window->Lock();
+    const int start = w.Player() != nullptr && w.Player()->pos == w.ends[1] ? 1 : 0;
+    w.window->Unlock();
+    int step = 0;
+    for (auto _ : state) {
+        const bool out = (step % (2 * kRow) < kRow) == (start == 0);
+        headless::key(w.window, key_bindings[out ? right : left]);
+        headless::wait_idle();
+        if (++step % (2 * kRow) != 0)
+            continue;
+        state.PauseTiming();
+        w.window->Lock();
+        Creature* player = w.Player();
+        const bool home = player != nullptr && player->pos == w.ends[start];
+        if (player != nullptr)
+            player->hitpoints.current = player->hitpoints.max;
+        w.window->Unlock();
+        if (!home) {
+            state.SkipWithError("the walk did not come back");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HeadlessTurn)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
 } // namespace

@@ -7,6 +7,8 @@
 // walked, taking damage and dying, and the creature's record.
 #pragma once
 
+#include <vector>
+
 #include "core/IdIndex.h"
 #include "core/IdSet.h"
 #include "core/List.h"
@@ -137,6 +139,9 @@ public:
     // The turn of every creature standing on level, in list order.
     void DoAI(int level);
     void Clear();
+    // After the creature was put on another level: keeps the index by level
+    // true. A step within a level needs no word.
+    void LevelChanged(Creature* creature);
 
     int32 NumCreatures() const { return creatures.NumItems(); }
     Creature* CreatureAt(int32 index) const { return creatures[index]; }
@@ -151,4 +156,7 @@ public:
 
 private:
     IdIndex<Creature> index;
+    // The level of each entry of `creatures`, entry for entry, so that a
+    // level's turn finds its creatures without reading every creature.
+    std::vector<int32> levels;
 };

@@ -32,6 +32,7 @@ void CreatureSet::Add(Creature* creature, bool newId)
     if (newId)
         creature->id = next_id++;
     creatures += creature;
+    levels.push_back(creature->pos.level);
     index.Added(creature);
 }
 
@@ -39,8 +40,21 @@ void CreatureSet::Remove(Creature* creature)
 {
     if (!creature)
         return;
+    for (int32 i = 0; i < creatures.NumItems(); i++) {
+        if (creatures[i] == creature) {
+            levels.erase(levels.begin() + i);
+            break;
+        }
+    }
     creatures -= creature;
     index.Removed(creature, creatures);
+}
+
+void CreatureSet::LevelChanged(Creature* creature)
+{
+    for (int32 i = 0; i < creatures.NumItems(); i++)
+        if (creatures[i] == creature)
+            levels[size_t(i)] = creature->pos.level;
 }
 
 Creature* CreatureSet::Find(uint32 id) const
@@ -50,9 +64,20 @@ Creature* CreatureSet::Find(uint32 id) const
 
 void CreatureSet::DoAI(int level)
 {
-    // The count is taken anew each time: a turn may kill and remove creatures.
+    // The count is taken anew each time: a turn may kill and remove creatures,
+    // and those after them move down one place, as in the list.
     for (int32 i = 0; i < creatures.NumItems(); i++) {
+        int32* at = levels.data();
+        const int32 count = creatures.NumItems();
+        // A creature added before it was placed is on no level yet: it is
+        // looked at until it has one.
+        while (i < count && at[i] != level && at[i] >= 1)
+            i++;
+        if (i == count)
+            break;
         Creature* creature = creatures[i];
+        if (at[i] < 1)
+            at[i] = creature->pos.level;
         if (creature->pos.level == level)
             creature->AI();
     }
@@ -61,6 +86,7 @@ void CreatureSet::DoAI(int level)
 void CreatureSet::Clear()
 {
     creatures.Clear(true);
+    levels.clear();
     index.Clear();
     next_id = 2;
 }
@@ -119,6 +145,7 @@ status_t CreatureSet::Load(BFile* file, CreatureInfoSet* infos)
             return result;
         }
         creatures += creature;
+        levels.push_back(creature->pos.level);
         index.Added(creature);
     }
     printf("loaded %ld creatures\n", long(creatures.NumItems()));

@@ -19,6 +19,7 @@
 #include "platform/support/SupportDefs.h"
 
 #include <span>
+#include <vector>
 
 class BFile;
 class BView;
@@ -86,7 +87,13 @@ public:
     int Width() const { return info.width; }
     int Height() const { return info.height; }
     int Level() const { return info.level; }
+    // Clears the bits on every tile of the level.
     void ClearTileFlags(uint32 flags);
+    // Clears tile_lit as ClearTileFlags does, touching only the squares sight
+    // lit since it was last cleared on the whole level; the whole level when
+    // that is not known (new or replaced tiles, or most of them lit). Only
+    // sight sets tile_lit during play.
+    void ClearLit();
 
     bool Lock();
     void Unlock();
@@ -104,8 +111,16 @@ public:
     // The reading of a saved game: refuses besides, with record_bad_data and
     // no tiles left, a record of another level number or without tiles, and a
     // damaged tile or one naming a creature not among `creatureIds` (in
-    // ascending order).
-    int LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds);
+    // ascending order). `occupied`, when given, gets the index of every tile
+    // that names a creature or holds items, in grid order, found in the same
+    // pass.
+    int LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds,
+        std::vector<int32>* occupied = nullptr);
+
+    // Tiles for `tiles`: new tiles, or, for a reader that fills every byte,
+    // memory left as it is. Freed with FreeTiles, or delete[] as new Tile[].
+    static Tile* AllocateTiles(size_t count, bool construct);
+    static void FreeTiles(Tile* tiles);
 
     void DoLOS(Pos origin, float radius, uint32 flags, direction facing);
     bool CastRay(Pos from, Pos to, uint32 flags);
@@ -140,6 +155,12 @@ public:
     ObjectInfoSet* object_infos;
     CreatureSet* creatures;
     ObjectSet* objects;
+
+    // Sight's record for ClearLit: the squares it lit (tile indexes), true
+    // while lit_tiles is tiles and lit_count their number.
+    std::vector<int32> lit_squares;
+    const Tile* lit_tiles;
+    int32 lit_count;
 };
 
 // The level being played; written under the main window's lock only.

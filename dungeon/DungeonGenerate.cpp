@@ -81,6 +81,7 @@ void Dungeon::Generate(Creature* player, int level, int width, int height)
     info.width = width;
     info.height = height;
     tiles = grid;
+    lit_tiles = nullptr;
 
     char line[64];
     snprintf(line, sizeof(line), "GENERATING DUNGEON LEVEL %d", level);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Tiles and the grid: construction, look-up by square, flag sweeps, the lock.
 #include <cstring>
+#include <type_traits>
 
 #include "dungeon/Dungeon.h"
 
@@ -48,13 +49,30 @@ uint32 Tile::ItemAt(long index) const
 
 Dungeon::Dungeon()
     : lock("dungeon_lock", false), info {Version(1, 0), 0, 0, 0}, tiles(nullptr), graphics(nullptr),
-      creature_infos(nullptr), object_infos(nullptr), creatures(nullptr), objects(nullptr)
+      creature_infos(nullptr), object_infos(nullptr), creatures(nullptr), objects(nullptr),
+      lit_tiles(nullptr), lit_count(0)
 {
+}
+
+// Tiles have no destructor, so memory from the array allocation is what
+// new Tile[] gives too, and either is freed alike.
+static_assert(std::is_trivially_destructible_v<Tile> && std::is_trivially_copyable_v<Tile>);
+
+Tile* Dungeon::AllocateTiles(size_t count, bool construct)
+{
+    if (construct)
+        return new Tile[count];
+    return static_cast<Tile*>(::operator new[](count * sizeof(Tile)));
+}
+
+void Dungeon::FreeTiles(Tile* tiles)
+{
+    delete[] tiles;
 }
 
 Dungeon::~Dungeon()
 {
-    delete[] tiles;
+    FreeTiles(tiles);
     if (current_dungeon == this)
         current_dungeon = nullptr;
 }
@@ -86,6 +104,24 @@ void Dungeon::ClearTileFlags(uint32 mask)
     int32 keep = int32(~mask);
     for (int32 i = 0; i < count; i++)
         tiles[i].flags &= keep;
+    if (mask & tile_lit) {
+        // Nothing is lit now: from here sight keeps the list of what it lights.
+        lit_squares.clear();
+        lit_tiles = tiles;
+        lit_count = count;
+    }
+}
+
+void Dungeon::ClearLit()
+{
+    const int32 count = info.width * info.height;
+    if (!tiles || lit_tiles != tiles || lit_count != count) {
+        ClearTileFlags(tile_lit);
+        return;
+    }
+    for (int32 i : lit_squares)
+        tiles[i].flags &= ~int32(tile_lit);
+    lit_squares.clear();
 }
 
 bool Dungeon::Lock()

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,13 +31,32 @@ constexpr int32 kMaxSide = 4096;
 struct strict_rules {
     int32 number;
     std::span<const uint32> creature_ids;
+    // Where the squares that name a creature or hold items go, when asked.
+    std::vector<int32>* occupied;
 };
+
+// Tiles are read and checked this many at a time, so the check finds them
+// still in the cache the read put them in.
+constexpr size_t kBlockTiles = 512;
+
+// Whether one of the 24 picture bytes is zero, a word at a time: this runs on
+// every tile of a loaded game.
+inline bool picture_terminated(const char (&picture)[24])
+{
+    uint64 words[3];
+    memcpy(words, picture, sizeof(words));
+    constexpr uint64 low = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    uint64 zero = 0;
+    for (uint64 w : words)
+        zero |= (w - low) & ~w & high;
+    return zero != 0;
+}
 
 // A tile as the game writes it: a terminated picture, 0 to 9 items, nobody or
 // a creature that exists.
 bool tile_sound(const Tile& tile, std::span<const uint32> creatureIds)
 {
-    if (memchr(tile.picture, 0, sizeof(tile.picture)) == nullptr)
+    if (!picture_terminated(tile.picture))
         return false;
     if (tile.num_items < 0 || tile.num_items > 9)
         return false;
@@ -56,7 +76,7 @@ void mend_tile(Tile& tile)
 // A refused record leaves a grid nobody can walk.
 int refuse(Dungeon& level)
 {
-    delete[] level.tiles;
+    Dungeon::FreeTiles(level.tiles);
     level.tiles = nullptr;
     level.info.width = level.info.height = 0;
     return record_bad_data;
@@ -67,8 +87,10 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
     printf("loading dungeon\n");
     // Levels are loaded fresh; tiles of an earlier size must not outlive the
     // info block this read overwrites.
-    delete[] level.tiles;
+    Dungeon::FreeTiles(level.tiles);
     level.tiles = nullptr;
+    // What the record holds lit is not known to sight.
+    level.lit_tiles = nullptr;
     if (!file)
         return record_bad_head;
     uint32 mark = 0;
@@ -112,19 +134,31 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
         printf("load dungeon ok\n");
         return record_ok;
     }
-    level.tiles = new Tile[count];
-    ssize_t got = file->Read(level.tiles, bytes);
-    size_t arrived = got > 0 ? size_t(got) : 0;
     if (strict != nullptr) {
-        if (arrived != bytes)
-            return refuse(level);
-        for (size_t i = 0; i < count; i++) {
-            if (!tile_sound(level.tiles[i], strict->creature_ids)) {
-                debug_line("damaged tile %ld\n", long(i));
+        // Every byte is read before the level is used, so the tiles need no
+        // construction first; the record is refused at the first damaged one.
+        level.tiles = Dungeon::AllocateTiles(count, false);
+        if (strict->occupied != nullptr)
+            strict->occupied->clear();
+        for (size_t first = 0; first < count; first += kBlockTiles) {
+            const size_t n = std::min(kBlockTiles, count - first);
+            Tile* block = level.tiles + first;
+            if (file->Read(block, n * sizeof(Tile)) != ssize_t(n * sizeof(Tile)))
                 return refuse(level);
+            for (size_t i = 0; i < n; i++) {
+                const Tile& tile = block[i];
+                if (!tile_sound(tile, strict->creature_ids)) {
+                    debug_line("damaged tile %ld\n", long(first + i));
+                    return refuse(level);
+                }
+                if (strict->occupied != nullptr && (tile.creature != 0 || tile.num_items > 0))
+                    strict->occupied->push_back(int32(first + i));
             }
         }
     } else {
+        level.tiles = Dungeon::AllocateTiles(count, true);
+        ssize_t got = file->Read(level.tiles, bytes);
+        size_t arrived = got > 0 ? size_t(got) : 0;
         // Only the bytes that arrived were overwritten; the rest keep a new tile's values.
         size_t touched = (arrived + sizeof(Tile) - 1) / sizeof(Tile);
         for (size_t i = 0; i < touched && i < count; i++)
@@ -164,8 +198,9 @@ int Dungeon::Load(BFile* file)
     return read_record(*this, file, nullptr);
 }
 
-int Dungeon::LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds)
+int Dungeon::LoadStrict(
+    BFile* file, int32 number, std::span<const uint32> creatureIds, std::vector<int32>* occupied)
 {
-    strict_rules rules {number, creatureIds};
+    strict_rules rules {number, creatureIds, occupied};
     return read_record(*this, file, &rules);
 }

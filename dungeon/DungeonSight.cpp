@@ -101,13 +101,26 @@ template <class Visit> inline bool Bresenham(int32 fx, int32 fy, int32 tx, int32
     return false;
 }
 
+// Where the squares a sweep newly lights are noted for ClearLit; null when
+// the flags hold no tile_lit or the level's record is not kept.
+using LitList = std::vector<int32>;
+
+inline void Mark(Tile* tiles, Tile& tile, int32 flags, LitList* lit)
+{
+    const int32 before = tile.flags;
+    tile.flags = before | flags;
+    if (lit != nullptr && !(before & tile_lit))
+        lit->push_back(int32(&tile - tiles));
+}
+
 // CastRay's walk between two squares already known to be on the grid.
-inline bool Walk(Tile* tiles, int32 width, int32 fx, int32 fy, int32 tx, int32 ty, int32 flags)
+inline bool Walk(
+    Tile* tiles, int32 width, int32 fx, int32 fy, int32 tx, int32 ty, int32 flags, LitList* lit)
 {
     bool blockedEarly = false;
     bool stopped = Bresenham(fx, fy, tx, ty, [&](int32 x, int32 y) {
         Tile& tile = tiles[x + y * width];
-        tile.flags |= flags;
+        Mark(tiles, tile, flags, lit);
         if (!Blocks(tile.flags))
             return false;
         blockedEarly = x != tx || y != ty;
@@ -212,6 +225,20 @@ const Plan* PlanFor(int facing, float radius, int32 width)
     return plans.back().get();
 }
 
+// The list the squares lit by these flags go to, or null.
+LitList* LitRecord(Dungeon& level, int32 flags)
+{
+    if (!(flags & tile_lit) || level.lit_tiles != level.tiles || level.tiles == nullptr)
+        return nullptr;
+    // With most of the level lit, clearing it whole is as cheap: stop keeping the list.
+    if (level.lit_squares.size() > size_t(level.lit_count / 8)) {
+        level.lit_tiles = nullptr;
+        level.lit_squares.clear();
+        return nullptr;
+    }
+    return &level.lit_squares;
+}
+
 } // namespace
 
 void Dungeon::DoLOS(Pos origin, float radius, uint32 flags, direction facing)
@@ -221,7 +248,8 @@ void Dungeon::DoLOS(Pos origin, float radius, uint32 flags, direction facing)
         return;
     const int sweep = (facing >= up && facing <= up_left) ? int(facing) : 8;
     const int32 bits = int32(flags);
-    start->flags |= bits;
+    LitList* lit = LitRecord(*this, bits);
+    Mark(tiles, *start, bits, lit);
 
     const int32 width = info.width, height = info.height;
     if ((bits & (tile_rock | tile_door | tile_door_open)) == 0 && radius >= 0.0f
@@ -234,9 +262,17 @@ void Dungeon::DoLOS(Pos origin, float radius, uint32 flags, direction facing)
             const int32* offset = plan->offset.data();
             const int32* skip = plan->skip.data();
             const int32 count = int32(plan->offset.size());
+            if (lit == nullptr) {
+                for (int32 i = 0; i < count;) {
+                    Tile& tile = start[offset[i]];
+                    tile.flags |= bits;
+                    i = Blocks(tile.flags) ? skip[i] : i + 1;
+                }
+                return;
+            }
             for (int32 i = 0; i < count;) {
                 Tile& tile = start[offset[i]];
-                tile.flags |= bits;
+                Mark(tiles, tile, bits, lit);
                 i = Blocks(tile.flags) ? skip[i] : i + 1;
             }
             return;
@@ -252,7 +288,7 @@ void Dungeon::DoLOS(Pos origin, float radius, uint32 flags, direction facing)
         Pos to = end;
         if (to.x < 0 || to.x >= width || to.y < 0 || to.y >= height)
             continue;
-        Walk(tiles, width, origin.x, origin.y, to.x, to.y, bits);
+        Walk(tiles, width, origin.x, origin.y, to.x, to.y, bits, lit);
     }
 }
 
@@ -260,5 +296,6 @@ bool Dungeon::CastRay(Pos from, Pos to, uint32 flags)
 {
     if (!TileAt(from) || !TileAt(to))
         return false;
-    return Walk(tiles, info.width, from.x, from.y, to.x, to.y, int32(flags));
+    return Walk(tiles, info.width, from.x, from.y, to.x, to.y, int32(flags),
+        LitRecord(*this, int32(flags)));
 }

@@ -227,7 +227,7 @@ void DungeonView::PlayerMove(direction dir)
 
     if (modifiers() & B_SHIFT_KEY) {
         player->TurnToFace(target);
-        level->ClearTileFlags(tile_lit);
+        level->ClearLit();
         float range = player->SightRange();
         level->DoLOS(player->pos, range, tile_lit | tile_seen, none);
         level->DoLOS(player->pos, range + 1.0f, tile_seen, none);
@@ -289,7 +289,7 @@ void DungeonView::Step(direction dir)
 
     MonstersActed();
     player->WornTurn();
-    level->ClearTileFlags(tile_lit);
+    level->ClearLit();
     float range = player->SightRange();
     level->DoLOS(player->pos, range, tile_lit | tile_seen, none);
     level->DoLOS(player->pos, range + 0.9f, tile_seen, none);

@@ -67,27 +67,35 @@ std::string creature_fault(Game& game)
     return {};
 }
 
-// Every tile that names somebody is where that creature stands.
-std::string tile_fault(Game& game)
+// Calls visit(level, x, y, tile) on every tile of the game that names a
+// creature or holds items, level by level in grid order, until it answers a
+// fault. With `occupied` (one list of tile indexes per level, as a strict
+// reading finds them) only those tiles are visited, in the same order.
+template <class Visit>
+std::string visit_occupied(Game& game, const occupied_squares* occupied, Visit visit)
 {
-    for (Dungeon& level : game.levels) {
-        for (int32 y = 0; level.tiles != nullptr && y < level.Height(); y++) {
+    for (size_t n = 0; n < game.levels.size(); n++) {
+        Dungeon& level = game.levels[n];
+        if (level.tiles == nullptr)
+            continue;
+        const int32 width = level.Width();
+        if (occupied != nullptr && n < occupied->size()) {
+            for (int32 i : (*occupied)[n]) {
+                std::string fault = visit(level, i % width, i / width, level.tiles[i]);
+                if (!fault.empty())
+                    return fault;
+            }
+            continue;
+        }
+        for (int32 y = 0; y < level.Height(); y++) {
             // Row by row through the array: this runs after every turn of the soak.
-            const Tile* row = level.tiles + y * level.Width();
-            for (int32 x = 0; x < level.Width(); x++) {
-                uint32 id = row[x].creature;
-                if (id == 0)
+            const Tile* row = level.tiles + y * width;
+            for (int32 x = 0; x < width; x++) {
+                if (row[x].creature == 0 && row[x].num_items <= 0)
                     continue;
-                Pos here(x, y, level.Level());
-                Creature* c = game.creatures.Find(id);
-                if (c == nullptr)
-                    return say("square (%ld, %ld) on level %ld names creature %ld, which the "
-                               "game does not have",
-                        long(x), long(y), long(level.Level()), long(id));
-                if (c->pos != here)
-                    return say("square (%ld, %ld) on level %ld names creature %ld, which stands "
-                               "elsewhere",
-                        long(x), long(y), long(level.Level()), long(id));
+                std::string fault = visit(level, x, y, row[x]);
+                if (!fault.empty())
+                    return fault;
             }
         }
     }
@@ -112,7 +120,29 @@ uint32 repeated(const std::vector<uint32>& sorted)
     return twice != sorted.end() ? *twice : 0;
 }
 
-std::string object_fault(Game& game)
+// Every tile that names somebody is where that creature stands.
+std::string tile_fault(Game& game, const occupied_squares* occupied)
+{
+    return visit_occupied(
+        game, occupied, [&game](Dungeon& level, int32 x, int32 y, const Tile& tile) {
+            uint32 id = tile.creature;
+            if (id == 0)
+                return std::string();
+            Pos here(x, y, level.Level());
+            Creature* c = game.creatures.Find(id);
+            if (c == nullptr)
+                return say("square (%ld, %ld) on level %ld names creature %ld, which the "
+                           "game does not have",
+                    long(x), long(y), long(level.Level()), long(id));
+            if (c->pos != here)
+                return say("square (%ld, %ld) on level %ld names creature %ld, which stands "
+                           "elsewhere",
+                    long(x), long(y), long(level.Level()), long(id));
+            return std::string();
+        });
+}
+
+std::string object_fault(Game& game, const occupied_squares* occupied)
 {
     const ObjectSet& set = game.objects;
     if (set.next_id > kMostNextId)
@@ -127,23 +157,21 @@ std::string object_fault(Game& game)
         if (!places.emplace(o->id, 0).second)
             return say("two items have the number %ld", long(o->id));
     }
-    for (Dungeon& level : game.levels) {
-        for (int32 y = 0; level.tiles != nullptr && y < level.Height(); y++) {
-            const Tile* row = level.tiles + y * level.Width();
-            for (int32 x = 0; x < level.Width(); x++) {
-                const Tile* tile = &row[x];
-                for (int32 k = 0; k < tile->num_items; k++) {
-                    auto item = places.find(tile->items[k]);
-                    if (item == places.end())
-                        return say("square (%ld, %ld) on level %ld holds item %ld, which the "
-                                   "game does not have",
-                            long(x), long(y), long(level.Level()), long(tile->items[k]));
-                    if (++item->second > 1)
-                        return say("item %ld is in two places", long(item->first));
-                }
+    std::string fault = visit_occupied(
+        game, occupied, [&places](Dungeon& level, int32 x, int32 y, const Tile& tile) {
+            for (int32 k = 0; k < tile.num_items; k++) {
+                auto item = places.find(tile.items[k]);
+                if (item == places.end())
+                    return say("square (%ld, %ld) on level %ld holds item %ld, which the "
+                               "game does not have",
+                        long(x), long(y), long(level.Level()), long(tile.items[k]));
+                if (++item->second > 1)
+                    return say("item %ld is in two places", long(item->first));
             }
-        }
-    }
+            return std::string();
+        });
+    if (!fault.empty())
+        return fault;
     for (int32 i = 0; i < game.creatures.NumCreatures(); i++) {
         const Creature* c = game.creatures.CreatureAt(i);
         // Taking off or dropping removes one copy of an id: a second copy
@@ -175,13 +203,13 @@ std::string object_fault(Game& game)
 
 } // namespace
 
-std::string game_fault(Game& game)
+std::string game_fault(Game& game, const occupied_squares* occupied)
 {
     std::string fault = creature_fault(game);
     if (fault.empty())
-        fault = tile_fault(game);
+        fault = tile_fault(game, occupied);
     if (fault.empty())
-        fault = object_fault(game);
+        fault = object_fault(game, occupied);
     return fault;
 }
 

@@ -8,9 +8,15 @@
 // turn.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class Game;
+
+// For each level in order, the indexes of its tiles that name a creature or
+// hold items, in grid order.
+using occupied_squares = std::vector<std::vector<int32_t>>;
 
 // Empty when the game is consistent; otherwise what is wrong, in a player's words:
 // - every creature stands on the grid of its own level, on a square that is
@@ -22,9 +28,11 @@ class Game;
 // - every item lies on exactly one tile or is carried by exactly one creature,
 //   once, and every worn item is carried and worn once;
 // - every item id on a tile or carried is an item of the game;
-// - the player is there.
+// - the player is there, with health above 0.
 // Whatever passes can be played and saved, and the save loads again.
-std::string game_fault(Game& game);
+// With `occupied`, as the strict reading of the levels found it, the tiles
+// are not walked again.
+std::string game_fault(Game& game, const occupied_squares* occupied = nullptr);
 
 // What the soak bot asks after every turn: the same rules, which a game in
 // play keeps as well as a loaded one.

@@ -148,9 +148,10 @@ void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
             level->TileAt(stairs)->creature = 1;
             player->pos = stairs;
         }
+        game->creatures.LevelChanged(player);
         // What was in sight when the player last left is not in sight now:
         // the squares and creatures of that visit would show as seen.
-        level->ClearTileFlags(tile_lit);
+        level->ClearLit();
         level->DoLOS(player->pos, player->SightRange(), tile_lit | tile_seen, none);
     }
     if (dungeon_view != nullptr && player != nullptr) {

@@ -62,31 +62,54 @@ void show_save_failure(const std::string& path, const std::string& why)
 // Far more than the largest game: 19 levels are 22.4 MB, the sets a few MB.
 constexpr size_t kMaxSaveFileSize = 256u << 20;
 
-// A file held in memory, for the record writers and readers, which all take
-// a BFile.
+// A saved game held in memory for the record readers, which all take a
+// BFile: read once, in one piece, straight from the file.
 class MemoryFile : public BFile {
 public:
     MemoryFile() { SetPathAndStatus(nullptr, B_OK); }
     ~MemoryFile() override {}
 
-    ssize_t Read(void* buffer, size_t size) override { return fData.Read(buffer, size); }
-    ssize_t Write(const void* buffer, size_t size) override { return fData.Write(buffer, size); }
+    ssize_t Read(void* buffer, size_t size) override
+    {
+        ssize_t n = ReadAt(fPosition, buffer, size);
+        if (n > 0)
+            fPosition += n;
+        return n;
+    }
+    ssize_t Write(const void*, size_t) override { return B_NOT_ALLOWED; }
     ssize_t ReadAt(off_t position, void* buffer, size_t size) override
     {
-        return fData.ReadAt(position, buffer, size);
+        if (position < 0 || (!buffer && size))
+            return B_BAD_VALUE;
+        if ((size_t)position >= fSize)
+            return 0;
+        size_t n = std::min(size, fSize - (size_t)position);
+        memcpy(buffer, fData.get() + position, n);
+        return (ssize_t)n;
     }
-    ssize_t WriteAt(off_t position, const void* buffer, size_t size) override
+    ssize_t WriteAt(off_t, const void*, size_t) override { return B_NOT_ALLOWED; }
+    off_t Seek(off_t position, uint32 mode) override
     {
-        return fData.WriteAt(position, buffer, size);
+        off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? (off_t)fSize : 0;
+        if (mode != SEEK_SET && mode != SEEK_CUR && mode != SEEK_END)
+            return B_BAD_VALUE;
+        if (base + position < 0)
+            return B_BAD_VALUE;
+        fPosition = base + position;
+        return fPosition;
     }
-    off_t Seek(off_t position, uint32 mode) override { return fData.Seek(position, mode); }
-    off_t Position() const override { return fData.Position(); }
-    status_t SetSize(off_t size) override { return fData.SetSize(size); }
-    status_t GetSize(off_t* size) const override { return fData.GetSize(size); }
+    off_t Position() const override { return fPosition; }
+    status_t SetSize(off_t) override { return B_NOT_ALLOWED; }
+    status_t GetSize(off_t* size) const override
+    {
+        if (size == nullptr)
+            return B_BAD_VALUE;
+        *size = (off_t)fSize;
+        return B_OK;
+    }
 
-    const void* Data() const { return fData.Buffer(); }
-    size_t Size() const { return fData.BufferLength(); }
-    void SetBlockSize(size_t blockSize) { fData.SetBlockSize(blockSize); }
+    const void* Data() const { return fData.get(); }
+    size_t Size() const { return fSize; }
 
     // Takes a whole stream of at most `limit` bytes in and starts at its
     // beginning; false on a read error, or when it is longer or does not fit
@@ -97,26 +120,45 @@ public:
         // A size the file tells is believed only to refuse it early.
         if (file->GetSize(&size) == B_OK && size > 0 && (uint64)size > limit)
             return false;
-        // One byte more than the size, so a file that grew is still read to its end.
-        SetBlockSize((size_t)std::max<off_t>(size, 0) + 1);
-        std::unique_ptr<uint8[]> chunk(new (std::nothrow) uint8[kChunk]);
-        if (chunk == nullptr)
-            return false;
+        // One byte more than the size, so a file that grew is still read to
+        // its end; the buffer is not cleared first, every byte used is read.
+        size_t room = (size_t)std::max<off_t>(size, 0) + 1;
+        std::unique_ptr<uint8[]> data(new (std::nothrow) uint8[room]);
+        size_t got = 0;
         for (;;) {
-            ssize_t n = file->Read(chunk.get(), kChunk);
+            if (data == nullptr)
+                return false;
+            if (got == room) {
+                if (room > limit)
+                    return false;
+                size_t larger = std::min(limit + 1, std::max(room * 2, kChunk));
+                std::unique_ptr<uint8[]> grown(new (std::nothrow) uint8[larger]);
+                if (grown != nullptr)
+                    memcpy(grown.get(), data.get(), got);
+                data = std::move(grown);
+                room = larger;
+                continue;
+            }
+            ssize_t n = file->Read(data.get() + got, room - got);
             if (n < 0)
                 return false;
             if (n == 0)
                 break;
-            if (Size() + (size_t)n > limit || Write(chunk.get(), (size_t)n) != n)
-                return false;
+            got += (size_t)n;
         }
-        return Seek(0, SEEK_SET) == 0;
+        if (got > limit)
+            return false;
+        fData = std::move(data);
+        fSize = got;
+        fPosition = 0;
+        return true;
     }
 
 private:
     static constexpr size_t kChunk = 1u << 20;
-    BMallocIO fData;
+    std::unique_ptr<uint8[]> fData;
+    size_t fSize = 0;
+    off_t fPosition = 0;
 };
 
 // Hands every write on and keeps the size and hash of what went through,
@@ -266,12 +308,14 @@ std::string read_records(Game& game, MemoryFile& input)
     for (int32 i = 0; i < game.creatures.NumCreatures(); i++)
         creatureIds.push_back(game.creatures.CreatureAt(i)->id);
     std::sort(creatureIds.begin(), creatureIds.end());
+    // The reading finds the occupied squares, so the check need not walk the tiles again.
+    occupied_squares occupied(size_t(game.level_count()));
     for (int32 i = 0; i < game.level_count(); i++) {
         char line[64];
         snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
         log_line(line);
         size_t start = input.Size() - left();
-        int32 status = game.levels[i].LoadStrict(&input, i + 1, creatureIds);
+        int32 status = game.levels[i].LoadStrict(&input, i + 1, creatureIds, &occupied[size_t(i)]);
         if (status != record_ok)
             return level_failure(i + 1, game.level_count(), status,
                 static_cast<const uint8*>(input.Data()) + start, input.Size() - start);
@@ -284,7 +328,7 @@ std::string read_records(Game& game, MemoryFile& input)
     if (tile == nullptr || player->pos.level != game.current_level + 1 || tile->creature != 1)
         return player == nullptr ? "the player is missing"
                                  : "the player is not on the current level";
-    return game_fault(game);
+    return game_fault(game, &occupied);
 }
 
 } // namespace

@@ -89,19 +89,26 @@ void DrawSquareInBitmap(BBitmap* bitmap, Pos square, rgb_color color, int size)
     }
 }
 
+void MapView::FillSquare(int i, int j, uint32 word, int size)
+{
+    rgb_color color;
+    memcpy(&color, &word, sizeof word);
+    DrawSquareInBitmap(bitmap, Pos(i, j, 0), color, size);
+}
+
 void MapView::UpdateMap(Pos center, int size)
 {
     if (!bitmap->IsValid())
         return;
-    memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
     map_serial++;
 
     Dungeon* level = current_dungeon;
-    if (level == nullptr || size <= 0)
+    Creature* player = level != nullptr && size > 0 ? level->FindCreature(1) : nullptr;
+    if (player == nullptr) {
+        memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
+        painted_level = nullptr;
         return;
-    Creature* player = level->FindCreature(1);
-    if (player == nullptr)
-        return;
+    }
 
     const BRect bounds = bitmap->Bounds();
     const int cols = int((bounds.right - bounds.left) / size);
@@ -110,7 +117,18 @@ void MapView::UpdateMap(Pos center, int size)
     // From here on center is the level position of the top-left square.
     center.x -= cols / 2;
     center.y -= rows / 2;
-    first_square = Pos(center.x, center.y, level->Level());
+    const Pos first(center.x, center.y, level->Level());
+    const int width = level->Width();
+    const int height = level->Height();
+    // The same spot of the same grid at the same size: only changed squares
+    // are written. A scroll, a zoom or another level paints it whole.
+    bool whole = painted_level != level || painted_tiles != level->tiles
+        || painted_number != level->Level() || painted_width != width || painted_height != height
+        || square_size != size || first_square.x != first.x || first_square.y != first.y
+        || level->tiles == nullptr
+        // At a pixel a square, writing each is no dearer than comparing it.
+        || size == 1;
+    first_square = first;
     square_size = size;
 
     // The squares are written row by row straight into the pixels; only the
@@ -118,34 +136,95 @@ void MapView::UpdateMap(Pos center, int size)
     // background), which is what looking each position up would give.
     uint8* bits = static_cast<uint8*>(bitmap->Bits());
     const int32 bpr = bitmap->BytesPerRow();
-    const int width = level->Width();
-    const int height = level->Height();
     int iEnd = 0;
     while (size * (iEnd + 1) < bounds.right)
         iEnd++;
+    int jEnd = 0;
+    while (size * (jEnd + 1) < bounds.bottom)
+        jEnd++;
     const int iFirst = center.x < 0 ? -center.x : 0;
     const int iLast = std::min(iEnd, width - center.x); // one past the last
-    for (int j = 0; size * (j + 1) < bounds.bottom; j++) {
+    // The bitmap is anyone's to draw into: a square that does not start with
+    // the colour painted there, or a margin not in the background, has been
+    // drawn over, and the map is painted whole.
+    uint32 background;
+    memset(&background, kBackgroundByte, sizeof background);
+    for (int j = 0; !whole && j < jEnd; j++) {
+        const uint32* row = reinterpret_cast<const uint32*>(bits + int64(size) * j * bpr);
+        const uint32* painted = painted_words.data() + size_t(j) * size_t(iEnd);
+        for (int i = 0; i < iEnd && !whole; i++) {
+            if (painted_player && i == painted_player_square.x && j == painted_player_square.y)
+                continue;
+            whole = row[size * i] != (painted[i] != 0 ? painted[i] : background);
+        }
+    }
+    if (!whole) {
+        // The last pixel is in the margin past the squares, unless the player covers it.
+        const int32 last = bitmap->BitsLength() / 4 - 1;
+        const int64 lastX = bitmap->Width() - 1, lastY = bitmap->Height() - 1;
+        const int64 px = int64(size) * painted_player_square.x;
+        const int64 py = int64(size) * painted_player_square.y;
+        const bool covered = painted_player && px <= lastX && lastX < px + size && py <= lastY
+            && lastY < py + size;
+        whole = !covered && reinterpret_cast<const uint32*>(bits)[last] != background;
+    }
+    if (whole) {
+        memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
+        painted_words.assign(size_t(iEnd) * size_t(jEnd), 0);
+        painted_columns = iEnd;
+        painted_rows = jEnd;
+        painted_player = false;
+    }
+    for (int j = 0; j < jEnd; j++) {
         const int y = center.y + j;
         if (y < 0 || y >= height || level->tiles == nullptr)
             continue;
         const int64 base = int64(y) * width + center.x;
-        for (int py = size * j; py < size * (j + 1); py++) {
-            uint32* out = reinterpret_cast<uint32*>(bits + int64(py) * bpr);
-            for (int i = iFirst; i < iLast; i++) {
-                uint32 word = SquareWord(level->tiles[base + i]);
-                for (int px = size * i; px < size * (i + 1); px++)
-                    out[px] = word;
+        uint32* painted = painted_words.data() + size_t(j) * size_t(iEnd);
+        if (whole) {
+            for (int i = iFirst; i < iLast; i++)
+                painted[i] = SquareWord(level->tiles[base + i]);
+            for (int py = size * j; py < size * (j + 1); py++) {
+                uint32* out = reinterpret_cast<uint32*>(bits + int64(py) * bpr);
+                for (int i = iFirst; i < iLast; i++)
+                    for (int px = size * i; px < size * (i + 1); px++)
+                        out[px] = painted[i];
             }
+            continue;
+        }
+        for (int i = iFirst; i < iLast; i++) {
+            uint32 word = SquareWord(level->tiles[base + i]);
+            if (word == painted[i])
+                continue;
+            painted[i] = word;
+            FillSquare(i, j, word, size);
         }
     }
 
     // The player may fall in the square just past the last tile column or row,
     // which the bitmap's edge cuts off.
     BRect shown(center.x, center.y, center.x + cols, center.y + rows);
-    if (shown.Contains(BPoint(player->pos.x, player->pos.y)))
-        DrawSquareInBitmap(
-            bitmap, Pos(player->pos.x - center.x, player->pos.y - center.y, 0), kPlayer, size);
+    const bool inside = shown.Contains(BPoint(player->pos.x, player->pos.y));
+    const Pos square(player->pos.x - center.x, player->pos.y - center.y, 0);
+    if (painted_player
+        && (!inside || square.x != painted_player_square.x
+            || square.y != painted_player_square.y)) {
+        // Where the player was, what a whole repaint leaves there.
+        const int i = painted_player_square.x, j = painted_player_square.y;
+        FillSquare(i, j, background, size);
+        if (i >= 0 && i < iEnd && j >= 0 && j < jEnd
+            && painted_words[size_t(j) * size_t(iEnd) + size_t(i)] != 0)
+            FillSquare(i, j, painted_words[size_t(j) * size_t(iEnd) + size_t(i)], size);
+    }
+    if (inside)
+        DrawSquareInBitmap(bitmap, square, kPlayer, size);
+    painted_player = inside;
+    painted_player_square = square;
+    painted_level = level;
+    painted_tiles = level->tiles;
+    painted_number = level->Level();
+    painted_width = width;
+    painted_height = height;
 
     Invalidate();
 }

@@ -17,6 +17,8 @@
 #include "platform/interface/GraphicsDefs.h"
 #include "platform/interface/View.h"
 
+#include <vector>
+
 class BBitmap;
 class BHandler;
 class Dungeon;
@@ -49,6 +51,23 @@ public:
 
 private:
     void Tell(uint32 what, Pos square);
+    // Fills the pixels of square (i, j) with word, clipped to the bitmap.
+    void FillSquare(int i, int j, uint32 word, int size);
+
+    // What the bitmap shows, so that a repaint of the same spot of the same
+    // level writes only the squares whose colour changed: the level and
+    // tiles it was painted from, the tile squares' colours (0 where there is
+    // no tile), their columns and rows, and where the player was painted.
+    const Dungeon* painted_level = nullptr;
+    const void* painted_tiles = nullptr;
+    int32 painted_number = 0;
+    int32 painted_width = 0;
+    int32 painted_height = 0;
+    std::vector<uint32> painted_words;
+    int painted_columns = 0;
+    int painted_rows = 0;
+    bool painted_player = false;
+    Pos painted_player_square;
 
     // The level square of the bitmap's top-left corner and the square size,
     // as the last UpdateMap drew them; size 0 before the first.

@@ -499,6 +499,106 @@ void fight(const char* program, const std::string& home, const Fight& plan)
 
 } // namespace
 
+// The floor of start-up, run as a program of its own (--bare-window): a
+// bare 800 × 600 window that puts one image as soon as it is mapped, then
+// waits to be stopped.
+int bare_window()
+{
+    dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return 1;
+    int screen = DefaultScreen(dpy);
+    XSetWindowAttributes attributes;
+    attributes.background_pixmap = None;
+    attributes.event_mask = StructureNotifyMask;
+    Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, 800, 600, 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+    XStoreName(dpy, w, "bare");
+    XMapWindow(dpy, w);
+    for (XEvent e; XNextEvent(dpy, &e) == 0 && e.type != MapNotify;) {}
+    std::vector<uint32_t> pixels(800 * 600);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = uint32_t(i * 2654435761u >> 8);
+    XImage* image = XCreateImage(dpy, DefaultVisual(dpy, screen), 24, ZPixmap, 0,
+        reinterpret_cast<char*>(pixels.data()), 800, 600, 32, 0);
+    GC gc = XCreateGC(dpy, w, 0, nullptr);
+    XPutImage(dpy, w, gc, image, 0, 0, 0, 0, 800, 600);
+    XSync(dpy, False);
+    pause();
+    return 0;
+}
+
+// From the launch of a program until the first image in its window named
+// `title`: every top-level window made meanwhile is watched for damage
+// from its creation. -1 when none comes within 10 s.
+double first_image_ms(const std::vector<std::string>& command, const std::string& title)
+{
+    Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+    while (XPending(dpy)) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+    }
+    char home[] = "/tmp/drekmor-e2e-start-XXXXXX";
+    if (!mkdtemp(home))
+        return -1;
+    fflush(stdout);
+    Clock::time_point launched = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("HOME", home, 1);
+        setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
+        setenv("XDG_STATE_HOME", (std::string(home) + "/.local/state").c_str(), 1);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        std::vector<char*> args;
+        for (const std::string& a : command)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    std::vector<Damage> watched;
+    double found = -1;
+    int fd = ConnectionNumber(dpy);
+    while (found < 0 && ms_since(launched) < 10000) {
+        if (!XPending(dpy)) {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(fd, &set);
+            timeval tv = {0, 5000};
+            select(fd + 1, &set, nullptr, nullptr, &tv);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(dpy, &e);
+        if (e.type == CreateNotify && e.xcreatewindow.parent == root) {
+            watched.push_back(XDamageCreate(dpy, e.xcreatewindow.window, XDamageReportNonEmpty));
+        } else if (e.type == damageEvent + XDamageNotify) {
+            auto* d = reinterpret_cast<XDamageNotifyEvent*>(&e);
+            XDamageSubtract(dpy, d->damage, None, None);
+            if (name_of(d->drawable) == title)
+                found = ms_since(launched);
+        }
+    }
+    XSelectInput(dpy, root, NoEventMask);
+    stop(pid);
+    XSync(dpy, False);
+    // The damage records went with the windows of the stopped program.
+    watched.clear();
+    XSync(dpy, False);
+    while (XPending(dpy)) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+    }
+    std::string rm = std::string("rm -rf ") + home;
+    if (system(rm.c_str()) != 0)
+        fprintf(stderr, "could not remove %s\n", home);
+    return found;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -506,6 +606,8 @@ int main(int argc, char** argv)
             stderr, "usage: %s DREKMOR [--rounds N] [--idle SECONDS] [--fight PLAN]\n", argv[0]);
         return 2;
     }
+    if (strcmp(argv[1], "--bare-window") == 0)
+        return bare_window();
     const char* program = argv[1];
     int rounds = 50;
     int idleSeconds = 20;
@@ -534,6 +636,34 @@ int main(int argc, char** argv)
         fprintf(stderr, "the X server lacks XDamage or XTest\n");
         return 1;
     }
+    // Start-up to the dialog's first image against a bare window's, launched
+    // the same way, in turns.
+    {
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        self[n > 0 ? n : 0] = '\0';
+        std::vector<double> dialogTimes, bareTimes;
+        for (int i = 0; i < 7; i++) {
+            double bare = first_image_ms({self, "--bare-window"}, "bare");
+            double dialog = first_image_ms({program, "--seed", "7"}, "Setup Drekmor");
+            if (bare >= 0)
+                bareTimes.push_back(bare);
+            if (dialog >= 0)
+                dialogTimes.push_back(dialog);
+        }
+        auto middle = [](std::vector<double> v) {
+            if (v.empty())
+                return -1.0;
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        double dialog = middle(dialogTimes), bare = middle(bareTimes);
+        printf("startup_first_image_ms %.1f\n", dialog);
+        printf("bare_window_first_image_ms %.1f\n", bare);
+        if (dialog > 0 && bare > 0)
+            printf("ratio.startup_first_image %.2f\n", dialog / bare);
+    }
+
     char home[] = "/tmp/drekmor-e2e-bench-XXXXXX";
     if (!mkdtemp(home))
         return 1;

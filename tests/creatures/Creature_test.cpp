@@ -403,4 +403,44 @@ TEST_F(CreatureTest, KillingAnEarlierCreatureCostsTheNextOneItsTurn)
     (void)skipped;
 }
 
+// The turn finds a level's creatures through the set's index by level: in
+// list order, with a kill on another level still costing the next creature
+// its turn, a creature placed only after it was added, and creatures the
+// game has put on another level.
+TEST_F(CreatureTest, MonstersTurnByLevelKeepsTheListsOrderAndSkips)
+{
+    const int other = level.Level() + 1;
+    std::vector<uint32> turns;
+    Dummy* a = PlaceDummy("a", 2, 2, &turns);
+    Dummy* away = new Dummy("away", &turns);
+    away->pos = Pos(3, 3, other);
+    creatures->Add(away, true);
+    Dummy* killer = PlaceDummy("killer", 4, 2, &turns);
+    Dummy* skipped = PlaceDummy("skipped", 6, 2, &turns);
+    Dummy* late = new Dummy("late", &turns);
+    creatures->Add(late, true);
+    late->pos = Pos(8, 2, level.Level());
+    level.TileAt(late->pos)->creature = late->id;
+    Dummy* arrived = new Dummy("arrived", &turns);
+    arrived->pos = Pos(5, 5, other);
+    creatures->Add(arrived, true);
+    arrived->pos = Pos(8, 4, level.Level());
+    level.TileAt(arrived->pos)->creature = arrived->id;
+    creatures->LevelChanged(arrived);
+    Dummy* left = PlaceDummy("left", 2, 4, &turns);
+    level.TileAt(left->pos)->creature = 0;
+    left->pos = Pos(2, 4, other);
+    creatures->LevelChanged(left);
+    killer->victim = away;
+
+    level.DoAI();
+    EXPECT_EQ(turns, (std::vector<uint32> {a->id, killer->id, late->id, arrived->id}));
+    turns.clear();
+    level.DoAI();
+    EXPECT_EQ(turns, (std::vector<uint32> {a->id, killer->id, skipped->id, late->id, arrived->id}));
+    turns.clear();
+    creatures->DoAI(other);
+    EXPECT_EQ(turns, (std::vector<uint32> {left->id}));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/creatures/World.h"
 
 #include "core/RecordStatus.h"
+#include "tests/dungeon/TextMap.h"
 
 #include <algorithm>
 #include <functional>
@@ -76,6 +77,26 @@ TEST_F(LevelRecordTest, RoundTripOfAFullLevel)
         for (int k = 0; k < a.num_items; k++)
             ASSERT_EQ(a.items[k], b.items[k]) << i;
     }
+}
+
+// A level read over one whose sight was known: what the record holds lit is
+// cleared by the next turn like anything else.
+TEST_F(LevelRecordTest, ClearLitAfterALoadClearsWhatTheRecordHeldLit)
+{
+    // Small, so the second reading is likely to get the first one's memory back.
+    carve_open_level(level, 16, 16, 3);
+    for (int i = 0; i < 16 * 16; i += 5)
+        level.tiles[i].flags |= tile_lit;
+    ASSERT_EQ(level.Save(&scratch.file), 0);
+
+    Dungeon loaded;
+    loaded.Setup(nullptr, creatureInfos, objectInfos, creatures, objects);
+    Load(loaded, 0);
+    loaded.ClearLit();
+    loaded.DoLOS(Pos(8, 8, 3), 2.7f, tile_lit | tile_seen, none);
+    Load(loaded, 0);
+    loaded.ClearLit();
+    EXPECT_EQ(CountMarks(loaded, tile_lit), 0);
 }
 
 TEST_F(LevelRecordTest, WrongMarkAndEmptyStream)

@@ -324,3 +324,45 @@ TEST(DungeonSight, FarColumnsMatchTheDefinition)
 }
 
 } // namespace
+
+// The turn's clearing of what is in sight, by the squares sight lit, leaves
+// every tile as clearing the whole level does: sweeps near the edges, fans,
+// single rays, open doors, and sweeps wide enough that the list is given up.
+TEST(DungeonSight, ClearLitLeavesWhatAWholeClearLeaves)
+{
+    Dungeon listed, whole;
+    for (Dungeon* level : {&listed, &whole}) {
+        srandom(11);
+        level->Generate(nullptr, 1, 128, 128);
+    }
+    ASSERT_EQ(Snapshot(listed), Snapshot(whole));
+    std::vector<Pos> origins;
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++)
+            if (!(listed.TileAt(Pos(x, y, 1))->flags & tile_rock) && random() % 5 == 0)
+                origins.push_back(Pos(x, y, 1));
+    origins.insert(origins.begin() + 3, {Pos(0, 0, 1), Pos(127, 64, 1), Pos(64, 1, 1)});
+    ASSERT_GT(origins.size(), 300u);
+
+    const direction facings[] = {none, up, right, down_left};
+    for (size_t k = 0; k < origins.size(); k++) {
+        const Pos& origin = origins[k];
+        // Now and then a door opens, as the player's step does.
+        if (Tile* door = listed.TileAt(Pos(origin.x + 1, origin.y, 1));
+            door != nullptr && (door->flags & tile_door) && k % 2 == 0) {
+            door->flags |= tile_door_open;
+            whole.TileAt(Pos(origin.x + 1, origin.y, 1))->flags |= tile_door_open;
+        }
+        const float radius = k % 40 == 39 ? 60.0f : 2.7f + float(k % 3);
+        for (Dungeon* level : {&listed, &whole}) {
+            if (level == &listed)
+                level->ClearLit();
+            else
+                level->ClearTileFlags(tile_lit);
+            level->DoLOS(origin, radius, tile_lit | tile_seen, facings[k % 4]);
+            level->DoLOS(origin, radius + 0.9f, tile_seen, none);
+            level->CastRay(origin, Pos(origin.x + 5, origin.y - 3, 1), tile_lit);
+        }
+        ASSERT_EQ(Snapshot(listed), Snapshot(whole)) << "turn " << k;
+    }
+}

@@ -194,3 +194,54 @@ TEST(DrawSquareInBitmap, StoresTheBytesAsGivenAndClipsAtEveryEdge)
     for (int32 i = 0; i < bitmap.BitsLength(); i++)
         ASSERT_EQ(bits[i], 0);
 }
+
+// A map repainted turn after turn, only where squares changed, shows byte
+// for byte what a map painted whole shows: squares seen, doors opened, the
+// player walking (off the tiles at the edge too), scrolls, zooms and a level
+// of another size.
+TEST(MapView, RepaintsOfChangedSquaresMatchAWholePaint)
+{
+    auto same = [](MapView& a, MapView& b) {
+        return memcmp(a.bitmap->Bits(), b.bitmap->Bits(), size_t(a.bitmap->BitsLength())) == 0;
+    };
+    std::unique_ptr<MapView> kept(new_map());
+    srandom(3);
+    {
+        TestLevel world(128, 128, Pos(64, 64, 1));
+        for (int i = 0; i < 128 * 128; i++)
+            world.level.tiles[i].flags = (i % 7 == 0) ? tile_rock : tile_room;
+        Pos center(64, 64, 1);
+        int size = 4;
+        for (int turn = 0; turn < 400; turn++) {
+            SCOPED_TRACE(turn);
+            Pos p = world.player->pos;
+            // Sight marks a patch around the player; now and then a door opens.
+            for (int dy = -3; dy <= 3; dy++)
+                for (int dx = -3; dx <= 3; dx++)
+                    if (Tile* tile = world.level.TileAt(Pos(p.x + dx, p.y + dy, 1)))
+                        tile->flags |= tile_seen;
+            if (turn % 9 == 0)
+                world.At(int(random() % 128), int(random() % 128)).flags = tile_door | tile_seen;
+            Pos next(std::clamp(p.x + int(random() % 3) - 1, 0, 127),
+                std::clamp(p.y + int(random() % 3) - 1, 0, 127), 1);
+            if (world.level.TileAt(next)->creature == 0)
+                world.Place(world.player, next);
+            if (turn % 50 == 49)
+                center = Pos(int(random() % 128), int(random() % 128), 1);
+            if (turn % 70 == 69)
+                size = (int[]) {1, 2, 4, 8, 16}[random() % 5];
+            // Near the map's edges the player is painted past the tiles.
+            if (turn % 25 == 0)
+                center = Pos(world.player->pos.x - 32, world.player->pos.y - 19, 1);
+            kept->UpdateMap(center, size);
+            std::unique_ptr<MapView> fresh(new_map());
+            fresh->UpdateMap(center, size);
+            ASSERT_TRUE(same(*kept, *fresh));
+        }
+    }
+    TestLevel small(40, 30, Pos(5, 5, 1));
+    kept->UpdateMap(Pos(20, 15, 1), 4);
+    std::unique_ptr<MapView> fresh(new_map());
+    fresh->UpdateMap(Pos(20, 15, 1), 4);
+    EXPECT_TRUE(same(*kept, *fresh));
+}
