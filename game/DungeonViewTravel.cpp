@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 bigtime_t travel_step_delay = 40000;
 
@@ -82,6 +83,14 @@ bool monsters_known(const TravelWalk& walk, const Dungeon& level, int32 turns)
     return walk.acted_on == &level && walk.acted_turn == turns;
 }
 
+// The creatures that have hurt the player in the game the view's window plays.
+const std::set<uint32>& foes_of(const BView& view)
+{
+    static const std::set<uint32> none;
+    const MainWindow* window = dynamic_cast<const MainWindow*>(view.Window());
+    return window != nullptr && window->HasGame() ? window->game->record.foes : none;
+}
+
 // The turns of the game the view's window plays.
 int32 turns_played(const BView& view)
 {
@@ -90,10 +99,12 @@ int32 turns_played(const BView& view)
 }
 
 // The nearest creature in sight that may attack: one that hunts (it holds
-// a path), or any at all while the monsters have not shown which they are.
+// a path) or has hurt the player, or any at all while the monsters have not
+// shown which they are.
 // A creature that only wanders, as a calm rat does, is passed by. Null when
 // there is none.
-Creature* nearest_hostile(Dungeon& level, const Creature& player, bool known)
+Creature* nearest_hostile(
+    Dungeon& level, const Creature& player, bool known, const std::set<uint32>& foes)
 {
     if (level.creatures == nullptr)
         return nullptr;
@@ -106,7 +117,7 @@ Creature* nearest_hostile(Dungeon& level, const Creature& player, bool known)
         Tile* tile = level.TileAt(c->pos);
         if (tile == nullptr || tile->creature != c->id || !(tile->flags & tile_lit))
             continue;
-        if (known && !c->HasPath())
+        if (known && !c->HasPath() && foes.count(c->id) == 0)
             continue;
         const int steps
             = std::max(std::abs(c->pos.x - player.pos.x), std::abs(c->pos.y - player.pos.y));
@@ -351,8 +362,8 @@ void DungeonView::StartWalk(bool exploring, Pos goal)
         return;
     if (walk == nullptr)
         walk = std::make_unique<TravelWalk>();
-    if (Creature* foe
-        = nearest_hostile(*level, *player, monsters_known(*walk, *level, turns_played(*this)))) {
+    if (Creature* foe = nearest_hostile(
+            *level, *player, monsters_known(*walk, *level, turns_played(*this)), foes_of(*this))) {
         say(nearby_line(*foe).c_str());
         return;
     }
@@ -382,8 +393,8 @@ void DungeonView::TravelStep(int32 serial)
         StopTravel();
         return;
     }
-    if (Creature* foe
-        = nearest_hostile(*level, *player, monsters_known(*walk, *level, turns_played(*this)))) {
+    if (Creature* foe = nearest_hostile(
+            *level, *player, monsters_known(*walk, *level, turns_played(*this)), foes_of(*this))) {
         StopTravel();
         say(nearby_line(*foe).c_str());
         return;
@@ -427,8 +438,8 @@ void DungeonView::TravelStep(int32 serial)
 
     Tile* here = level->TileAt(player->pos);
     const bool arrived = !walk->exploring && player->pos == walk->goal;
-    if (Creature* foe
-        = nearest_hostile(*level, *player, monsters_known(*walk, *level, turns_played(*this)))) {
+    if (Creature* foe = nearest_hostile(
+            *level, *player, monsters_known(*walk, *level, turns_played(*this)), foes_of(*this))) {
         StopTravel();
         say(nearby_line(*foe).c_str());
         return;

@@ -280,7 +280,10 @@ void MainWindow::MessageReceived(BMessage* message)
             ground_view->MessageReceived(message);
         if (dungeon_view != nullptr)
             dungeon_view->Invalidate();
-        // The map is drawn again only when it changed.
+        // The map takes in what this turn's sight found (the step's own
+        // refresh came before it), and is drawn again only when it changed.
+        if (dungeon_view != nullptr && map_view != nullptr)
+            dungeon_view->UpdateMap();
         if (map_view != nullptr)
             map_view->Refresh();
         break;

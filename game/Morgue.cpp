@@ -46,8 +46,10 @@ void on_blow(const Creature& target, const damage& blow, bool fatal)
     if (source == nullptr)
         return;
     // Kinds by the names the player reads ("white rat"), not the kinds' keys.
-    if (target.id == 1 && source->id != 1)
+    if (target.id == 1 && source->id != 1) {
         record.killer = creature_kind_name(*source);
+        record.foes.insert(source->id);
+    }
     if (fatal && target.id == 1)
         record.items = player_items(target);
     if (fatal && source->id == 1 && target.id != 1)

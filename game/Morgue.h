@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct game_record {
     bool hurt = false;
     int32 hitpoints = 0;
     int32 max_hitpoints = 0;
+    // The creatures that have hurt the player this sitting: whatever it
+    // hunts or not, a player takes such a one for a foe. Not kept in files.
+    std::set<uint32> foes;
 };
 
 // The player's items, one line each, worn ones marked.

@@ -100,11 +100,11 @@ void MapView::UpdateMap(Pos center, int size)
 {
     if (!bitmap->IsValid())
         return;
-    map_serial++;
 
     Dungeon* level = current_dungeon;
     Creature* player = level != nullptr && size > 0 ? level->FindCreature(1) : nullptr;
     if (player == nullptr) {
+        map_serial++;
         memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
         painted_level = nullptr;
         return;
@@ -168,6 +168,9 @@ void MapView::UpdateMap(Pos center, int size)
             && lastY < py + size;
         whole = !covered && reinterpret_cast<const uint32*>(bits)[last] != background;
     }
+    // Whether the map shows anything else now: a turn that saw nothing new
+    // and left the player where it was draws no map again.
+    bool changed = whole;
     if (whole) {
         memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
         painted_words.assign(size_t(iEnd) * size_t(jEnd), 0);
@@ -198,6 +201,7 @@ void MapView::UpdateMap(Pos center, int size)
                 continue;
             painted[i] = word;
             FillSquare(i, j, word, size);
+            changed = true;
         }
     }
 
@@ -210,12 +214,14 @@ void MapView::UpdateMap(Pos center, int size)
         && (!inside || square.x != painted_player_square.x
             || square.y != painted_player_square.y)) {
         // Where the player was, what a whole repaint leaves there.
+        changed = true;
         const int i = painted_player_square.x, j = painted_player_square.y;
         FillSquare(i, j, background, size);
         if (i >= 0 && i < iEnd && j >= 0 && j < jEnd
             && painted_words[size_t(j) * size_t(iEnd) + size_t(i)] != 0)
             FillSquare(i, j, painted_words[size_t(j) * size_t(iEnd) + size_t(i)], size);
     }
+    changed = changed || inside != painted_player;
     if (inside)
         DrawSquareInBitmap(bitmap, square, kPlayer, size);
     painted_player = inside;
@@ -226,7 +232,10 @@ void MapView::UpdateMap(Pos center, int size)
     painted_width = width;
     painted_height = height;
 
-    Invalidate();
+    if (changed) {
+        map_serial++;
+        Invalidate();
+    }
 }
 
 void MapView::Refresh()

@@ -724,3 +724,27 @@ TEST_F(GameTest, DrawingOnlyTheChangesGivesThePictureOfDrawingAll)
         ASSERT_TRUE(headless::wait_idle());
     }
 }
+
+// Catches the map a turn behind the view: after each step the map's picture
+// is what painting it from the level as it now stands gives.
+TEST_F(GameTest, AfterEachStepTheMapShowsWhatSightFound)
+{
+    NewGame(1, 7);
+    const int32 keys[]
+        = {RAW_KEY_KP_6, RAW_KEY_KP_6, RAW_KEY_KP_2, RAW_KEY_KP_2, RAW_KEY_KP_4, RAW_KEY_KP_4,
+            RAW_KEY_KP_8, RAW_KEY_KP_8, RAW_KEY_KP_9, RAW_KEY_KP_3, RAW_KEY_KP_1, RAW_KEY_KP_7};
+    int stale = 0;
+    for (int32 key : keys) {
+        Key(key);
+        if (Player() == nullptr)
+            break;
+        ASSERT_TRUE(window->Lock());
+        BBitmap* bitmap = window->map_view->bitmap;
+        const uint8* bits = static_cast<const uint8*>(bitmap->Bits());
+        std::vector<uint8> shown(bits, bits + bitmap->BitsLength());
+        window->dungeon_view->UpdateMap();
+        stale += shown != std::vector<uint8>(bits, bits + bitmap->BitsLength());
+        window->Unlock();
+    }
+    EXPECT_EQ(stale, 0) << "steps after which the map lagged";
+}

@@ -261,6 +261,53 @@ TEST_F(TravelTest, NoWalkStartsWithAHostileInSight)
     refusedAll("the orc two squares away", At(2, 2));
 }
 
+// A rat that claws the player is a foe from then on, though it hunts not: the
+// walks that took it for calm walked the player into blow after blow.
+TEST_F(TravelTest, ACreatureThatHurtThePlayerStopsTheWalksThoughItHuntsNot)
+{
+    Lay({
+        "############",
+        "#........??#",
+        "#.@......<.#",
+        "#.........>#",
+        "############",
+    });
+    window->Lock();
+    Level()->TileAt(At(9, 2))->flags |= tile_stairs_up;
+    Level()->TileAt(At(10, 3))->flags |= tile_stairs_down;
+    window->Unlock();
+    Watcher* clock = Clock();
+    Creature* rat = PlaceKind("rat_white", At(5, 3));
+    Key(RAW_KEY_KP_5); // the monsters have shown what they are about
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_FALSE(rat->HasPath()) << "a calm rat";
+    window->Lock();
+    damage claw;
+    claw.amount = 1;
+    claw.source = rat;
+    Player()->Damage(claw);
+    window->Unlock();
+    ASSERT_NE(Player(), nullptr);
+
+    const Pos start = Player()->pos;
+    const struct {
+        const char* walk;
+        std::function<void()> start;
+    } walks[] = {
+        {"o", [this] { Key(0, 0, "o"); }},
+        {">", [this] { Key(0, 0, ">"); }},
+        {"click", [this] { ClickSquare(8, 3); }},
+    };
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.walk);
+        const int turns = clock->turns;
+        w.start();
+        EXPECT_EQ(Player()->pos, start) << "no step taken";
+        EXPECT_EQ(clock->turns, turns) << "no turn used";
+        EXPECT_EQ(Newest(), "There is a white rat nearby.");
+    }
+}
+
 // A calm creature in a doorway is no wall: the walk plans through it, since
 // it moves, and only needs its next square free.
 TEST_F(TravelTest, AWalkGoesPastACalmRatInADoorway)
