@@ -15,6 +15,8 @@ struct Xlib {
     decltype(&XInternAtom) internAtom = nullptr;
     decltype(&XChangeProperty) changeProperty = nullptr;
     decltype(&XGetWindowProperty) getProperty = nullptr;
+    decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+    decltype(&XSync) sync = nullptr;
     decltype(&XDefaultRootWindow) defaultRoot = nullptr;
     decltype(&XFree) free = nullptr;
     decltype(&XFlush) flush = nullptr;
@@ -33,10 +35,13 @@ const Xlib& xlib()
             = reinterpret_cast<decltype(l.changeProperty)>(dlsym(so, "XChangeProperty"));
         l.getProperty = reinterpret_cast<decltype(l.getProperty)>(dlsym(so, "XGetWindowProperty"));
         l.defaultRoot = reinterpret_cast<decltype(l.defaultRoot)>(dlsym(so, "XDefaultRootWindow"));
+        l.setErrorHandler
+            = reinterpret_cast<decltype(l.setErrorHandler)>(dlsym(so, "XSetErrorHandler"));
+        l.sync = reinterpret_cast<decltype(l.sync)>(dlsym(so, "XSync"));
         l.free = reinterpret_cast<decltype(l.free)>(dlsym(so, "XFree"));
         l.flush = reinterpret_cast<decltype(l.flush)>(dlsym(so, "XFlush"));
-        l.ok = l.internAtom && l.changeProperty && l.getProperty && l.defaultRoot && l.free
-            && l.flush;
+        l.ok = l.internAtom && l.changeProperty && l.getProperty && l.defaultRoot
+            && l.setErrorHandler && l.sync && l.free && l.flush;
         return l;
     }();
     return x;
@@ -54,6 +59,15 @@ bool x11_of(SDL_Window* window, ::Display** display, ::Window* x)
     *display = info.info.x11.display;
     *x = info.info.x11.window;
     return *display != nullptr;
+}
+
+// Errors while a check window is read: a manager that died leaves its
+// property on the root, naming a window that is gone.
+int gCheckErrors = 0;
+int count_error(::Display*, XErrorEvent*)
+{
+    gCheckErrors++;
+    return 0;
 }
 
 } // namespace
@@ -96,7 +110,16 @@ bool x11_window_manager_runs(SDL_Window* window)
         return ok;
     };
     ::Window root = xlib().defaultRoot(display), ofRoot = 0, ofChild = 0;
-    return child_of(root, &ofRoot) && child_of(ofRoot, &ofChild) && ofChild == ofRoot;
+    if (!child_of(root, &ofRoot))
+        return false;
+    // Only this thread speaks to the server: the handler is ours for the while.
+    xlib().sync(display, False);
+    gCheckErrors = 0;
+    auto previous = xlib().setErrorHandler(count_error);
+    bool named = child_of(ofRoot, &ofChild);
+    xlib().sync(display, False);
+    xlib().setErrorHandler(previous);
+    return gCheckErrors == 0 && named && ofChild == ofRoot;
 }
 
 } // namespace kit
