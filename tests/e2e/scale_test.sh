@@ -122,8 +122,27 @@ d=$(near "$work/view.png" "$work/planned-view.png")
 
 xdotool key F11
 wait_size "$game" 800 600 || fail "F11 again did not give the window back"
+# Resized freely, to 1.5×: the frame fills the window, and the size is kept.
+xdotool windowsize "$game" 1200 900
+wait_size "$game" 1200 900 || fail "the window did not take 1200 × 900 (it snapped)"
+sleep 0.7
+import -window "$game" "$work/resized.png"
+convert "$work/resized.png" -filter box -resize '800x600!' "$work/resized-x1.png"
+d=$(near "$work/resized-x1.png" "$work/planned.png")
+[ "$d" -le 2400 ] || fail "at 1200 × 900 the frame differs from the 1× picture in $d pixels"
+cp "$work/resized.png" "$work/screen.png" && shot resized-1.5
 xdotool key ctrl+q
 game_ended
+grep -q '^window_size = 1200x900$' "$XDG_CONFIG_HOME/drekmor/drekmor.conf" \
+  || fail "the size was not kept: $(cat "$XDG_CONFIG_HOME/drekmor/drekmor.conf")"
+# The next start opens every window at that factor: the dialog too.
+start_game --seed "$seed"
+setup=$(game_window "Setup Drekmor")
+wait_size "$setup" 527 527 || fail "the new-game dialog did not open at 1.5×"
+kill "$game_pid" 2> /dev/null || true
+wait "$game_pid" 2> /dev/null || true
+game_pid=
+rm "$XDG_CONFIG_HOME/drekmor/drekmor.conf"
 
 # --- without a window manager ------------------------------------------------
 kill "$wm"
