@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -105,6 +106,26 @@ TEST(ScaledCopyTest, SharpScalingKeepsSquaresAndBlendsOnlyAtTheirEdges)
                     wrongCentres += at_pixel(px, py) != square(x, y);
                 }
         EXPECT_EQ(wrongCentres, 0);
+        // Even: across a row of squares each covers about f screen pixels, as
+        // its share of the pixels it is blended into (nearest neighbour would
+        // make some one pixel wide and others two, which shimmers as they move).
+        if (f >= 1.5) {
+            int32 py = at.y + int32(std::floor(3.5 * sy));
+            std::vector<double> ink(size_t(fw), 0.0);
+            for (int32 u = 0; u < at.width; u++) {
+                int32 x0 = int32(std::floor(u / sx)), x1 = int32(std::ceil((u + 1) / sx)) - 1;
+                int32 got = channel(at_pixel(at.x + u, py), 16);
+                int32 c0 = channel(square(x0, 3), 16), c1 = channel(square(x1, 3), 16);
+                double share = x0 == x1 ? 1.0 : double(got - c1) / double(c0 - c1);
+                ink[size_t(x0)] += share;
+                if (x1 != x0)
+                    ink[size_t(x1)] += 1.0 - share;
+            }
+            double worst = 0;
+            for (int32 x = 1; x < fw - 1; x++)
+                worst = std::max(worst, std::fabs(ink[size_t(x)] - sx));
+            EXPECT_LT(worst, 0.25) << "squares are uneven in width";
+        }
         // A screen pixel wholly inside one square is that square's colour;
         // any other lies between its neighbours' colours; nothing outside
         // the frame is written.
