@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kit {
 
 namespace {
@@ -61,11 +65,78 @@ inline uint32 blend(uint32 a, uint32 b, uint32 w)
     return rb | (ag << 8);
 }
 
-void blend_row(const uint32* in, const std::vector<Tap>& columns, uint32* out)
+// A weight as four 16-bit lanes, one for each byte of a pixel.
+inline uint64_t wide_weight(uint32 w)
 {
-    for (const Tap& t : columns)
-        *out++ = t.weight == 0 ? in[t.first] : blend(in[t.first], in[t.second], t.weight);
+    return uint64_t(w) * 0x0001000100010001ull;
 }
+
+// out[i] = blend(a[i], b[i], weight of i), the weights as wide_weight gives
+// them, `step` 1 for one a pixel or 0 for one for all. Four pixels at a time
+// in 16-bit lanes (a product is below 2^16 since the weights sum to 256).
+void blend_span(const uint32* __restrict a, const uint32* __restrict b,
+    const uint64_t* __restrict weights, size_t step, uint32* __restrict out, size_t n)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    for (; i + 4 <= n; i += 4) {
+        __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        __m128i wlo = _mm_set_epi64x(int64_t(weights[(i + 1) * step]), int64_t(weights[i * step]));
+        __m128i whi
+            = _mm_set_epi64x(int64_t(weights[(i + 3) * step]), int64_t(weights[(i + 2) * step]));
+        __m128i lo
+            = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), _mm_sub_epi16(full, wlo)),
+                _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wlo));
+        __m128i hi
+            = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), _mm_sub_epi16(full, whi)),
+                _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), whi));
+        __m128i packed = _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+    }
+#endif
+    for (; i < n; i++)
+        out[i] = blend(a[i], b[i], uint32(weights[i * step] & 0xFFFF));
+}
+
+// The columns' taps as arrays: the two pixels of each are gathered, then
+// blended as plain rows.
+struct ColumnTaps {
+    std::vector<int32> first, second;
+    std::vector<uint64_t> weight;
+    std::vector<uint32> a, b;
+
+    void Set(const std::vector<Tap>& taps)
+    {
+        size_t n = taps.size();
+        first.resize(n);
+        second.resize(n);
+        weight.resize(n);
+        a.resize(n);
+        b.resize(n);
+        for (size_t i = 0; i < n; i++) {
+            first[i] = taps[i].first;
+            second[i] = taps[i].second;
+            weight[i] = wide_weight(taps[i].weight);
+        }
+    }
+
+    void Row(const uint32* __restrict in, uint32* __restrict out)
+    {
+        size_t n = first.size();
+        uint32* __restrict pa = a.data();
+        uint32* __restrict pb = b.data();
+        const int32* f = first.data();
+        const int32* s = second.data();
+        for (size_t i = 0; i < n; i++) {
+            pa[i] = in[f[i]];
+            pb[i] = in[s[i]];
+        }
+        blend_span(pa, pb, weight.data(), 1, out, n);
+    }
+};
 
 PixelRect copy_whole(
     const uint32* frame, int32 f, const FramePlacement& at, PixelRect r, uint32* to, int32 toPitch)
@@ -107,10 +178,12 @@ PixelRect copy_sharp(
     const uint32* frame, const FramePlacement& at, PixelRect r, uint32* to, int32 toPitch)
 {
     thread_local std::vector<Tap> columns, rows;
+    thread_local ColumnTaps across;
     thread_local std::vector<uint32> lines[2];
     thread_local int32 held[2];
     taps(at.frameWidth, at.width, r.x - at.x, r.x + r.w - at.x, &columns);
     taps(at.frameHeight, at.height, r.y - at.y, r.y + r.h - at.y, &rows);
+    across.Set(columns);
     for (auto& l : lines)
         l.resize(size_t(r.w));
     held[0] = held[1] = -1;
@@ -123,7 +196,7 @@ PixelRect copy_sharp(
                 return lines[i].data();
         int32 i = next;
         next ^= 1;
-        blend_row(frame + size_t(sy) * size_t(at.frameWidth), columns, lines[i].data());
+        across.Row(frame + size_t(sy) * size_t(at.frameWidth), lines[i].data());
         held[i] = sy;
         return lines[i].data();
     };
@@ -138,8 +211,8 @@ PixelRect copy_sharp(
         }
         const uint32* a = line(t.first);
         const uint32* b = line(t.second);
-        for (int32 x = 0; x < r.w; x++)
-            out[x] = blend(a[x], b[x], t.weight);
+        uint64_t w = wide_weight(t.weight);
+        blend_span(a, b, &w, 0, out, size_t(r.w));
     }
     return r;
 }
