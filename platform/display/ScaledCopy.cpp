@@ -161,15 +161,26 @@ PixelRect copy_whole(
             memcpy(out, in + sx0, size_t(r.w) * 4);
             continue;
         }
+        // A block cut by the rectangle's left edge, whole blocks, one cut by
+        // its right edge.
         int32 x = r.x;
         int32 end = r.x + r.w;
-        while (x < end) {
-            int32 sx = (x - at.x) / f;
-            int32 blockEnd = std::min(end, at.x + (sx + 1) * f);
-            uint32 v = in[sx];
-            for (; x < blockEnd; x++)
-                *out++ = v;
+        int32 sx = sx0;
+        if ((r.x - at.x) % f != 0) {
+            for (int32 cut = std::min(end, at.x + (sx + 1) * f); x < cut; x++)
+                *out++ = in[sx];
+            sx++;
         }
+        if (f == 2) {
+            for (; x + 2 <= end; x += 2, sx++, out += 2)
+                out[0] = out[1] = in[sx];
+        } else {
+            for (; x + f <= end; x += f, sx++, out += f)
+                for (int32 k = 0; k < f; k++)
+                    out[k] = in[sx];
+        }
+        for (; x < end; x++)
+            *out++ = in[sx];
     }
     return r;
 }
