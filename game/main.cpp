@@ -151,8 +151,9 @@ void usage(FILE* out)
         "  --version    show the version and exit\n"
         "\n"
         "Environment:\n"
-        "  DREKMOR_SCALE=N               a whole factor (1 to 4) for every window;\n"
-        "                                by default the largest that fits the screen\n"
+        "  DREKMOR_SCALE=N               a factor (1 to 4, such as 2 or 1.5) for every\n"
+        "                                window; by default the size last given to the\n"
+        "                                game's window, or a whole one that fits the screen\n"
         "  DREKMOR_RENDERER=accelerated  show frames through SDL's renderer (OpenGL)\n"
         "                                instead of the window's own surface\n"
         "F11 switches to full screen and back.\n");
