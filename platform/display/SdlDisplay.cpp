@@ -348,6 +348,17 @@ void SdlDisplay::NoteArea(int32 id, Native& n)
         record->SetShownArea(area);
 }
 
+void SdlDisplay::Resize(Native& n, const DisplayWindow& record)
+{
+    int width = 0, height = 0, now_w = 0, now_h = 0;
+    OpeningSize(record, &width, &height);
+    SDL_GetWindowSize(n.window, &now_w, &now_h);
+    if (width == now_w && height == now_h)
+        return;
+    SDL_SetWindowSize(n.window, width, height);
+    Place(n);
+}
+
 void SdlDisplay::NoteOwnSize(int32 id, Native& n)
 {
     Uint32 flags = SDL_GetWindowFlags(n.window);
@@ -450,6 +461,10 @@ void SdlDisplay::Sync()
             if (w->shown != n.shown) {
                 n.shown = w->shown;
                 if (n.shown) {
+                    // A dialog shown again has the size of what it opens
+                    // over now (the game may have gone full screen meanwhile).
+                    if (n.dialog)
+                        Resize(n, *w);
                     // A window that comes up takes the keyboard, as
                     // window managers do.
                     SDL_ShowWindow(n.window);

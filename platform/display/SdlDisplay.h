@@ -139,6 +139,8 @@ private:
     // Tells the window's record where the window is on the screen, for
     // placing dialogs over it (full screen, scaled).
     void NoteArea(int32 id, Native& n);
+    // Sizes a hidden window to its opening size (registry and record locked).
+    void Resize(Native& n, const DisplayWindow& record);
     // After a resize by the user or the window manager: the size of a
     // window of its own (neither maximized nor full screen), for its record.
     void NoteOwnSize(int32 id, Native& n);
