@@ -3,6 +3,7 @@
 // text, and a whole frame put on screen.
 #include "platform/display/Display.h"
 #include "platform/display/Headless.h"
+#include "platform/display/ScaledCopy.h"
 #include "platform/interface/Bitmap.h"
 #include "platform/interface/Font.h"
 #include "platform/interface/View.h"
@@ -90,5 +91,46 @@ void BM_PresentFrame(benchmark::State& state)
     state.SkipWithError(("SDL cannot present: " + why).c_str());
 }
 BENCHMARK(BM_PresentFrame);
+
+// A turn's change, the dungeon view (484 × 389 at 18, 17 of the 800 × 600
+// frame), scaled into a full-screen window's pixels at factor/100: 1×, the
+// sharp 1.8× of 1920 × 1080 and the whole 2×. Our copy only, no display.
+void BM_ScaledCopy(benchmark::State& state)
+{
+    std::vector<uint32> frame(800 * 600);
+    for (size_t i = 0; i < frame.size(); i++)
+        frame[i] = 0xFF000000u | uint32(i * 2654435761u >> 8);
+    kit::FramePlacement at = kit::place_at(800, 600, double(state.range(0)) / 100);
+    std::vector<uint32> screen(size_t(at.width) * size_t(at.height));
+    BRect view(18, 17, 501, 405);
+    for (auto _ : state) {
+        kit::copy_scaled(frame.data(), view, at, screen.data(), at.width * 4, at.width, at.height);
+        benchmark::DoNotOptimize(screen.data());
+    }
+}
+BENCHMARK(BM_ScaledCopy)->ArgName("factor%")->Arg(100)->Arg(180)->Arg(200);
+
+// The same change through the window-surface path, at factor/100: copied,
+// scaled and sent to the X server (SDL's dummy driver when there is no
+// display).
+void BM_PresentScaled(benchmark::State& state)
+{
+    if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::vector<uint32> frame(800 * 600);
+    for (size_t i = 0; i < frame.size(); i++)
+        frame[i] = 0xFF000000u | uint32(i * 2654435761u >> 8);
+    std::string why;
+    std::unique_ptr<kit::FramePresenter> presenter
+        = kit::FramePresenter::Create(800, 600, &why, double(state.range(0)) / 100);
+    if (!presenter) {
+        state.SkipWithError(("SDL cannot present: " + why).c_str());
+        return;
+    }
+    state.SetLabel("SDL");
+    for (auto _ : state)
+        presenter->Present(frame.data(), BRect(18, 17, 501, 405));
+}
+BENCHMARK(BM_PresentScaled)->ArgName("factor%")->Arg(100)->Arg(180)->Arg(200);
 
 } // namespace

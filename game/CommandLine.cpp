@@ -27,9 +27,10 @@ const command_row kOptions[] = {
 
 const command_row kEnvironment[] = {
     {"DREKMOR_SCALE=N",
-        "a whole factor (1 to 4) for every window;\nby default the largest that fits the screen",
-        "Maximized or full screen, the game is shown at the largest whole factor that fits, "
-        "centred on black."},
+        "a factor (1 to 4, such as 2 or 1.5) for every\nwindow; by default the size last given to "
+        "the\ngame's window, or a whole one that fits the screen",
+        "Maximized, resized or full screen, the game is shown at the largest size that fits with "
+        "its aspect kept, centred on black, sharp at factors that are not whole."},
     {"DREKMOR_RENDERER=accelerated",
         "show frames through SDL's renderer (OpenGL)\ninstead of the window's own surface",
         "Worth it only with a real GPU."},

@@ -66,6 +66,9 @@ private:
 // itself and renamed into place, so a failed write leaves the old one.
 // When it does not exist yet, the settings of earlier versions (attributes
 // of Drekmor.settings, drekmor/settings) are carried into it once.
+// The main window's size on screen when the game last closed, "1200x900".
+constexpr const char* kWindowSizeKey = "window_size";
+
 class DkTextSettings {
 public:
     DkTextSettings() = default;

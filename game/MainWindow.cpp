@@ -408,6 +408,9 @@ MainWindow::~MainWindow()
     DkSettings settings("Drekmor.settings");
     BRect frame = Frame();
     settings.SetBRect("mainwindow_rect", &frame);
+    int32 w = 0, h = 0;
+    if (OwnSize(&w, &h))
+        DkTextSettings().Set({{kWindowSizeKey, std::to_string(w) + "x" + std::to_string(h)}});
 
     delete save_panel;
     delete open_panel;

@@ -8,6 +8,7 @@
 #include "game/MainWindow.h"
 
 #include "core/GameMessage.h"
+#include "game/DkSettings.h"
 #include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/KeyBindings.h"
@@ -21,6 +22,9 @@
 #include "ui/MapView.h"
 #include "ui/PlayerView.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 constexpr BRect kPlayerFrame(18, 425, 501, 583);
@@ -28,6 +32,20 @@ constexpr BRect kInfoFrame(522, 192, 784, 405);
 constexpr BRect kMapFrame(522, 17, 784, 175);
 constexpr BRect kGroundFrame(522, 425, 784, 583);
 constexpr BRect kDungeonFrame(18, 17, 501, 405);
+
+// The size the window had on screen when the game last closed: it opens at
+// it again (the frame shown at the largest size that fits, as when resized).
+void open_at_kept_size(BWindow* window)
+{
+    std::string kept;
+    int w = 0, h = 0;
+    char more = 0;
+    if (!DkTextSettings().Get(kWindowSizeKey, &kept)
+        || sscanf(kept.c_str(), "%dx%d%c", &w, &h, &more) != 2 || w < 1 || h < 1 || w > 65536
+        || h > 65536)
+        return;
+    window->SetOpeningSize(w, h);
+}
 
 } // namespace
 
@@ -39,6 +57,7 @@ MainWindow::MainWindow(BRect frame)
       game(std::make_unique<Game>(nullptr, nullptr, nullptr))
 {
     load_key_bindings();
+    open_at_kept_size(this);
 
     add_key_shortcuts(this, key_window, this);
 

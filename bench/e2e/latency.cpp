@@ -9,7 +9,11 @@
 // (from /proc, over scripted turns), what it does when idle (frames and wake-ups per thread), and
 // its resident memory at the dialog and in a 19-level game.
 //
-//     bench_e2e_latency DREKMOR [--rounds N] [--idle SECONDS] [--fight PLAN]
+//     bench_e2e_latency DREKMOR [--rounds N] [--idle SECONDS] [--fight PLAN] [--fullscreen 1]
+//
+// With --fullscreen 1 the game is put full screen (F11) before anything is
+// timed, and the floor is a bare window of the screen's size putting an
+// image of that size.
 //
 // Prints one line per figure, "name value", for bench/e2e/run.sh to tabulate.
 // A key whose frame never comes counts as a miss, not as a time.
@@ -342,30 +346,37 @@ void sample(Samples* s, Window w, Clock::time_point sent, double quietMs = 40)
     }
 }
 
-// The floor: a bare window that puts one 800 × 600 image per key it gets.
+// The floor: a bare window that puts one image of its size (800 × 600, or
+// the screen's) per key it gets.
 struct Floor {
     Window window = 0;
     GC gc = nullptr;
     XImage* image = nullptr;
     std::vector<uint32_t> pixels[2];
     int shown = 0;
+    int width = 800;
+    int height = 600;
 
-    bool Open()
+    bool Open(bool screenSized)
     {
         int screen = DefaultScreen(dpy);
-        window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 900, 0, 800, 600, 0,
-            BlackPixel(dpy, screen), BlackPixel(dpy, screen));
+        if (screenSized) {
+            width = DisplayWidth(dpy, screen);
+            height = DisplayHeight(dpy, screen);
+        }
+        window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), screenSized ? 0 : 900, 0,
+            unsigned(width), unsigned(height), 0, BlackPixel(dpy, screen), BlackPixel(dpy, screen));
         XStoreName(dpy, window, "floor");
         XSelectInput(dpy, window, KeyPressMask | ExposureMask);
         XMapWindow(dpy, window);
         gc = XCreateGC(dpy, window, 0, nullptr);
         for (int k = 0; k < 2; k++) {
-            pixels[k].resize(800 * 600);
+            pixels[k].resize(size_t(width) * size_t(height));
             for (size_t i = 0; i < pixels[k].size(); i++)
                 pixels[k][i] = uint32_t(i * 2654435761u >> 8) ^ (k ? 0xffffffu : 0);
         }
         image = XCreateImage(dpy, DefaultVisual(dpy, screen), 24, ZPixmap, 0,
-            reinterpret_cast<char*>(pixels[0].data()), 800, 600, 32, 0);
+            reinterpret_cast<char*>(pixels[0].data()), unsigned(width), unsigned(height), 32, 0);
         XSync(dpy, False);
         return image != nullptr;
     }
@@ -389,7 +400,7 @@ struct Floor {
             if (e.type == KeyPress && e.xkey.window == window && !drawn) {
                 shown ^= 1;
                 image->data = reinterpret_cast<char*>(pixels[shown].data());
-                XPutImage(dpy, window, gc, image, 0, 0, 0, 0, 800, 600);
+                XPutImage(dpy, window, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
                 XFlush(dpy);
                 drawn = true;
             } else if (e.type == damageEvent + XDamageNotify
@@ -612,6 +623,7 @@ int main(int argc, char** argv)
     int rounds = 50;
     int idleSeconds = 20;
     const char* fightPlan = nullptr;
+    bool fullscreen = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "--rounds") == 0)
             rounds = atoi(argv[i + 1]);
@@ -619,6 +631,8 @@ int main(int argc, char** argv)
             idleSeconds = atoi(argv[i + 1]);
         else if (strcmp(argv[i], "--fight") == 0)
             fightPlan = argv[i + 1];
+        else if (strcmp(argv[i], "--fullscreen") == 0)
+            fullscreen = atoi(argv[i + 1]) != 0;
     }
     Fight plan;
     if (fightPlan && !read_fight(fightPlan, &plan)) {
@@ -691,9 +705,17 @@ int main(int argc, char** argv)
     printf("rss_game1_mb %.1f\n", rss_mb(pid));
     printf("threads_game %d\n", count_threads(pid));
 
+    if (fullscreen) {
+        focus(game);
+        press(XK_F11);
+        usleep(1000000);
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, game, &a))
+            printf("fullscreen_size %dx%d\n", a.width, a.height);
+    }
     Damage gameDamage = XDamageCreate(dpy, game, XDamageReportNonEmpty);
     Floor floor;
-    if (!floor.Open())
+    if (!floor.Open(fullscreen))
         return 1;
     Damage floorDamage = XDamageCreate(dpy, floor.window, XDamageReportNonEmpty);
     usleep(300000);

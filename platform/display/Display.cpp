@@ -248,11 +248,43 @@ BRect DisplayWindow::ShownArea() const
     return shownArea.IsValid() ? shownArea : screenFrame;
 }
 
-int32 Display::OpeningFactor(int32 w, int32 h) const
+double Display::Factor() const
 {
-    BRect screen = ScreenFrame();
-    return window_factor(
-        w, h, int32(screen.Width()) + 1, int32(screen.Height()) + 1, asked_factor());
+    std::lock_guard<std::mutex> lock(fRegistryLock);
+    return FactorLocked();
+}
+
+double Display::FactorLocked() const
+{
+    double asked = asked_factor();
+    BRect screen = fScreen;
+    int32 w = int32(screen.Width()) + 1, h = int32(screen.Height()) + 1;
+    if (asked > 0)
+        return window_factor(w, h, asked);
+    double set = fFactor.load();
+    return set > 0 ? std::clamp(set, 1.0, kMaxFactor) : window_factor(w, h, 0);
+}
+
+void Display::SetFactor(double factor)
+{
+    fFactor.store(factor);
+}
+
+void DisplayWindow::SetOpeningSize(int32 w, int32 h)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    openingWidth = std::max<int32>(0, w);
+    openingHeight = std::max<int32>(0, h);
+}
+
+bool DisplayWindow::OwnSize(int32* w, int32* h) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (ownWidth <= 0 || ownHeight <= 0)
+        return false;
+    *w = ownWidth;
+    *h = ownHeight;
+    return true;
 }
 
 void DisplayWindow::Activate()

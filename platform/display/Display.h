@@ -65,6 +65,13 @@ public:
     // in full screen. Before the back end says, the frame itself.
     void SetShownArea(BRect area);
     BRect ShownArea() const;
+    // The size, in screen pixels, the window is to open at (its frame shown
+    // at the largest size that fits in it); 0 × 0: at the display's factor.
+    // Set before the window is first shown.
+    void SetOpeningSize(int32 width, int32 height);
+    // The size it last had as a window of its own (not full screen nor
+    // maximized); false before it was shown.
+    bool OwnSize(int32* width, int32* height) const;
     // Raises the window and gives it the keyboard (any thread).
     void Activate();
 
@@ -114,6 +121,10 @@ public:
     std::string title;
     BRect screenFrame;
     BRect shownArea; // invalid until the back end sets it
+    int32 openingWidth = 0; // SetOpeningSize
+    int32 openingHeight = 0;
+    int32 ownWidth = 0; // OwnSize, set by the back end
+    int32 ownHeight = 0;
     bool dialog = false;
     void* native = nullptr; // the back end's own data; main thread only
 
@@ -192,8 +203,13 @@ public:
         std::lock_guard<std::mutex> lock(fRegistryLock);
         return fScreen;
     }
-    // The whole factor a new window of w × h opens at on that screen.
-    int32 OpeningFactor(int32 w, int32 h) const;
+    // The factor every window opens at, dialogs and the game alike:
+    // DREKMOR_SCALE, else the size the game's window was last given, else
+    // what the screen fits (window_factor). It follows a window of the game
+    // as the user resizes it or puts it full screen, so what opens over it
+    // has the size it has.
+    double Factor() const;
+    void SetFactor(double factor);
 
     // Any thread: the picture every window shows as its icon (copied; B_RGB32
     // or B_RGBA32). Windows made later get it too.
@@ -222,6 +238,9 @@ protected:
     std::atomic<int32> fKeyWindow {-1};
     BRect fScreen {0, 0, 1023, 767};
     std::atomic<bool> fSharesFrames {false};
+    std::atomic<double> fFactor {0}; // 0: not set, the screen's
+    // Factor, with the registry locked.
+    double FactorLocked() const;
 
 private:
     mutable std::mutex fIconLock;
@@ -244,12 +263,13 @@ bool headless_requested();
 void close_display();
 
 // Puts frames on screen as a shown window does (its surface, or SDL's
-// renderer with DREKMOR_RENDERER=accelerated); made for measuring that path.
-// Needs SDL video (any driver).
+// renderer with DREKMOR_RENDERER=accelerated), at a factor; made for
+// measuring that path. Needs SDL video (any driver).
 class FramePresenter {
 public:
     virtual ~FramePresenter() = default;
-    static std::unique_ptr<FramePresenter> Create(int32 width, int32 height, std::string* reason);
+    static std::unique_ptr<FramePresenter> Create(
+        int32 width, int32 height, std::string* reason, double factor = 1);
     // Uploads the rows of `changed` of a width × height frame and presents.
     virtual void Present(const uint32* pixels, BRect changed) = 0;
 };

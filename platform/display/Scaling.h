@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Kit-internal: where a window's frame goes on screen, and at what size.
 //
-// Frames are shown at a whole factor only, so every pixel of the frame is a
-// square of factor × factor screen pixels. A window larger than its frame at
-// that factor (maximized, full screen) shows it centred on black. Presenting
-// and mapping the pointer back read the same placement.
+// Terms. The frame is the window's w × h pixels as its views draw them; it is
+// shown at a factor, w·factor × h·factor screen pixels, with its aspect
+// kept. A window larger than that (maximized, full screen, resized freely)
+// shows the frame at the largest size that fits, centred on black. At a
+// whole factor every frame pixel is a square of screen pixels (pixel-exact);
+// at any other the copy smooths the edges between them (ScaledCopy.h).
+//
+// Every mapping between window pixels and frame points goes through
+// FramePlacement, so the present, the pointer, drags and dialogs agree.
 #pragma once
 
 #include "platform/interface/Point.h"
@@ -15,35 +20,52 @@ namespace kit {
 // The size every factor is a multiple of: the game's window.
 constexpr int32 kReferenceWidth = 800;
 constexpr int32 kReferenceHeight = 600;
-constexpr int32 kMaxFactor = 4;
+constexpr double kMaxFactor = 4;
 
 struct FramePlacement {
-    int32 factor = 1;
     int32 x = 0; // the frame's top left corner in the window
     int32 y = 0;
+    int32 width = 0; // its size on screen
+    int32 height = 0;
+    int32 frameWidth = 0;
+    int32 frameHeight = 0;
 
-    // The frame point under a window pixel; outside the frame on the black
-    // border, as the pointer may be.
+    double Factor() const;
+    // The factor when it is whole (every frame pixel a square), else 0.
+    int32 WholeFactor() const;
+    // The frame point under a window pixel (by its centre); outside the
+    // frame on the black border, as the pointer may be.
     BPoint ToFrame(int32 windowX, int32 windowY) const;
+    // The first window column (row) that shows frame column (row) `frame`:
+    // ToFrame of it answers `frame` again.
+    int32 WindowX(int32 frameX) const;
+    int32 WindowY(int32 frameY) const;
 };
 
+// A w × h frame at `factor` (sides rounded), its corner at (x, y).
+FramePlacement place_at(int32 w, int32 h, double factor, int32 x = 0, int32 y = 0);
+
 // A w × h frame in a window of areaWidth × areaHeight pixels: the largest
-// whole factor that fits (at least 1), centred.
+// size that fits with the aspect kept (never below 1×), centred. A window
+// still smaller than its frame shows its top left part.
 FramePlacement place_frame(int32 w, int32 h, int32 areaWidth, int32 areaHeight);
 
-// The factor a new w × h window opens at on a screen whose usable part is
-// screenWidth × screenHeight: the largest at which the reference size, with
-// about 10 % for panels and title bars, fits; `asked` (from DREKMOR_SCALE,
-// 0 when not set) wins over that. Never more than the window fits, never
-// less than 1.
-int32 window_factor(int32 w, int32 h, int32 screenWidth, int32 screenHeight, int32 asked);
+// A side at a factor, as windows are sized.
+int32 scaled_side(int32 side, double factor);
 
-// The factor a window the user resized to width × height snaps to: the
-// nearest whole one, at least 1 and at most what the screen fits.
-int32 snapped_factor(
-    int32 w, int32 h, int32 width, int32 height, int32 screenWidth, int32 screenHeight);
+// The factor windows open at on a screen whose usable part is screenWidth ×
+// screenHeight. Not asked (0): the largest whole one at which the reference
+// size, with about 10 % for panels and title bars, fits. Asked (from
+// DREKMOR_SCALE): that one, but never more than the reference size fits.
+// Never less than 1.
+double window_factor(int32 screenWidth, int32 screenHeight, double asked);
 
-// DREKMOR_SCALE as a factor; 0 when not set or no number from 1 to 4.
-int32 asked_factor();
+// A factor as DREKMOR_SCALE writes it: a decimal number from 1 to 4 ("2",
+// "1.5"; a point, whatever the locale). False for anything else.
+bool parse_factor(const char* text, double* factor);
+
+// DREKMOR_SCALE as a factor; 0 when not set. A value that is no factor from
+// 1 to 4 counts as not set and is said on standard error, once.
+double asked_factor();
 
 } // namespace kit

@@ -85,14 +85,15 @@ bool takes_frame_pixels(const SDL_Surface* surface)
 
 // Copies `area` of a frame into `surface`; answers the surface pixels written.
 PixelRect frame_to_surface(
-    const uint32* frame, int32 width, int32 height, BRect area, Placement at, SDL_Surface* surface)
+    const uint32* frame, BRect area, const FramePlacement& at, SDL_Surface* surface)
 {
+    int32 width = at.frameWidth, height = at.frameHeight;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return PixelRect();
     PixelRect r;
     if (takes_frame_pixels(surface)) {
-        r = copy_scaled(frame, width, height, area, at, static_cast<uint32*>(surface->pixels),
-            surface->pitch, surface->w, surface->h);
+        r = copy_scaled(frame, area, at, static_cast<uint32*>(surface->pixels), surface->pitch,
+            surface->w, surface->h);
     } else {
         // Another pixel format: SDL converts while it scales.
         area = area & BRect(0, 0, float(width - 1), float(height - 1));
@@ -102,8 +103,10 @@ PixelRect frame_to_surface(
         if (from && r.w > 0) {
             SDL_Rect src
                 = {int(area.left), int(area.top), int(area.Width()) + 1, int(area.Height()) + 1};
-            SDL_Rect dst = {at.x0 + src.x * at.factor, at.y0 + src.y * at.factor, src.w * at.factor,
-                src.h * at.factor};
+            // FIXME: nearest neighbour at factors that are not whole; no
+            // X server we know of offers such a format to a window.
+            int32 x0 = at.WindowX(src.x), y0 = at.WindowY(src.y);
+            SDL_Rect dst = {x0, y0, at.WindowX(src.x + src.w) - x0, at.WindowY(src.y + src.h) - y0};
             SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
             SDL_BlitScaled(from, &src, surface, &dst);
         }
@@ -232,23 +235,35 @@ void SdlDisplay::Pump(bigtime_t timeout)
     Sync();
 }
 
-int32 SdlDisplay::ScaleFor(int32 w, int32 h)
+void SdlDisplay::OpeningSize(const DisplayWindow& record, int* width, int* height)
 {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-        return 1;
-    return window_factor(w, h, usable.w, usable.h, asked_factor());
+    int32 w = record.width, h = record.height;
+    if (!record.dialog && record.openingWidth > 0 && record.openingHeight > 0) {
+        *width = std::max(record.openingWidth, w);
+        *height = std::max(record.openingHeight, h);
+        return;
+    }
+    double factor = FactorLocked(); // Sync holds the registry
+    if (record.dialog) {
+        // Over its window, at the size that window shows its frame.
+        int32 parent = ParentFor(record.Id());
+        if (parent >= 0)
+            factor = std::max(1.0, fNatives[parent].place.Factor());
+    }
+    *width = scaled_side(w, factor);
+    *height = scaled_side(h, factor);
 }
 
 bool SdlDisplay::Create(Native& n, const DisplayWindow& record)
 {
     int32 w = record.width, h = record.height;
-    n.scale = ScaleFor(w, h);
     n.dialog = record.dialog;
     int x = int(record.screenFrame.left), y = int(record.screenFrame.top);
+    int shownWidth = w, shownHeight = h;
+    OpeningSize(record, &shownWidth, &shownHeight);
     Uint32 flags = SDL_WINDOW_HIDDEN | (n.dialog ? 0 : SDL_WINDOW_RESIZABLE);
-    n.window = SDL_CreateWindow(
-        shown_title(record.title).c_str(), x, y, w * n.scale, h * n.scale, flags);
+    n.window
+        = SDL_CreateWindow(shown_title(record.title).c_str(), x, y, shownWidth, shownHeight, flags);
     if (!n.window)
         return false;
     n.width = w;
@@ -278,8 +293,8 @@ bool SdlDisplay::Create(Native& n, const DisplayWindow& record)
         if (parent >= 0)
             SDL_SetWindowModalFor(n.window, fNatives[parent].window);
     } else {
+        // Freely resized, never below 1×.
         SDL_SetWindowMinimumSize(n.window, w, h);
-        x11_size_in_steps(n.window, w, h);
     }
     Place(n);
     return true;
@@ -297,14 +312,20 @@ int32 SdlDisplay::ParentFor(int32 id)
     return -1;
 }
 
-void SdlDisplay::Place(Native& n)
+void SdlDisplay::Place(Native& n, bool byUser)
 {
     int w = 0, h = 0;
     SDL_GetWindowSize(n.window, &w, &h);
-    n.place = place_frame(n.width, n.height, w, h);
+    FramePlacement place = place_frame(n.width, n.height, w, h);
+    if (byUser && !n.dialog && n.shown)
+        SetFactor(place.Factor());
+    bool moved = place.x != n.place.x || place.y != n.place.y || place.width != n.place.width
+        || place.height != n.place.height || place.frameWidth != n.place.frameWidth;
+    n.place = place;
     n.needsPresent = true;
     // The window surface holds the frame where it was: lay it again.
-    n.relay = true;
+    if (moved)
+        n.relay = true;
 }
 
 namespace {
@@ -327,30 +348,65 @@ void SdlDisplay::NoteArea(int32 id, Native& n)
         record->SetShownArea(area);
 }
 
-void SdlDisplay::Snap(Native& n)
+void SdlDisplay::Resize(Native& n, const DisplayWindow& record)
+{
+    int width = 0, height = 0, now_w = 0, now_h = 0;
+    OpeningSize(record, &width, &height);
+    SDL_GetWindowSize(n.window, &now_w, &now_h);
+    if (width == now_w && height == now_h)
+        return;
+    SDL_SetWindowSize(n.window, width, height);
+    Place(n);
+}
+
+void SdlDisplay::NoteOwnSize(int32 id, Native& n)
 {
     Uint32 flags = SDL_GetWindowFlags(n.window);
-    if (n.dialog || n.fullscreen
+    if (n.fullscreen
         || (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)))
         return;
     int w = 0, h = 0;
     SDL_GetWindowSize(n.window, &w, &h);
-    SDL_Rect usable = {0, 0, w, h};
-    SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(n.window)), &usable);
-    int32 factor = snapped_factor(n.width, n.height, w, h, usable.w, usable.h);
-    n.scale = factor;
-    if (w != n.width * factor || h != n.height * factor)
-        SDL_SetWindowSize(n.window, n.width * factor, n.height * factor);
+    std::lock_guard<std::mutex> registry(fRegistryLock);
+    if (DisplayWindow* record = FindLocked(id)) {
+        std::lock_guard<std::mutex> lock(record->Lock());
+        record->ownWidth = w;
+        record->ownHeight = h;
+    }
 }
 
 void SdlDisplay::ToggleFullscreen(Native& n)
 {
     if (n.dialog)
         return;
+    if (n.ownFullscreen || !x11_window_manager_runs(n.window)) {
+        OwnFullscreen(n, !n.ownFullscreen);
+        n.fullscreen = n.ownFullscreen;
+        Place(n, true);
+        return;
+    }
     n.fullscreen = !n.fullscreen;
     if (SDL_SetWindowFullscreen(n.window, n.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         n.fullscreen = !n.fullscreen;
-    Place(n);
+    Place(n, true);
+}
+
+void SdlDisplay::OwnFullscreen(Native& n, bool on)
+{
+    if (on) {
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(n.window)), &screen) != 0)
+            return;
+        SDL_GetWindowPosition(n.window, &n.before.x, &n.before.y);
+        SDL_GetWindowSize(n.window, &n.before.w, &n.before.h);
+        SDL_SetWindowPosition(n.window, screen.x, screen.y);
+        SDL_SetWindowSize(n.window, screen.w, screen.h);
+        SDL_RaiseWindow(n.window);
+    } else {
+        SDL_SetWindowSize(n.window, n.before.w, n.before.h);
+        SDL_SetWindowPosition(n.window, n.before.x, n.before.y);
+    }
+    n.ownFullscreen = on;
 }
 
 void SdlDisplay::ApplyIcon()
@@ -405,6 +461,10 @@ void SdlDisplay::Sync()
             if (w->shown != n.shown) {
                 n.shown = w->shown;
                 if (n.shown) {
+                    // A dialog shown again has the size of what it opens
+                    // over now (the game may have gone full screen meanwhile).
+                    if (n.dialog)
+                        Resize(n, *w);
                     // A window that comes up takes the keyboard, as
                     // window managers do.
                     SDL_ShowWindow(n.window);
@@ -496,8 +556,9 @@ void SdlDisplay::Present(int32 id, Native& n)
         PresentSurface(id, n);
         return;
     }
-    SDL_Rect at = {n.place.x, n.place.y, n.width * n.place.factor, n.height * n.place.factor};
-    show_texture(n.renderer, n.texture, &at);
+    SDL_Rect at = {n.place.x, n.place.y, n.place.width, n.place.height};
+    SDL_Texture* shown = SharpTexture(n);
+    show_texture(n.renderer, shown ? shown : n.texture, &at);
     if (id == fDragWindow)
         DrawDragImage(n);
     SDL_RenderPresent(n.renderer);
@@ -521,16 +582,40 @@ void SdlDisplay::DrawDragImage(Native& n)
         SDL_SetTextureBlendMode(n.dragTexture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         n.dragSerial = fDragSerial;
     }
-    int32 f = n.place.factor;
-    SDL_Rect dst = {n.place.x + int(std::floor(fDragWhere.x - fDrag->offset.x)) * f,
-        n.place.y + int(std::floor(fDragWhere.y - fDrag->offset.y)) * f, b->Width() * f,
-        b->Height() * f};
+    SDL_Rect dst = DragRect(n, fDragWhere - fDrag->offset, b->Width(), b->Height());
     SDL_RenderCopy(n.renderer, n.dragTexture, nullptr, &dst);
 }
 
-Placement SdlDisplay::PlacementOf(const Native& n) const
+SDL_Rect SdlDisplay::DragRect(const Native& n, BPoint at, int32 w, int32 h) const
 {
-    return Placement {n.place.factor, n.place.x, n.place.y};
+    int32 fx = int32(std::floor(at.x)), fy = int32(std::floor(at.y));
+    int32 x0 = n.place.WindowX(fx), y0 = n.place.WindowY(fy);
+    return SDL_Rect {x0, y0, n.place.WindowX(fx + w) - x0, n.place.WindowY(fy + h) - y0};
+}
+
+SDL_Texture* SdlDisplay::SharpTexture(Native& n)
+{
+    int32 whole = n.place.WholeFactor();
+    if (whole > 0 || n.place.frameHeight <= 0)
+        return nullptr;
+    // The frame enlarged to the next whole factor up, then reduced smoothly
+    // to the window, as the surface path's copy does it.
+    int32 k = (n.place.height + n.place.frameHeight - 1) / n.place.frameHeight;
+    if (!n.sharpTexture || n.sharpFactor != k) {
+        if (n.sharpTexture)
+            SDL_DestroyTexture(n.sharpTexture);
+        n.sharpTexture = SDL_CreateTexture(n.renderer, SDL_PIXELFORMAT_ARGB8888,
+            SDL_TEXTUREACCESS_TARGET, n.width * k, n.height * k);
+        n.sharpFactor = k;
+        if (!n.sharpTexture)
+            return nullptr;
+        SDL_SetTextureScaleMode(n.sharpTexture, SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(n.texture, SDL_ScaleModeNearest);
+    }
+    SDL_SetRenderTarget(n.renderer, n.sharpTexture);
+    SDL_RenderCopy(n.renderer, n.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(n.renderer, nullptr);
+    return n.sharpTexture;
 }
 
 SDL_Surface* SdlDisplay::SurfaceOf(Native& n)
@@ -568,7 +653,7 @@ void SdlDisplay::CopyToSurface(Native& n, const DisplayWindow& w, BRect area)
         area = all;
         n.needsFrame = false;
     }
-    frame_to_surface(pixels, w.width, w.height, area, PlacementOf(n), surface);
+    frame_to_surface(pixels, area, n.place, surface);
     n.unsent.Add(area);
 }
 
@@ -601,7 +686,7 @@ void SdlDisplay::PresentSurface(int32 id, Native& n)
         SDL_Rect rects[RectList::kMaxRects];
         int count = 0;
         for (const BRect& area : n.unsent.Rects()) {
-            PixelRect r = placed_rect(area, PlacementOf(n), n.surfaceWidth, n.surfaceHeight);
+            PixelRect r = placed_rect(area, n.place, n.surfaceWidth, n.surfaceHeight);
             if (r.w > 0 && r.h > 0)
                 rects[count++] = SDL_Rect {r.x, r.y, r.w, r.h};
         }
@@ -624,10 +709,7 @@ void SdlDisplay::DrawDragOnSurface(Native& n)
         return;
     bool blend = fDrag->mode == B_OP_ALPHA && b->ColorSpace() == B_RGBA32;
     SDL_SetSurfaceBlendMode(picture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    Placement at = PlacementOf(n);
-    SDL_Rect dst = {at.x0 + int(std::floor(fDragWhere.x - fDrag->offset.x)) * at.factor,
-        at.y0 + int(std::floor(fDragWhere.y - fDrag->offset.y)) * at.factor, b->Width() * at.factor,
-        b->Height() * at.factor};
+    SDL_Rect dst = DragRect(n, fDragWhere - fDrag->offset, b->Width(), b->Height());
     SDL_BlitScaled(picture, nullptr, n.surface, &dst);
     SDL_FreeSurface(picture);
     n.dragDrawn = true;
@@ -773,13 +855,14 @@ void SdlDisplay::HandleWindow(const SDL_WindowEvent& e)
         n.sendAll = true;
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        Place(n);
+        Place(n, true);
         NoteArea(id, n);
+        NoteOwnSize(id, n);
         break;
     case SDL_WINDOWEVENT_RESIZED:
-        Snap(n);
-        Place(n);
+        Place(n, true);
         NoteArea(id, n);
+        NoteOwnSize(id, n);
         break;
     case SDL_WINDOWEVENT_MOVED: {
         NoteArea(id, n);
@@ -994,15 +1077,18 @@ public:
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    // The same path a shown window takes: its surface unless the renderer is asked for.
-    bool Open(int32 w, int32 h, std::string* reason)
+    // The same path a shown window takes: its surface unless the renderer is
+    // asked for, with the frame at `factor`.
+    bool Open(int32 w, int32 h, double factor, std::string* reason)
     {
         bool accelerated = renderer_asked();
         if (!accelerated)
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         fInit = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        fPlace = place_at(w, h, factor);
         if (fInit)
-            fWindow = SDL_CreateWindow("present", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+            fWindow
+                = SDL_CreateWindow("present", 0, 0, fPlace.width, fPlace.height, SDL_WINDOW_HIDDEN);
         fWidth = w;
         fHeight = h;
         if (fWindow && !accelerated && SDL_GetWindowSurface(fWindow))
@@ -1026,7 +1112,7 @@ public:
             SDL_Surface* surface = SDL_GetWindowSurface(fWindow);
             if (!surface)
                 return;
-            PixelRect r = frame_to_surface(pixels, fWidth, fHeight, changed, Placement(), surface);
+            PixelRect r = frame_to_surface(pixels, changed, fPlace, surface);
             SDL_Rect rect = {r.x, r.y, r.w, r.h};
             if (r.w > 0 && r.h > 0)
                 SDL_UpdateWindowSurfaceRects(fWindow, &rect, 1);
@@ -1044,15 +1130,16 @@ private:
     SDL_Texture* fTexture = nullptr;
     int32 fWidth = 0;
     int32 fHeight = 0;
+    FramePlacement fPlace;
 };
 
 } // namespace
 
 std::unique_ptr<FramePresenter> FramePresenter::Create(
-    int32 width, int32 height, std::string* reason)
+    int32 width, int32 height, std::string* reason, double factor)
 {
     auto presenter = std::make_unique<SdlPresenter>();
-    if (!presenter->Open(width, height, reason))
+    if (!presenter->Open(width, height, factor, reason))
         return nullptr;
     return presenter;
 }

@@ -14,16 +14,20 @@
 // events for its text; presses with Ctrl (the command key) type none, and get
 // the character of their key instead, as shortcuts want.
 //
-// Scaling. A window opens at a whole multiple of its size when the screen is
-// large enough (800 × 600 at 2× on 2560 × 1600, 3× on 4K); the user may resize
-// it, in whole steps. Maximized or full screen (F11, for any window but a
-// dialog) the frame is shown at the largest whole factor that fits, centred on
-// black. Scaling.h places the frame; the present and the pointer read the
-// same placement, so mouse positions arrive in window coordinates.
+// Scaling. Every window opens at the display's factor (Display::Factor: 800
+// × 600 at 2× on 2560 × 1600, 3× on 4K, DREKMOR_SCALE's, or the size the game
+// was last given), a dialog at the factor its parent shows its frame at. The
+// user may resize a window freely; maximized, full screen (F11, for any
+// window but a dialog) or resized, it shows its frame at the largest size
+// that fits, centred on black, and dialogs opened later follow that size.
+// Scaling.h places the frame; the present and the pointer read the same
+// placement, so mouse positions arrive in window coordinates. Without a
+// window manager nobody acts on SDL's full-screen request: the window is
+// moved over the screen and sized to it here instead.
 //
 // Presenting. By default a frame goes out through the SDL window's own surface
 // (the X server's shared image, no GPU): the rectangle that changed is copied
-// into it, scaled by our own nearest-neighbour copy, and only that rectangle
+// into it, scaled by our own copy (ScaledCopy.h), and only that rectangle
 // is sent. Our windows draw in software anyway, and on a machine without a GPU
 // the renderer's texture path runs a software OpenGL stack, with its libraries,
 // threads and CPU, for nothing. DREKMOR_RENDERER=accelerated picks SDL's
@@ -68,6 +72,8 @@ private:
         SDL_Renderer* renderer = nullptr;
         SDL_Texture* texture = nullptr;
         SDL_Texture* dragTexture = nullptr;
+        SDL_Texture* sharpTexture = nullptr; // the k× image between, at factors not whole
+        int32 sharpFactor = 0;
         int32 dragSerial = -1;
         // The window-surface path (no renderer).
         SDL_Surface* surface = nullptr;
@@ -80,10 +86,11 @@ private:
         bool needsFrame = false; // the whole frame is to be copied when it can be read
         int32 width = 0;
         int32 height = 0;
-        int32 scale = 1; // the factor in a window of its own size
         FramePlacement place; // where the frame goes in the window now
         bool dialog = false;
         bool fullscreen = false;
+        bool ownFullscreen = false; // made by us, with no window manager
+        SDL_Rect before = {0, 0, 0, 0}; // the window's place before that
         int32 iconSerial = 0;
         bool shown = false;
         bool needsPresent = false;
@@ -94,6 +101,8 @@ private:
         {
             if (dragTexture)
                 SDL_DestroyTexture(dragTexture);
+            if (sharpTexture)
+                SDL_DestroyTexture(sharpTexture);
             if (texture)
                 SDL_DestroyTexture(texture);
             if (renderer)
@@ -115,24 +124,29 @@ private:
 
     // Windows -------------------------------------------------------------
 
-    // One factor for every window, from the usable size of the screen
-    // (window_factor); never more than the window fits. DREKMOR_SCALE=n asks
-    // for a factor.
-    int32 ScaleFor(int32 w, int32 h);
+    // The size a window opens at: the size asked for it, else its frame at
+    // the factor of its parent (a dialog) or of the display.
+    void OpeningSize(const DisplayWindow& w, int* width, int* height);
 
     bool Create(Native& n, const DisplayWindow& w);
     // A dialog's parent: the window with the keyboard, else the one that had
     // it last; -1 for none.
     int32 ParentFor(int32 id);
-    // The placement of the frame in the window's current size.
-    void Place(Native& n);
+    // The placement of the frame in the window's current size. `byUser`:
+    // the window was resized or put full screen, and what opens later
+    // follows its factor.
+    void Place(Native& n, bool byUser = false);
     // Tells the window's record where the window is on the screen, for
     // placing dialogs over it (full screen, scaled).
     void NoteArea(int32 id, Native& n);
-    // After a resize by the user or the window manager: a window of its own
-    // (neither maximized nor full screen) snaps to a whole factor.
-    void Snap(Native& n);
+    // Sizes a hidden window to its opening size (registry and record locked).
+    void Resize(Native& n, const DisplayWindow& record);
+    // After a resize by the user or the window manager: the size of a
+    // window of its own (neither maximized nor full screen), for its record.
+    void NoteOwnSize(int32 id, Native& n);
     void ToggleFullscreen(Native& n);
+    // Full screen by hand, where no window manager acts on SDL's request.
+    void OwnFullscreen(Native& n, bool on);
     void ApplyIcon();
 
     // Brings the SDL windows in line with the records.
@@ -149,11 +163,16 @@ private:
 
     void Present(int32 id, Native& n);
     void DrawDragImage(Native& n);
+    // On the renderer path at a factor that is not whole: the frame drawn
+    // into the k× texture that is then reduced to the window; null at whole
+    // factors.
+    SDL_Texture* SharpTexture(Native& n);
+    // The window pixels a dragged picture of w × h covers with its corner at
+    // frame point `at`.
+    SDL_Rect DragRect(const Native& n, BPoint at, int32 w, int32 h) const;
 
     // The window-surface path ----------------------------------------------
 
-    // Where the frame sits in the SDL window.
-    Placement PlacementOf(const Native& n) const;
     // The window's surface, made again (and cleared) when SDL replaced it.
     SDL_Surface* SurfaceOf(Native& n);
     // Copies `area` of the record's frame to the surface (record locked).

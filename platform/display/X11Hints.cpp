@@ -14,9 +14,10 @@ namespace {
 struct Xlib {
     decltype(&XInternAtom) internAtom = nullptr;
     decltype(&XChangeProperty) changeProperty = nullptr;
-    decltype(&XAllocSizeHints) allocSizeHints = nullptr;
-    decltype(&XGetWMNormalHints) getNormalHints = nullptr;
-    decltype(&XSetWMNormalHints) setNormalHints = nullptr;
+    decltype(&XGetWindowProperty) getProperty = nullptr;
+    decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+    decltype(&XSync) sync = nullptr;
+    decltype(&XDefaultRootWindow) defaultRoot = nullptr;
     decltype(&XFree) free = nullptr;
     decltype(&XFlush) flush = nullptr;
     bool ok = false;
@@ -32,16 +33,15 @@ const Xlib& xlib()
         l.internAtom = reinterpret_cast<decltype(l.internAtom)>(dlsym(so, "XInternAtom"));
         l.changeProperty
             = reinterpret_cast<decltype(l.changeProperty)>(dlsym(so, "XChangeProperty"));
-        l.allocSizeHints
-            = reinterpret_cast<decltype(l.allocSizeHints)>(dlsym(so, "XAllocSizeHints"));
-        l.getNormalHints
-            = reinterpret_cast<decltype(l.getNormalHints)>(dlsym(so, "XGetWMNormalHints"));
-        l.setNormalHints
-            = reinterpret_cast<decltype(l.setNormalHints)>(dlsym(so, "XSetWMNormalHints"));
+        l.getProperty = reinterpret_cast<decltype(l.getProperty)>(dlsym(so, "XGetWindowProperty"));
+        l.defaultRoot = reinterpret_cast<decltype(l.defaultRoot)>(dlsym(so, "XDefaultRootWindow"));
+        l.setErrorHandler
+            = reinterpret_cast<decltype(l.setErrorHandler)>(dlsym(so, "XSetErrorHandler"));
+        l.sync = reinterpret_cast<decltype(l.sync)>(dlsym(so, "XSync"));
         l.free = reinterpret_cast<decltype(l.free)>(dlsym(so, "XFree"));
         l.flush = reinterpret_cast<decltype(l.flush)>(dlsym(so, "XFlush"));
-        l.ok = l.internAtom && l.changeProperty && l.allocSizeHints && l.getNormalHints
-            && l.setNormalHints && l.free && l.flush;
+        l.ok = l.internAtom && l.changeProperty && l.getProperty && l.defaultRoot
+            && l.setErrorHandler && l.sync && l.free && l.flush;
         return l;
     }();
     return x;
@@ -61,6 +61,15 @@ bool x11_of(SDL_Window* window, ::Display** display, ::Window* x)
     return *display != nullptr;
 }
 
+// Errors while a check window is read: a manager that died leaves its
+// property on the root, naming a window that is gone.
+int gCheckErrors = 0;
+int count_error(::Display*, XErrorEvent*)
+{
+    gCheckErrors++;
+    return 0;
+}
+
 } // namespace
 
 void x11_mark_dialog(SDL_Window* window)
@@ -76,30 +85,41 @@ void x11_mark_dialog(SDL_Window* window)
     xlib().flush(display);
 }
 
-void x11_size_in_steps(SDL_Window* window, int w, int h)
+bool x11_window_manager_runs(SDL_Window* window)
 {
     ::Display* display = nullptr;
     ::Window x = 0;
-    if (w <= 0 || h <= 0 || !x11_of(window, &display, &x))
-        return;
-    XSizeHints* hints = xlib().allocSizeHints();
-    if (!hints)
-        return;
-    long supplied = 0;
-    // Keeps what SDL set (the minimum size, the position).
-    xlib().getNormalHints(display, x, hints, &supplied);
-    hints->flags |= PResizeInc | PBaseSize | PAspect | PMinSize;
-    hints->width_inc = w;
-    hints->height_inc = h;
-    hints->base_width = 0;
-    hints->base_height = 0;
-    hints->min_width = w;
-    hints->min_height = h;
-    hints->min_aspect.x = hints->max_aspect.x = w;
-    hints->min_aspect.y = hints->max_aspect.y = h;
-    xlib().setNormalHints(display, x, hints);
-    xlib().free(hints);
-    xlib().flush(display);
+    if (!x11_of(window, &display, &x))
+        return true;
+    // The manager's check window names itself; a stale property (a manager
+    // gone) names a window that is no more, and the root is asked again.
+    Atom check = xlib().internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    auto child_of = [&](::Window on, ::Window* found) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool ok = xlib().getProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format,
+                      &count, &after, &data)
+                == Success
+            && type == XA_WINDOW && format == 32 && count == 1 && data;
+        if (ok)
+            *found = ::Window(*reinterpret_cast<unsigned long*>(data));
+        if (data)
+            xlib().free(data);
+        return ok;
+    };
+    ::Window root = xlib().defaultRoot(display), ofRoot = 0, ofChild = 0;
+    if (!child_of(root, &ofRoot))
+        return false;
+    // Only this thread speaks to the server: the handler is ours for the while.
+    xlib().sync(display, False);
+    gCheckErrors = 0;
+    auto previous = xlib().setErrorHandler(count_error);
+    bool named = child_of(ofRoot, &ofChild);
+    xlib().sync(display, False);
+    xlib().setErrorHandler(previous);
+    return gCheckErrors == 0 && named && ofChild == ofRoot;
 }
 
 } // namespace kit

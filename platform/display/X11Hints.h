@@ -12,8 +12,9 @@ namespace kit {
 // Main thread, before the window is first shown.
 void x11_mark_dialog(SDL_Window* window);
 
-// Sizes in whole steps of w × h and at its aspect, so a resize by the user
-// goes from one whole factor to the next. Main thread.
-void x11_size_in_steps(SDL_Window* window, int w, int h);
+// Whether a window manager runs on the window's screen (one that says so,
+// as EWMH asks); true off X11, where the compositor is one. Without one,
+// nothing acts on a request for full screen. Main thread.
+bool x11_window_manager_runs(SDL_Window* window);
 
 } // namespace kit

@@ -4,6 +4,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
+#include "platform/display/Scaling.h"
 #include "platform/interface/Window.h"
 #include "platform/interface/WindowList.h"
 #include "platform/kernel/OS.h"
@@ -197,13 +198,14 @@ BPoint dialog_position(BRect frame, const BMessenger& over, const BWindow* self,
         return BPoint(120, 100);
     // The dialog's size on the screen, at the factor it opens at.
     int32 w = int32(frame.Width()) + 1, h = int32(frame.Height()) + 1;
-    int32 factor = display()->OpeningFactor(w, h);
-    float x = host.left + (host.Width() + 1 - float(w * factor)) / 2;
-    float y = host.top + (host.Height() + 1 - float(h * factor)) / 3;
+    double factor = display()->Factor();
+    float sw = float(scaled_side(w, factor)), sh = float(scaled_side(h, factor));
+    float x = host.left + (host.Width() + 1 - sw) / 2;
+    float y = host.top + (host.Height() + 1 - sh) / 3;
     // Kept on the screen when the host reaches past its edge.
     BRect screen = display()->ScreenFrame();
-    x = std::min(x, screen.right + 1 - float(w * factor));
-    y = std::min(y, screen.bottom + 1 - float(h * factor));
+    x = std::min(x, screen.right + 1 - sw);
+    y = std::min(y, screen.bottom + 1 - sh);
     return BPoint(std::floor(std::max(screen.left, x)), std::floor(std::max(screen.top, y)));
 }
 

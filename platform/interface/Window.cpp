@@ -4,6 +4,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
+#include "platform/display/Scaling.h"
 #include "platform/interface/Menu.h"
 #include "platform/interface/View.h"
 #include "platform/interface/WindowList.h"
@@ -641,11 +642,32 @@ void BWindow::SetSizeLimits(float, float, float, float)
 {
 }
 
+void BWindow::SetOpeningSize(int32 width, int32 height)
+{
+    if (kit::asked_factor() > 0 || width <= 0 || height <= 0)
+        return;
+    BRect screen = kit::display()->ScreenFrame();
+    // Never larger than the screen holds now: the last one may have been larger.
+    width = std::min(width, int32(screen.Width()) + 1);
+    height = std::min(height, int32(screen.Height()) + 1);
+    kit::FramePlacement shown = kit::place_frame(fWidth, fHeight, width, height);
+    fPeer->SetOpeningSize(width, height);
+    kit::display()->SetFactor(shown.Factor());
+}
+
+bool BWindow::OwnSize(int32* width, int32* height) const
+{
+    return fPeer->OwnSize(width, height);
+}
+
 void BWindow::CenterOnScreen()
 {
+    // Centred as it is shown: at the factor every window opens at.
     BRect screen = kit::display()->ScreenFrame();
-    float x = screen.left + std::floor((screen.Width() - fFrame.Width()) / 2);
-    float y = screen.top + std::floor((screen.Height() - fFrame.Height()) / 2);
+    double factor = kit::display()->Factor();
+    float w = float(kit::scaled_side(fWidth, factor)), h = float(kit::scaled_side(fHeight, factor));
+    float x = screen.left + std::floor((screen.Width() + 1 - w) / 2);
+    float y = screen.top + std::floor((screen.Height() + 1 - h) / 2);
     MoveTo(std::max(screen.left, x), std::max(screen.top, y));
 }
 

@@ -97,6 +97,14 @@ public:
     void ResizeTo(float width, float height);
     void ResizeBy(float dw, float dh);
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
+    // Kit: the size, in screen pixels, the window opens at: its frame is
+    // shown at the largest size that fits in it, centred on black. Also the
+    // factor every window opens at from then on. Before the window is first
+    // shown; nothing when DREKMOR_SCALE asks for a factor.
+    void SetOpeningSize(int32 width, int32 height);
+    // Kit: the size the window last had on screen as a window of its own
+    // (not full screen nor maximized); false before it was shown.
+    bool OwnSize(int32* width, int32* height) const;
     void CenterOnScreen();
 
     const char* Title() const;

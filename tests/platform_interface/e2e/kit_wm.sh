@@ -29,7 +29,7 @@ fail() {
 }
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../xserver.sh"
-xserver_start -screen 0 1280x1024x24 || fail "no X server"
+xserver_start -screen 0 1600x1200x24 || fail "no X server"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 for _ in $(seq 1 50); do
@@ -117,18 +117,18 @@ xdotool type --delay 40 "big"
 xdotool mousemove $((X + 120)) $((Y + 150)) click 1
 wait_for_lines "^pressed: big$" 1 || fail "a click at 2× missed the button"
 
-# --- full screen: 4× on 1280 × 1024, centred on black ----------------------
+# --- full screen: 5× on 1600 × 1200, centred on black ----------------------
 xdotool key F11
-wait_width 1280
-[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 1024 ] || fail "F11 gave ${WIDTH}x$HEIGHT, not the screen"
+wait_width 1600
+[ "$WIDTH" = 1600 ] && [ "$HEIGHT" = 1200 ] || fail "F11 gave ${WIDTH}x$HEIGHT, not the screen"
 sleep 0.5
 import -window root "$work/full.png" || fail "no screenshot in full screen"
-# 320 × 120 at 4× is 1280 × 480, from row 272.
-convert "$work/full.png" -crop 1280x480+0+272 +repage -sample 25% "$work/full-x1.png"
-convert "$work/full.png" -crop 1280x272+0+0 +repage -format "%[fx:maxima.r+maxima.g+maxima.b]" info: \
+# 320 × 120 at 5× is 1600 × 600, from row 300.
+convert "$work/full.png" -crop 1600x600+0+300 +repage -sample 20% "$work/full-x1.png"
+convert "$work/full.png" -crop 1600x300+0+0 +repage -format "%[fx:maxima.r+maxima.g+maxima.b]" info: \
     >"$work/border" || fail "no border"
 [ "$(cat "$work/border")" = 0 ] || fail "the border above the frame is not black"
-xdotool mousemove 240 $((272 + 300)) click 1
+xdotool mousemove 300 $((300 + 375)) click 1
 wait_for_lines "^pressed: big$" 2 || fail "a click in full screen missed the button"
 # The frame below the field (which now holds text) is the 1× frame, × 4.
 convert "$work/one.png" -crop 320x80+0+40 +repage "$work/one-rest.png"

@@ -5,6 +5,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
+#include "platform/display/ScaledCopy.h"
 #include "platform/interface/View.h"
 #include "platform/interface/Window.h"
 
@@ -242,19 +243,21 @@ uint32 test_pattern(int32 x, int32 y, uint32 salt)
 } // namespace
 
 // Catches a present that scales, shifts or misses pixels of the frame: the
-// SDL window's surface holds exactly the frame at every factor, and a later
-// change of a part leaves the rest as it was.
+// SDL window's surface holds exactly the frame at every whole factor, the
+// sharp copy of it at others, and a later change of a part leaves the rest as
+// it was.
 TEST(SdlInputTest, TheWindowSurfaceHoldsTheFrameAtEveryFactor)
 {
     dummy_surface_video();
     BApplication app("application/x-vnd.drekmor-sdl-test");
     ASSERT_FALSE(kit::display()->IsHeadless());
     const int32 w = 60, h = 40;
-    for (int32 factor = 1; factor <= 4; factor++) {
+    for (double factor : {1.0, 2.0, 3.0, 4.0, 1.5, 1.8}) {
         SCOPED_TRACE(factor);
-        setenv("DREKMOR_SCALE", std::to_string(factor).c_str(), 1);
+        kit::FramePlacement at = kit::place_at(w, h, factor);
         BWindow* window
             = new BWindow(BRect(10, 10, 10 + w - 1, 10 + h - 1), "present", B_TITLED_WINDOW, 0);
+        window->SetOpeningSize(at.width, at.height);
         window->Show();
         Uint32 id = sdl_id_of(window);
         ASSERT_NE(id, 0u);
@@ -274,15 +277,23 @@ TEST(SdlInputTest, TheWindowSurfaceHoldsTheFrameAtEveryFactor)
 
         SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(id));
         ASSERT_NE(surface, nullptr);
-        ASSERT_EQ(surface->w, w * factor);
-        ASSERT_EQ(surface->h, h * factor);
+        ASSERT_EQ(surface->w, at.width);
+        ASSERT_EQ(surface->h, at.height);
         ASSERT_EQ(surface->format->BytesPerPixel, 4);
+        // Whole factors: each frame pixel a block. Others: the sharp copy of
+        // the final frame, made at once.
+        std::vector<uint32> sharp(size_t(at.width * at.height));
+        kit::copy_scaled(frame.data(), BRect(0, 0, w - 1, h - 1), at, sharp.data(), at.width * 4,
+            at.width, at.height);
+        int32 f = at.WholeFactor();
         int32 wrong = 0;
         for (int32 y = 0; y < surface->h; y++) {
             const uint32* row = reinterpret_cast<const uint32*>(
                 static_cast<const uint8*>(surface->pixels) + y * surface->pitch);
             for (int32 x = 0; x < surface->w; x++) {
-                uint32 want = frame[size_t((y / factor) * w + x / factor)] & 0xFFFFFFu;
+                uint32 want
+                    = (f ? frame[size_t((y / f) * w + x / f)] : sharp[size_t(y * at.width + x)])
+                    & 0xFFFFFFu;
                 if ((row[x] & 0xFFFFFFu) != want && wrong++ == 0)
                     ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
             }
@@ -292,7 +303,6 @@ TEST(SdlInputTest, TheWindowSurfaceHoldsTheFrameAtEveryFactor)
         ASSERT_TRUE(be_wait_all_idle(5000000));
         kit::display()->Pump(0);
     }
-    unsetenv("DREKMOR_SCALE");
 }
 
 namespace {
