@@ -18,6 +18,8 @@
 #include <cstring>
 #include <set>
 
+#include <unistd.h>
+
 namespace kit {
 
 namespace {
@@ -160,6 +162,7 @@ bool SdlDisplay::Open(std::string* reason)
         fKeptFormats.push_back(SDL_AllocFormat(format));
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    OpenPadSupport();
     fOpen = true;
     return true;
 }
@@ -168,6 +171,7 @@ SdlDisplay::~SdlDisplay()
 {
     if (!fOpen)
         return;
+    ClosePads();
     for (auto& [id, n] : fNatives)
         n.Destroy();
     for (SDL_PixelFormat* format : fKeptFormats)
@@ -184,6 +188,11 @@ void SdlDisplay::Wake()
         SDL_zero(e);
         e.type = fWakeEvent;
         SDL_PushEvent(&e);
+        // This thread may sleep in poll() rather than in SDL (the pads).
+        if (fWakeFd >= 0) {
+            uint64_t one = 1;
+            (void)!write(fWakeFd, &one, sizeof one);
+        }
     }
 }
 
@@ -212,7 +221,10 @@ void SdlDisplay::Pump(bigtime_t timeout)
     Sync();
     SDL_Event event;
     int got;
-    if (timeout == B_INFINITE_TIMEOUT) {
+    timeout = PadWait(timeout);
+    if (OwnWait()) {
+        got = WaitForInput(timeout, &event);
+    } else if (timeout == B_INFINITE_TIMEOUT) {
         // Sleeps until input comes or Wake() posts its event: no time-out, so
         // an idle program never wakes.
         got = SDL_WaitEvent(&event);
@@ -226,6 +238,7 @@ void SdlDisplay::Pump(bigtime_t timeout)
         got = SDL_PollEvent(&event);
     }
     FlushKey(nullptr);
+    PadTurn();
     // A drag whose button went up before the drag began ends here.
     if (IsDragging() && Buttons() == 0)
         DropAtPointer();
@@ -251,6 +264,7 @@ bool SdlDisplay::Create(Native& n, const DisplayWindow& record)
         shown_title(record.title).c_str(), x, y, w * n.scale, h * n.scale, flags);
     if (!n.window)
         return false;
+    NoteXConnection(n.window);
     n.width = w;
     n.height = h;
     n.frame = record.screenFrame;
@@ -739,6 +753,19 @@ void SdlDisplay::Handle(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         HandleButton(e.button);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        PadAdded(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        PadRemoved(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        HandlePadButton(e.cbutton);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        HandlePadAxis(e.caxis);
         break;
     case SDL_MOUSEWHEEL: {
         int32 id = IdFor(e.wheel.windowID);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/interface/Alert.h"
 
+#include "platform/interface/GamePad.h"
+
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
 #include "platform/interface/Button.h"
@@ -344,6 +346,17 @@ void BAlert::Answer(int32 index)
 
 void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 {
+    // B on a pad takes the way out: the button Escape stands for, else the
+    // default one, which is the safe one in this program's questions.
+    if (message->what == B_PAD_DOWN && message->GetInt32("button", -1) == B_PAD_B && !fAnswered) {
+        int32 which = fButtonCount - 1;
+        for (int32 i = 0; i < fButtonCount; i++) {
+            if (fShortcuts[i] == B_ESCAPE)
+                which = i;
+        }
+        Answer(which);
+        return;
+    }
     if (message->what == B_KEY_DOWN && !fAnswered) {
         const char* bytes = nullptr;
         int32 mods = 0;
