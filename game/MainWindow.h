@@ -11,6 +11,7 @@
 // MainWindowSave.cpp.
 #pragma once
 
+#include "game/PadInput.h"
 #include "platform/interface/Window.h"
 
 #include <memory>
@@ -76,4 +77,6 @@ public:
     int32 saved_turns = 0;
     // Why the last Load refused its file; empty after a load that succeeded.
     std::string load_failure;
+    // The gamepad's look cursor, game menu and items mode; made at its first message.
+    std::unique_ptr<PadInput> pad;
 };

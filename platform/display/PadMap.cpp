@@ -38,7 +38,7 @@ constexpr ButtonName kLabels[] = {
     {B_PAD_RIGHT_SHOULDER, "RB", "R1", "R"},
     {B_PAD_LEFT_TRIGGER, "LT", "L2", "ZL"},
     {B_PAD_RIGHT_TRIGGER, "RT", "R2", "ZR"},
-    {B_PAD_MOVE, "D-pad", "D-pad", "D-pad"},
+    {B_PAD_MOVE, "D-pad or left stick", "D-pad or left stick", "D-pad or left stick"},
     {B_PAD_LOOK, "Right stick", "Right stick", "Right stick"},
 };
 

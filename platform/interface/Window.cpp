@@ -521,14 +521,20 @@ bool BWindow::_HandleTab(uint32 mods)
     if (order.empty())
         return false;
     auto it = std::find(order.begin(), order.end(), fFocus);
+    const size_t n = order.size();
+    const bool back = (mods & B_SHIFT_KEY) != 0;
     size_t next;
     if (it == order.end())
-        next = (mods & B_SHIFT_KEY) ? order.size() - 1 : 0;
-    else if (mods & B_SHIFT_KEY)
-        next = (size_t(it - order.begin()) + order.size() - 1) % order.size();
+        next = back ? n - 1 : 0;
     else
-        next = (size_t(it - order.begin()) + 1) % order.size();
-    order[next]->MakeFocus(true);
+        next = (size_t(it - order.begin()) + (back ? n - 1 : 1)) % n;
+    // A disabled control refuses the focus: the one after it takes it.
+    for (size_t tried = 0; tried < n; tried++) {
+        order[next]->MakeFocus(true);
+        if (fFocus == order[next])
+            break;
+        next = (next + (back ? n - 1 : 1)) % n;
+    }
     return true;
 }
 
@@ -561,11 +567,12 @@ void BWindow::_HandlePad(BMessage* message)
         const bool upward = dir == 0 || dir == 1 || dir == 7;
         const bool downward = dir == 3 || dir == 4 || dir == 5;
         if (upward || downward) {
-            // A list, a menu or a view that is no stop of the focus (a text to
-            // scroll) takes the rows itself; elsewhere they move the focus.
+            // A list, an open menu or a view that is no stop of the focus (a
+            // text to scroll) takes the rows; elsewhere they go from control
+            // to control, as on a console's settings screen.
             const bool rows = fFocus
                 && (openMenu || dynamic_cast<kit::ListView*>(fFocus)
-                    || dynamic_cast<BMenuField*>(fFocus) || !(fFocus->Flags() & B_NAVIGABLE));
+                    || !(fFocus->Flags() & B_NAVIGABLE));
             if (rows)
                 _DispatchKey(
                     upward ? RAW_KEY_UP : RAW_KEY_DOWN, char(upward ? B_UP_ARROW : B_DOWN_ARROW));
@@ -574,7 +581,11 @@ void BWindow::_HandlePad(BMessage* message)
         } else if (dir == 2 || dir == 6) {
             if (openMenu)
                 return;
-            if (!_HandleTab(dir == 6 ? B_SHIFT_KEY : 0) && fFocus)
+            // Left and right change a field's choice, elsewhere the focus.
+            if (dynamic_cast<BMenuField*>(fFocus))
+                _DispatchKey(dir == 6 ? RAW_KEY_UP : RAW_KEY_DOWN,
+                    char(dir == 6 ? B_UP_ARROW : B_DOWN_ARROW));
+            else if (!_HandleTab(dir == 6 ? B_SHIFT_KEY : 0) && fFocus)
                 _DispatchKey(dir == 6 ? RAW_KEY_LEFT : RAW_KEY_RIGHT,
                     char(dir == 6 ? B_LEFT_ARROW : B_RIGHT_ARROW));
         }
