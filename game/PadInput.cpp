@@ -28,6 +28,8 @@
 
 namespace {
 
+// The menu's Quit (B_QUIT_REQUESTED itself would only close the menu).
+constexpr uint32 kMsgQuit = 'pQut';
 constexpr rgb_color kFocusColor = {255, 214, 0, 255};
 constexpr float kBar = 2;
 
@@ -58,7 +60,7 @@ public:
             {"Message history", MSG_KEY_HISTORY},
             {"Keys", MSG_KEY_LIST},
             {"Items", MSG_PAD_MENU_ITEMS},
-            {"Quit", B_QUIT_REQUESTED},
+            {"Quit", kMsgQuit},
         };
         float y = 8;
         for (const Choice& c : choices) {
@@ -120,7 +122,7 @@ public:
             BMessenger(fGame).SendMessage(&key);
             break;
         }
-        case B_QUIT_REQUESTED:
+        case kMsgQuit:
             // What Ctrl+Q does in every window.
             be_app_messenger.SendMessage(B_QUIT_REQUESTED);
             break;
@@ -382,7 +384,12 @@ void PadInput::StartItems()
     items = true;
     slot = 6; // the first pack slot
     ShowItemsFrame();
-    say("Items: the d-pad picks a slot, A picks up, wears or takes off, X drops, Y uses, B ends.");
+    // Two short lines: the log cuts what is wider than itself.
+    char line[160];
+    say("Items: the d-pad picks a slot.");
+    snprintf(line, sizeof line, "%s takes or wears, %s drops, %s uses.", pad_label(B_PAD_A),
+        pad_label(B_PAD_X), pad_label(B_PAD_Y));
+    say(line);
 }
 
 void PadInput::EndItems()

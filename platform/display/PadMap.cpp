@@ -243,6 +243,14 @@ PadCommand parse_pad_command(const std::string& line)
         c.kind = PadCommand::kAxis;
         return c;
     }
+    if (word == "stick") {
+        if (!(in >> c.name) || (c.name != "left" && c.name != "right"))
+            return bad("a stick is left or right");
+        if (!number(&c.value) || !number(&c.value2) || c.value > 32767 || c.value2 > 32767)
+            return bad("a stick's values are -32768 to 32767");
+        c.kind = PadCommand::kStick;
+        return c;
+    }
     if (word == "wait") {
         if (!number(&c.value) || c.value < 0)
             return bad("a wait is a number of milliseconds");

@@ -78,13 +78,15 @@ private:
 //   release BUTTON
 //   tap BUTTON            press and release
 //   axis AXIS VALUE       move an axis ("leftx", "righttrigger", ...) to VALUE
+//   stick left|right X Y  move both axes of a stick at once
 //   wait MS               read nothing further for MS milliseconds
 // Blank lines and lines starting with '#' are skipped.
 struct PadCommand {
-    enum Kind { kNone, kConnect, kDisconnect, kPress, kRelease, kTap, kAxis, kWait, kBad };
+    enum Kind { kNone, kConnect, kDisconnect, kPress, kRelease, kTap, kAxis, kStick, kWait, kBad };
     Kind kind = kNone;
     std::string name; // the pad's name, a button or an axis
-    int32 value = 0; // the axis value, or the wait in milliseconds
+    int32 value = 0; // the axis value (a stick's x), or the wait in milliseconds
+    int32 value2 = 0; // a stick's y
 };
 // One line of such a file; kBad with the reason in name for a line that is
 // none of the above.

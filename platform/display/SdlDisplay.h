@@ -224,6 +224,10 @@ private:
         bool dpad[4] = {}; // up, right, down, left
         int32 axes[SDL_CONTROLLER_AXIS_MAX] = {};
         PadTrigger triggers[2];
+        // A stick moved in this batch of events: its direction is read once
+        // the batch is done, so x and y of one move make one direction.
+        bool leftMoved = false;
+        bool rightMoved = false;
     };
 
     void OpenPadSupport();
@@ -237,6 +241,7 @@ private:
     void HandlePadAxis(const SDL_ControllerAxisEvent& e);
     // The move direction from the d-pad, else the left stick.
     void UpdateMove(const Pad& pad);
+    void UpdateLook(const Pad& pad);
     void PostPad(pad_button button, bool down, int32 direction, bool repeat);
     void PostToAll(BMessage* message);
     // Repeats of held directions and the test script's lines that are due.

@@ -209,6 +209,18 @@ void SdlDisplay::UpdateMove(const Pad& pad)
     }
 }
 
+void SdlDisplay::UpdateLook(const Pad& pad)
+{
+    int32 dir = stick_direction(
+        pad.axes[SDL_CONTROLLER_AXIS_RIGHTX], pad.axes[SDL_CONTROLLER_AXIS_RIGHTY]);
+    int32 before = fLook.Direction();
+    PadDirection::Change change = fLook.Set(dir, system_time());
+    if (change != PadDirection::kNothing && before >= 0)
+        PostPad(B_PAD_LOOK, false, before, false);
+    if (change == PadDirection::kPressed)
+        PostPad(B_PAD_LOOK, true, dir, false);
+}
+
 void SdlDisplay::HandlePadButton(const SDL_ControllerButtonEvent& e)
 {
     Pad* pad = FindPad(e.which);
@@ -251,20 +263,12 @@ void SdlDisplay::HandlePadAxis(const SDL_ControllerAxisEvent& e)
     switch (e.axis) {
     case SDL_CONTROLLER_AXIS_LEFTX:
     case SDL_CONTROLLER_AXIS_LEFTY:
-        UpdateMove(*pad);
+        pad->leftMoved = true;
         break;
     case SDL_CONTROLLER_AXIS_RIGHTX:
-    case SDL_CONTROLLER_AXIS_RIGHTY: {
-        int32 dir = stick_direction(
-            pad->axes[SDL_CONTROLLER_AXIS_RIGHTX], pad->axes[SDL_CONTROLLER_AXIS_RIGHTY]);
-        int32 before = fLook.Direction();
-        PadDirection::Change change = fLook.Set(dir, system_time());
-        if (change != PadDirection::kNothing && before >= 0)
-            PostPad(B_PAD_LOOK, false, before, false);
-        if (change == PadDirection::kPressed)
-            PostPad(B_PAD_LOOK, true, dir, false);
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+        pad->rightMoved = true;
         break;
-    }
     case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
         bool left = e.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
@@ -283,6 +287,13 @@ void SdlDisplay::PadTurn()
 {
     if (!fPadsOn)
         return;
+    for (Pad& pad : fPads) {
+        if (pad.leftMoved)
+            UpdateMove(pad);
+        if (pad.rightMoved)
+            UpdateLook(pad);
+        pad.leftMoved = pad.rightMoved = false;
+    }
     RunScript();
     bigtime_t now = system_time();
     if (fMove.RepeatDue(now))
@@ -311,7 +322,8 @@ bigtime_t SdlDisplay::PadWait(bigtime_t timeout)
 
 bool SdlDisplay::OwnWait() const
 {
-    return fPadsOn && !fPads.empty() && fXFd >= 0;
+    // The test script is read as soon as a line comes, pad or no pad.
+    return fPadsOn && (!fPads.empty() || fScriptFd >= 0) && fXFd >= 0;
 }
 
 int SdlDisplay::WaitForInput(bigtime_t timeout, SDL_Event* event)
@@ -466,6 +478,15 @@ void SdlDisplay::RunPadCommand(const PadCommand& c)
         SDL_JoystickSetVirtualAxis(pad, axis, Sint16(std::clamp(value, -32768, 32767)));
         break;
     }
+    case PadCommand::kStick:
+        if (pad) {
+            const bool left = c.name == "left";
+            SDL_JoystickSetVirtualAxis(pad,
+                left ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_RIGHTX, Sint16(c.value));
+            SDL_JoystickSetVirtualAxis(pad,
+                left ? SDL_CONTROLLER_AXIS_LEFTY : SDL_CONTROLLER_AXIS_RIGHTY, Sint16(c.value2));
+        }
+        break;
     case PadCommand::kWait:
         fScriptResume = system_time() + bigtime_t(c.value) * 1000;
         break;
