@@ -10,6 +10,7 @@
 #include "platform/kernel/OS.h"
 #include "platform/support/String.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -356,6 +357,21 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
         }
         Answer(which);
         return;
+    }
+    // Left and right go between the buttons as they stand, from the default
+    // one (the last) when none has the focus yet.
+    if (message->what == B_PAD_DOWN && message->GetInt32("button", -1) == B_PAD_MOVE && !fAnswered
+        && fButtonCount > 0) {
+        const int32 dir = message->GetInt32("direction", -1);
+        if (dir == 2 || dir == 6) {
+            int32 at = fButtonCount - 1;
+            for (int32 i = 0; i < fButtonCount; i++)
+                if (CurrentFocus() == fButtons[i])
+                    at = i;
+            at = dir == 6 ? std::max(int32(0), at - 1) : std::min(fButtonCount - 1, at + 1);
+            fButtons[at]->MakeFocus(true);
+            return;
+        }
     }
     if (message->what == B_KEY_DOWN && !fAnswered) {
         const char* bytes = nullptr;
