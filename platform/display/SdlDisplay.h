@@ -34,8 +34,8 @@
 // messages to the window with the keyboard. With a pad open SDL's own wait
 // would poll every millisecond, so this thread then sleeps in poll() on the X
 // connection, the pads' devices and a wake-up descriptor of its own, and
-// wakes at most once a second besides (for a pad plugged in meanwhile) and
-// for the repeats of a held direction.
+// wakes only when a device comes or goes (for SDL to see a pad plugged in)
+// and for the repeats of a held direction.
 //
 // Dialogs (alerts, file panels) are transient for the window that had the
 // keyboard when they came up, of the dialog type, and titled "Drekmor" when
@@ -264,6 +264,11 @@ private:
     PadDirection fLook;
     int fWakeFd = -1;
     int fXFd = -1;
+    // Input devices coming and going (inotify on /dev/input): SDL learns of
+    // a pad plugged in only while it is pumped, so a change wakes this thread
+    // for a few pumps. -1 where there is none: then it pumps once a second.
+    int fDevicesFd = -1;
+    bigtime_t fSettleUntil = 0;
     bool fPadUnwatched = false; // a pad whose device cannot be watched
     int fScriptFd = -1;
     std::string fScriptPartial;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,8 +30,12 @@ namespace {
 // A test script is read whole when it is a file, at most this much.
 constexpr size_t kMaxScript = 1 << 20;
 constexpr size_t kMaxLine = 256;
-// Without a pad event, SDL is asked this often whether one was plugged in.
+// Without a watch on the devices, SDL is asked this often whether a pad was
+// plugged in; with one, this often for a while after a device came or went
+// (the system takes a moment to make a new pad readable).
 constexpr bigtime_t kHotPlugCheck = 1000000;
+constexpr bigtime_t kSettlePump = 250000;
+constexpr bigtime_t kSettleTime = 3000000;
 
 enum { kDpadUp, kDpadRight, kDpadDown, kDpadLeft };
 
@@ -62,6 +67,14 @@ void SdlDisplay::OpenPadSupport()
     }
     fPadsOn = true;
     fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    fDevicesFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // /dev itself until the system makes /dev/input.
+    if (fDevicesFd >= 0
+        && inotify_add_watch(fDevicesFd, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB) < 0
+        && inotify_add_watch(fDevicesFd, "/dev", IN_CREATE | IN_DELETE) < 0) {
+        close(fDevicesFd);
+        fDevicesFd = -1;
+    }
     if (const char* script = getenv("DREKMOR_TEST_PAD"); script && *script)
         OpenScript(script);
 }
@@ -95,6 +108,9 @@ void SdlDisplay::ClosePads()
     if (fWakeFd >= 0)
         close(fWakeFd);
     fWakeFd = -1;
+    if (fDevicesFd >= 0)
+        close(fDevicesFd);
+    fDevicesFd = -1;
     set_connected_pad(B_PAD_XBOX, false);
 }
 
@@ -313,7 +329,10 @@ bigtime_t SdlDisplay::PadWait(bigtime_t timeout)
     bigtime_t wait
         = until == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : std::max<bigtime_t>(0, until - now);
     // SDL learns of a pad plugged in only while it is pumped.
-    wait = std::min(wait, kHotPlugCheck);
+    if (fDevicesFd < 0 || fXFd < 0)
+        wait = std::min(wait, kHotPlugCheck);
+    else if (now < fSettleUntil)
+        wait = std::min(wait, kSettlePump);
     // A pad that cannot be watched is read often enough to feel at once.
     if (fPadUnwatched)
         wait = std::min<bigtime_t>(wait, 10000);
@@ -323,7 +342,7 @@ bigtime_t SdlDisplay::PadWait(bigtime_t timeout)
 bool SdlDisplay::OwnWait() const
 {
     // The test script is read as soon as a line comes, pad or no pad.
-    return fPadsOn && (!fPads.empty() || fScriptFd >= 0) && fXFd >= 0;
+    return fPadsOn && fXFd >= 0 && (!fPads.empty() || fScriptFd >= 0 || fDevicesFd >= 0);
 }
 
 int SdlDisplay::WaitForInput(bigtime_t timeout, SDL_Event* event)
@@ -337,6 +356,8 @@ int SdlDisplay::WaitForInput(bigtime_t timeout, SDL_Event* event)
         fds.push_back(pollfd {fWakeFd, POLLIN, 0});
     if (fScriptFd >= 0)
         fds.push_back(pollfd {fScriptFd, POLLIN, 0});
+    if (fDevicesFd >= 0)
+        fds.push_back(pollfd {fDevicesFd, POLLIN, 0});
     for (const Pad& pad : fPads) {
         if (pad.fd >= 0)
             fds.push_back(pollfd {pad.fd, POLLIN, 0});
@@ -346,6 +367,8 @@ int SdlDisplay::WaitForInput(bigtime_t timeout, SDL_Event* event)
     // SDL reads the devices itself; these copies only woke us.
     char sink[512];
     for (const pollfd& p : fds) {
+        if (p.fd == fDevicesFd && p.revents)
+            fSettleUntil = system_time() + kSettleTime;
         if (p.fd == fXFd || p.fd == fScriptFd || !(p.revents & POLLIN))
             continue;
         while (read(p.fd, sink, sizeof sink) > 0) {}
