@@ -249,7 +249,8 @@ const char* key_help_text()
     }();
     // The pad's part names the buttons as the pad connected now does.
     static std::string text;
-    text = keys + "\n\nGamepad";
+    // Beside the keys: the alert lays a text's form feeds as columns.
+    text = keys + "\fGamepad";
     const pad_family family = connected_pad_family();
     for (const pad_command& c : kPadCommands) {
         if (c.help == nullptr)

@@ -140,6 +140,6 @@ const pad_command* find_pad_command(pad_button button);
 // The buttons of a row as a pad of that family names them ("LB / RB").
 std::string pad_row_buttons(const pad_command& row, pad_family family);
 
-// Every key and shortcut, then the pad's layout with the connected pad's
-// names, for the F1 alert.
+// Every key and shortcut, then ('\f', a column of its own in the alert) the
+// pad's layout with the connected pad's names, for the F1 alert.
 const char* key_help_text();
