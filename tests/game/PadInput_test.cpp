@@ -6,13 +6,17 @@
 #include "GameFixture.h"
 
 #include "core/GameMessage.h"
+#include "game/HistoryWindow.h"
 #include "game/PadInput.h"
 #include "platform/interface/GamePad.h"
+#include "platform/interface/WindowList.h"
 #include "ui/GroundView.h"
 #include "ui/IconView.h"
 #include "ui/PlayerView.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace game_test;
@@ -21,7 +25,7 @@ namespace {
 
 constexpr int32 kUp = 0, kRight = 2, kDown = 4, kLeft = 6;
 
-void Pad(MainWindow* window, int32 button, int32 direction = -1)
+void Pad(BWindow* window, int32 button, int32 direction = -1)
 {
     headless::pad(window, button, direction);
     headless::wait_idle(2000000);
@@ -253,4 +257,62 @@ TEST_F(PadGameTest, TheItemsModeMakesTheDragTablesMoves)
     // B ends the mode: the d-pad steps again.
     Pad(window, B_PAD_B);
     EXPECT_EQ(at(), nullptr);
+}
+
+namespace {
+
+// The window of that title, waited for; null when it does not come.
+BWindow* find_window(const char* title, bool gone = false)
+{
+    for (int i = 0; i < 300; i++) {
+        BWindow* found = nullptr;
+        for (int32 w = 0; w < kit::count_windows(); w++)
+            if (BWindow* window = kit::window_at(w); window && strcmp(window->Title(), title) == 0)
+                found = window;
+        if ((found != nullptr) != gone)
+            return found;
+        snooze(10000);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Start, down twice and A: the message history, scrolled by the d-pad and
+// closed by B; Start again closes the menu without a choice.
+TEST_F(PadGameTest, TheGameMenuOpensTheHistoryWhichThePadScrolls)
+{
+    NewGame(1);
+    for (int i = 0; i < 300; i++)
+        game_message(Pos(-1, -1, -1), std::to_string(i).c_str(), TextMode::plain, std_txt);
+    headless::wait_idle();
+
+    Pad(window, B_PAD_START);
+    BWindow* menu = find_window("Game menu");
+    ASSERT_NE(menu, nullptr);
+    headless::wait_idle();
+    Pad(menu, B_PAD_START);
+    EXPECT_EQ(find_window("Game menu", true), nullptr) << "Start closes the menu again";
+
+    Pad(window, B_PAD_START);
+    menu = find_window("Game menu");
+    ASSERT_NE(menu, nullptr);
+    headless::wait_idle();
+    // The menu opens on Save: down to Load, down to the history.
+    Pad(menu, B_PAD_MOVE, kDown);
+    Pad(menu, B_PAD_MOVE, kDown);
+    Pad(menu, B_PAD_A);
+    HistoryWindow* history = dynamic_cast<HistoryWindow*>(find_window("Message history"));
+    ASSERT_NE(history, nullptr);
+    headless::wait_idle();
+    ASSERT_TRUE(history->Lock());
+    const int32 end = history->view->top;
+    history->Unlock();
+    Pad(history, B_PAD_MOVE, kUp);
+    Pad(history, B_PAD_MOVE, kUp);
+    ASSERT_TRUE(history->Lock());
+    EXPECT_EQ(history->view->top, end - 2);
+    history->Unlock();
+    Pad(history, B_PAD_B);
+    EXPECT_EQ(find_window("Message history", true), nullptr) << "B closes the history";
 }
