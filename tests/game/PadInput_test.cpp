@@ -316,3 +316,48 @@ TEST_F(PadGameTest, TheGameMenuOpensTheHistoryWhichThePadScrolls)
     Pad(history, B_PAD_B);
     EXPECT_EQ(find_window("Message history", true), nullptr) << "B closes the history";
 }
+
+// The right stick frames a square of the dungeon view, step by step from the
+// player; A walks there as a click on it does; any other button ends looking.
+TEST_F(PadGameTest, TheLookCursorWalksWhereItStands)
+{
+    NewGame(1);
+    EmptyLevel();
+    PutPlayerInTheOpen();
+    Pad(window, B_PAD_A); // a turn waited: the player sees where it was put
+    const Pos from = Where();
+    // Within sight: a walk goes only to squares the player has seen.
+    Pad(window, B_PAD_LOOK, kRight);
+    Pad(window, B_PAD_LOOK, 3); // down and right
+    window->Lock();
+    const bool looking = window->pad->Looking();
+    // The frame is four bars in the dungeon view, around the square looked at.
+    int bars = 0;
+    for (int32 i = 0; i < window->dungeon_view->CountChildren(); i++)
+        bars += strcmp(window->dungeon_view->ChildAt(i)->Name(), "pad_focus") == 0;
+    window->Unlock();
+    EXPECT_TRUE(looking);
+    EXPECT_EQ(bars, 4);
+
+    Pad(window, B_PAD_A);
+    for (int i = 0; i < 100 && Where() != Pos(from.x + 2, from.y + 1, from.level); i++) {
+        snooze(20000); // a walk's steps come by the clock
+        headless::wait_idle();
+    }
+    EXPECT_TRUE(Where() == Pos(from.x + 2, from.y + 1, from.level))
+        << "stands at " << Where().x - from.x << "," << Where().y - from.y
+        << " from the start; the log says " << (Log(1).empty() ? "" : Log(1)[0]);
+    window->Lock();
+    EXPECT_FALSE(window->pad->Looking());
+    EXPECT_EQ(window->dungeon_view->CountChildren(), 0) << "the frame went with the look";
+    window->Unlock();
+
+    // B only ends a look: no turn, no step.
+    Pad(window, B_PAD_LOOK, kLeft);
+    const Pos before = Where();
+    Pad(window, B_PAD_B);
+    EXPECT_TRUE(Where() == before);
+    window->Lock();
+    EXPECT_FALSE(window->pad->Looking());
+    window->Unlock();
+}
