@@ -369,6 +369,19 @@ int SdlDisplay::WaitForInput(bigtime_t timeout, SDL_Event* event)
     for (const pollfd& p : fds) {
         if (p.fd == fDevicesFd && p.revents)
             fSettleUntil = system_time() + kSettleTime;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            // A pad pulled out: its descriptor would wake us without end
+            // until SDL tells; it is pumped often meanwhile (fPadUnwatched).
+            for (Pad& pad : fPads) {
+                if (pad.fd == p.fd) {
+                    close(pad.fd);
+                    pad.fd = -1;
+                    fPadUnwatched = true;
+                    fSettleUntil = system_time() + kSettleTime;
+                }
+            }
+            continue;
+        }
         if (p.fd == fXFd || p.fd == fScriptFd || !(p.revents & POLLIN))
             continue;
         while (read(p.fd, sink, sizeof sink) > 0) {}
