@@ -5,10 +5,11 @@
 # inside the program from a FIFO of commands (DREKMOR_TEST_PAD): the new-game
 # dialog completed with a name picked from its list, a step by the left stick
 # held at an angle, an item picked up in the items mode, a disconnect and a
-# connect mid-game, waits and steps, exploring, the walk to the stairs, the
-# game menu's Save writing a file, the stairs, and the two alerts answered.
-# Checked by what the player sees (the menu, the item in the pack) and by what
-# the game leaves (the save file, the record of the game).
+# connect mid-game, a wait and steps, the stairs and their question answered,
+# exploring, the walk to the stairs, the game menu's Save writing a file, and
+# the menu's Quit. Checked by what the player sees (the menu, the item in the
+# pack, the question gone) and by what the game leaves (the save file with the
+# name picked, the program's end).
 #
 # Usage: pad_test.sh DREKMOR (shots land in $DREKMOR_E2E_SHOTS when it is set)
 drekmor=$1
