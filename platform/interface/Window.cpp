@@ -577,7 +577,7 @@ void BWindow::_HandlePad(BMessage* message)
                 _DispatchKey(
                     upward ? RAW_KEY_UP : RAW_KEY_DOWN, char(upward ? B_UP_ARROW : B_DOWN_ARROW));
             else
-                _HandleTab(upward ? B_SHIFT_KEY : 0);
+                _HandleTab(upward ? uint32(B_SHIFT_KEY) : 0u);
         } else if (dir == 2 || dir == 6) {
             if (openMenu)
                 return;
@@ -585,7 +585,7 @@ void BWindow::_HandlePad(BMessage* message)
             if (dynamic_cast<BMenuField*>(fFocus))
                 _DispatchKey(dir == 6 ? RAW_KEY_UP : RAW_KEY_DOWN,
                     char(dir == 6 ? B_UP_ARROW : B_DOWN_ARROW));
-            else if (!_HandleTab(dir == 6 ? B_SHIFT_KEY : 0) && fFocus)
+            else if (!_HandleTab(dir == 6 ? uint32(B_SHIFT_KEY) : 0u) && fFocus)
                 _DispatchKey(dir == 6 ? RAW_KEY_LEFT : RAW_KEY_RIGHT,
                     char(dir == 6 ? B_LEFT_ARROW : B_RIGHT_ARROW));
         }
