@@ -15,6 +15,7 @@
 #include "game/TravelWalk.h"
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
+#include "platform/interface/GamePad.h"
 #include "ui/Graphics.h"
 
 #include <benchmark/benchmark.h>
@@ -187,6 +188,19 @@ void BM_KeyPressSteps(benchmark::State& state)
     });
 }
 BENCHMARK(BM_KeyPressSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same steps by the pad's d-pad: the press becomes the keypad key's own
+// message, so it should cost what a key costs.
+void BM_PadSteps(benchmark::State& state)
+{
+    run(state, [](Walk& w, int to) {
+        for (int i = 0; i < kRow; i++) {
+            headless::pad(w.window, B_PAD_MOVE, to == 1 ? right : left);
+            headless::wait_idle();
+        }
+    });
+}
+BENCHMARK(BM_PadSteps)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TravelSteps(benchmark::State& state)
 {

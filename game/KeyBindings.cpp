@@ -105,6 +105,25 @@ const key_command kKeyCommands[] = {
     {key_view, raw_key(RAW_KEY_F1), 0, MSG_KEY_LIST, 0, "F1", "this list"},
 };
 
+// The B button, the d-pad in windows and the items mode are answered where
+// they are used (PadInput.cpp, the kit); they are listed here all the same.
+const pad_command kPadCommands[] = {
+    {B_PAD_MOVE, B_PAD_BUTTON_COUNT, 0, 0, "step or attack (held: again)"},
+    {B_PAD_A, B_PAD_BUTTON_COUNT, raw_key(RAW_KEY_KP_5), 0, "wait a turn; press in a window"},
+    {B_PAD_B, B_PAD_BUTTON_COUNT, 0, 0, "cancel or close"},
+    {B_PAD_X, B_PAD_BUTTON_COUNT, 'g', 0, "pick up"},
+    {B_PAD_Y, B_PAD_BUTTON_COUNT, 'q', 0, "drink a health potion"},
+    {B_PAD_LEFT_SHOULDER, B_PAD_RIGHT_SHOULDER, '>', 0, "walk to the stairs down / up"},
+    {B_PAD_RIGHT_SHOULDER, B_PAD_BUTTON_COUNT, '<', 0, nullptr},
+    {B_PAD_LEFT_TRIGGER, B_PAD_BUTTON_COUNT, 'o', 0, "explore the level"},
+    {B_PAD_RIGHT_TRIGGER, B_PAD_BUTTON_COUNT, raw_key(RAW_KEY_F2), 0, "use the stairs"},
+    {B_PAD_LOOK, B_PAD_BUTTON_COUNT, 0, 0, "look at a square (A walks there)"},
+    {B_PAD_START, B_PAD_BUTTON_COUNT, 0, 0, "game menu: save, load, history, keys, items, quit"},
+    {B_PAD_BACK, B_PAD_BUTTON_COUNT, 'm', B_COMMAND_KEY, "show or hide the map"},
+    {B_PAD_BUTTON_COUNT, B_PAD_BUTTON_COUNT, 0, 0,
+        "Items: the d-pad picks a slot, A picks up, wears\nor takes off, X drops, Y uses, B ends"},
+};
+
 } // namespace
 
 static_assert(every_place_once(), "kBoundKeys holds each place of key_bindings once");
@@ -191,9 +210,31 @@ void add_key_shortcuts(BWindow* window, key_route route, BHandler* target)
     }
 }
 
+std::span<const pad_command> pad_commands()
+{
+    return kPadCommands;
+}
+
+const pad_command* find_pad_command(pad_button button)
+{
+    for (const pad_command& c : kPadCommands) {
+        if (c.button == button && button != B_PAD_MOVE)
+            return &c;
+    }
+    return nullptr;
+}
+
+std::string pad_row_buttons(const pad_command& row, pad_family family)
+{
+    std::string buttons = pad_button_label(family, row.button);
+    if (row.second != B_PAD_BUTTON_COUNT)
+        buttons.append(" / ").append(pad_button_label(family, row.second));
+    return buttons;
+}
+
 const char* key_help_text()
 {
-    static const std::string text = [] {
+    static const std::string keys = [] {
         std::string lines;
         for (const key_command& c : kKeyCommands) {
             if (c.help == nullptr)
@@ -206,5 +247,18 @@ const char* key_help_text()
         }
         return lines;
     }();
+    // The pad's part names the buttons as the pad connected now does.
+    static std::string text;
+    // Beside the keys: the alert lays a text's form feeds as columns.
+    text = keys + "\fGamepad";
+    const pad_family family = connected_pad_family();
+    for (const pad_command& c : kPadCommands) {
+        if (c.help == nullptr)
+            continue;
+        text += '\n';
+        if (c.button != B_PAD_BUTTON_COUNT)
+            text.append(pad_row_buttons(c, family)).append(": ");
+        text += c.help;
+    }
     return text.c_str();
 }

@@ -13,9 +13,11 @@
 #pragma once
 
 #include "core/misc.h"
+#include "platform/interface/GamePad.h"
 #include "platform/support/SupportDefs.h"
 
 #include <span>
+#include <string>
 
 class BHandler;
 class BMessage;
@@ -118,5 +120,26 @@ direction extra_key_direction(const char* bytes);
 // shortcut the window already has is left as it is.
 void add_key_shortcuts(BWindow* window, key_route route, BHandler* target);
 
-// Every key and shortcut, for the F1 alert.
+// The pad's layout: what each button stands for. A row names the key whose
+// path the button takes (the same message the keyboard sends), or none for
+// what only a pad has (the game menu, the look cursor).
+struct pad_command {
+    pad_button button;
+    // Listed on the same line as "button / second"; B_PAD_BUTTON_COUNT for none.
+    pad_button second;
+    uint32 key; // the lower-case character typed, raw_key(code), or 0
+    uint32 modifiers; // B_COMMAND_KEY for a shortcut
+    // The list's line is "buttons: help"; a row without help is listed by an
+    // earlier line, a row without a button is a note.
+    const char* help;
+};
+
+std::span<const pad_command> pad_commands();
+// The row of a button (not B_PAD_MOVE, which steps by its direction), or null.
+const pad_command* find_pad_command(pad_button button);
+// The buttons of a row as a pad of that family names them ("LB / RB").
+std::string pad_row_buttons(const pad_command& row, pad_family family);
+
+// Every key and shortcut, then ('\f', a column of its own in the alert) the
+// pad's layout with the connected pad's names, for the F1 alert.
 const char* key_help_text();

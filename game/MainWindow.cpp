@@ -17,6 +17,7 @@
 #include "game/MainWindowSave.h"
 #include "game/MessageHistory.h"
 #include "game/Morgue.h"
+#include "game/PadInput.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -222,6 +223,10 @@ bool MainWindow::HeldBackByPanel(BMessage* message)
 
 void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
+    if (pad == nullptr)
+        pad = std::make_unique<PadInput>(this);
+    if (pad->Handle(message))
+        return;
     if (HeldBackByPanel(message))
         return;
     // Keys that type nothing (F2, the cursor keys) arrive as '_UKD'.

@@ -11,6 +11,7 @@
 // MainWindowSave.cpp.
 #pragma once
 
+#include "game/PadInput.h"
 #include "platform/interface/Window.h"
 
 #include <memory>
@@ -81,6 +82,9 @@ public:
     // that save is done.
     bool keep_settled = false;
     bool quit_after_save = false;
+
+    // The gamepad's look cursor, game menu and items mode; made at its first message.
+    std::unique_ptr<PadInput> pad;
 
 private:
     // Keeps the game for continuing, asking what to do when that fails;

@@ -134,6 +134,15 @@ SetupWindow::SetupWindow(BRect frame)
     name_field = new BTextControl(BRect(0, 140, 200, 165), "", "Player name", "Player", nullptr);
     AddChild(name_field);
 
+    BMenu* names = new BMenu("", B_ITEMS_IN_COLUMN);
+    for (const char* name : {"Player", "Bram", "Ysolde", "Corwin", "Maren", "Tamsin"}) {
+        BMessage* pick = new BMessage(MSG_PICK_NAME);
+        pick->AddString("name", name);
+        names->AddItem(new BMenuItem(name, pick));
+    }
+    name_choice = new BMenuField(BRect(0, 172, 200, 197), "name_choice", "Or pick a name", names);
+    AddChild(name_choice);
+
     ApplyRemembered();
     // Enter takes the player back into the game left off, when there is one.
     if (continue_button->IsEnabled())
@@ -242,6 +251,12 @@ void SetupWindow::MessageReceived(BMessage* message)
     case MSG_GENERATE:
         StartGame();
         break;
+    case MSG_PICK_NAME: {
+        const char* name = nullptr;
+        if (message->FindString("name", &name) == B_OK && name != nullptr)
+            name_field->SetText(name);
+        break;
+    }
     case MSG_OPEN_GAME: {
         const char* path = nullptr;
         if (message->FindString("path", &path) == B_OK && path != nullptr)

@@ -34,6 +34,8 @@ class ObjectInfoSet;
 
 inline constexpr uint32 MSG_OPEN_GAME = 'rgOF'; // new-game dialog: "path", a save file
 inline constexpr uint32 MSG_CONTINUE_GAME = 'rgCN'; // new-game dialog: the game left off
+// new-game dialog: a name of the name list, "name" (typing needs no keyboard then)
+inline constexpr uint32 MSG_PICK_NAME = 'rgNm';
 
 class SetupWindow : public BWindow {
 public:
@@ -52,6 +54,8 @@ public:
     BMenuField* levels_field;
     BMenuField* class_field;
     BTextControl* name_field;
+    // A few names to pick without typing (a gamepad), the default first.
+    BMenuField* name_choice;
     BButton* generate_button;
     BButton* continue_button;
     MainWindow* main_window;

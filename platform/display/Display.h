@@ -14,7 +14,8 @@
 // back ends: '_KYD'/'_KYU' ("key", "modifiers", "bytes", "raw_char", "when"),
 // '_UKD'/'_UKU' for keys that type nothing, '_MDN'/'_MUP'/'_MMV' ("where" in
 // window coordinates, "buttons", "modifiers", "clicks", "when"), '_QRQ' for the
-// close box, and a dragged message on release (WasDropped, DropPoint).
+// close box, a dragged message on release (WasDropped, DropPoint), and a game
+// controller's '_PDN'/'_PUP' ("button", "label", "direction"; GamePad.h).
 #pragma once
 
 #include "platform/app/Message.h"

@@ -2,6 +2,8 @@
 // The headless back end and the test API of Headless.h.
 #include "platform/display/Headless.h"
 
+#include "platform/interface/GamePad.h"
+
 #include "platform/app/Looper.h"
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
@@ -151,6 +153,20 @@ void key(BWindow* window, int32 rawKey, const char* bytes, uint32 modifiers)
     int32 id = peer_id(window);
     post_key(id, true, rawKey, bytes, modifiers);
     post_key(id, false, rawKey, bytes, modifiers);
+}
+
+void pad(BWindow* window, int32 button, int32 direction)
+{
+    int32 id = peer_id(window);
+    for (uint32 what : {uint32(B_PAD_DOWN), uint32(B_PAD_UP)}) {
+        BMessage message(what);
+        message.AddInt64("when", system_time());
+        message.AddInt32("button", button);
+        message.AddString("label", pad_label(pad_button(button)));
+        if (button == B_PAD_MOVE || button == B_PAD_LOOK)
+            message.AddInt32("direction", direction);
+        post(id, &message);
+    }
 }
 
 void type(BWindow* window, const char* text)

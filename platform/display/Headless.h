@@ -31,6 +31,9 @@ void key_up(BWindow* window, int32 rawKey, const char* bytes = nullptr, uint32 m
 void key(BWindow* window, int32 rawKey, const char* bytes = nullptr, uint32 modifiers = 0);
 // A typed string: one press and release per character, raw code 0.
 void type(BWindow* window, const char* text);
+// A pad button (GamePad.h) pressed and let go, as the SDL back end posts it;
+// `direction` for B_PAD_MOVE and B_PAD_LOOK.
+void pad(BWindow* window, int32 button, int32 direction = -1);
 // What a key types with no modifier (for instance "8" for RAW_KEY_KP_8).
 const char* key_bytes(int32 rawKey);
 

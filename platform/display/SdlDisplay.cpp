@@ -18,6 +18,8 @@
 #include <cstring>
 #include <set>
 
+#include <unistd.h>
+
 namespace kit {
 
 namespace {
@@ -163,6 +165,7 @@ bool SdlDisplay::Open(std::string* reason)
         fKeptFormats.push_back(SDL_AllocFormat(format));
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    OpenPadSupport();
     fOpen = true;
     return true;
 }
@@ -171,6 +174,7 @@ SdlDisplay::~SdlDisplay()
 {
     if (!fOpen)
         return;
+    ClosePads();
     for (auto& [id, n] : fNatives)
         n.Destroy();
     for (SDL_PixelFormat* format : fKeptFormats)
@@ -187,6 +191,11 @@ void SdlDisplay::Wake()
         SDL_zero(e);
         e.type = fWakeEvent;
         SDL_PushEvent(&e);
+        // This thread may sleep in poll() rather than in SDL (the pads).
+        if (fWakeFd >= 0) {
+            uint64_t one = 1;
+            (void)!write(fWakeFd, &one, sizeof one);
+        }
     }
 }
 
@@ -215,7 +224,10 @@ void SdlDisplay::Pump(bigtime_t timeout)
     Sync();
     SDL_Event event;
     int got;
-    if (timeout == B_INFINITE_TIMEOUT) {
+    timeout = PadWait(timeout);
+    if (OwnWait()) {
+        got = WaitForInput(timeout, &event);
+    } else if (timeout == B_INFINITE_TIMEOUT) {
         // Sleeps until input comes or Wake() posts its event: no time-out, so
         // an idle program never wakes.
         got = SDL_WaitEvent(&event);
@@ -229,6 +241,7 @@ void SdlDisplay::Pump(bigtime_t timeout)
         got = SDL_PollEvent(&event);
     }
     FlushKey(nullptr);
+    PadTurn();
     // A drag whose button went up before the drag began ends here.
     if (IsDragging() && Buttons() == 0)
         DropAtPointer();
@@ -266,6 +279,7 @@ bool SdlDisplay::Create(Native& n, const DisplayWindow& record)
         = SDL_CreateWindow(shown_title(record.title).c_str(), x, y, shownWidth, shownHeight, flags);
     if (!n.window)
         return false;
+    NoteXConnection(n.window);
     n.width = w;
     n.height = h;
     n.frame = record.screenFrame;
@@ -821,6 +835,19 @@ void SdlDisplay::Handle(const SDL_Event& e)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         HandleButton(e.button);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        PadAdded(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        PadRemoved(e.cdevice.which);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        HandlePadButton(e.cbutton);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        HandlePadAxis(e.caxis);
         break;
     case SDL_MOUSEWHEEL: {
         int32 id = IdFor(e.wheel.windowID);

@@ -33,12 +33,21 @@
 // threads and CPU, for nothing. DREKMOR_RENDERER=accelerated picks SDL's
 // renderer instead (SDL cannot tell a real GPU from the software one).
 //
+// Game controllers (GamePad.h, PadMap.h). SDL's game controller interface
+// with hot plug; the buttons, the d-pad and the sticks are posted as pad
+// messages to the window with the keyboard. With a pad open SDL's own wait
+// would poll every millisecond, so this thread then sleeps in poll() on the X
+// connection, the pads' devices and a wake-up descriptor of its own, and
+// wakes only when a device comes or goes (for SDL to see a pad plugged in)
+// and for the repeats of a held direction.
+//
 // Dialogs (alerts, file panels) are transient for the window that had the
 // keyboard when they came up, of the dialog type, and titled "Drekmor" when
 // their own title is empty.
 #pragma once
 
 #include "platform/display/Display.h"
+#include "platform/display/PadMap.h"
 #include "platform/display/ScaledCopy.h"
 #include "platform/display/Scaling.h"
 #include "platform/interface/RectList.h"
@@ -46,6 +55,7 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -221,6 +231,69 @@ private:
     void MouseMessage(int32 id, uint32 what, BPoint where, uint32 buttons, int32 clicks);
     void HandleMotion(const SDL_MouseMotionEvent& e);
     void HandleButton(const SDL_MouseButtonEvent& e);
+
+    // Game controllers ----------------------------------------------------
+
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        SDL_JoystickID id = -1;
+        std::string name;
+        pad_family family = B_PAD_XBOX;
+        int fd = -1; // its device, watched while this thread sleeps
+        bool dpad[4] = {}; // up, right, down, left
+        int32 axes[SDL_CONTROLLER_AXIS_MAX] = {};
+        PadTrigger triggers[2];
+        // A stick moved in this batch of events: its direction is read once
+        // the batch is done, so x and y of one move make one direction.
+        bool leftMoved = false;
+        bool rightMoved = false;
+    };
+
+    void OpenPadSupport();
+    // Remembers the X connection this thread sleeps on (from any window).
+    void NoteXConnection(SDL_Window* window);
+    void ClosePads();
+    void PadAdded(int32 deviceIndex);
+    void PadRemoved(SDL_JoystickID id);
+    Pad* FindPad(SDL_JoystickID id);
+    void HandlePadButton(const SDL_ControllerButtonEvent& e);
+    void HandlePadAxis(const SDL_ControllerAxisEvent& e);
+    // The move direction from the d-pad, else the left stick.
+    void UpdateMove(const Pad& pad);
+    void UpdateLook(const Pad& pad);
+    void PostPad(pad_button button, bool down, int32 direction, bool repeat);
+    void PostToAll(BMessage* message);
+    // Repeats of held directions and the test script's lines that are due.
+    void PadTurn();
+    // How long Pump may sleep for the pads' sake, at most `timeout`.
+    bigtime_t PadWait(bigtime_t timeout);
+    // Whether this thread waits in poll() itself (see the top).
+    bool OwnWait() const;
+    int WaitForInput(bigtime_t timeout, SDL_Event* event);
+
+    // The test hook (DREKMOR_TEST_PAD, PadMap.h).
+    void OpenScript(const char* path);
+    void ReadScript();
+    void RunScript();
+    void RunPadCommand(const PadCommand& c);
+
+    bool fPadsOn = false;
+    std::vector<Pad> fPads;
+    PadDirection fMove;
+    PadDirection fLook;
+    int fWakeFd = -1;
+    int fXFd = -1;
+    // Input devices coming and going (inotify on /dev/input): SDL learns of
+    // a pad plugged in only while it is pumped, so a change wakes this thread
+    // for a few pumps. -1 where there is none: then it pumps once a second.
+    int fDevicesFd = -1;
+    bigtime_t fSettleUntil = 0;
+    bool fPadUnwatched = false; // a pad whose device cannot be watched
+    int fScriptFd = -1;
+    std::string fScriptPartial;
+    std::deque<std::string> fScriptLines;
+    bigtime_t fScriptResume = 0;
+    SDL_JoystickID fVirtual = -1;
 
     bool fOpen = false;
     bool fAccelerated = false; // SDL's renderer instead of the window surface

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/interface/Alert.h"
 
+#include "platform/interface/GamePad.h"
+
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
 #include "platform/interface/Button.h"
@@ -8,6 +10,7 @@
 #include "platform/kernel/OS.h"
 #include "platform/support/String.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -23,6 +26,8 @@ namespace {
 enum : uint32 { kButtonPressed = '_ALB' };
 
 constexpr float kWidth = 360;
+// A text with form feeds is laid in columns side by side, this far apart.
+constexpr float kColumnGap = 24;
 constexpr float kMargin = 14;
 constexpr float kIconSize = 32;
 constexpr float kTextLeft = kMargin + kIconSize + 14;
@@ -99,11 +104,29 @@ public:
         SetViewColor(kPanel);
     }
 
+    // The columns of the text ('\f' between them).
+    static std::vector<std::string> Columns(const char* text)
+    {
+        std::vector<std::string> columns(1);
+        for (const char* c = text ? text : ""; *c; c++) {
+            if (*c == '\f')
+                columns.emplace_back();
+            else
+                columns.back() += *c;
+        }
+        return columns;
+    }
+
     void Lay(float width)
     {
         BFont font;
         GetFont(&font);
-        fLines = wrap(font, fText.String(), width - TextLeft() - kMargin);
+        const std::vector<std::string> columns = Columns(fText.String());
+        const float n = float(columns.size());
+        fColumnWidth = std::floor((width - TextLeft() - kMargin - (n - 1) * kColumnGap) / n);
+        fLines.clear();
+        for (const std::string& column : columns)
+            fLines.push_back(wrap(font, column.c_str(), fColumnWidth));
         font_height fh;
         font.GetHeight(&fh);
         fLineHeight = std::ceil(fh.ascent + fh.descent + fh.leading) + 3;
@@ -114,7 +137,10 @@ public:
 
     float TextBottom() const
     {
-        float text = kMargin + 2 + fLines.size() * fLineHeight;
+        size_t rows = 0;
+        for (const std::vector<std::string>& column : fLines)
+            rows = std::max(rows, column.size());
+        float text = kMargin + 2 + rows * fLineHeight;
         float icon = fType == B_EMPTY_ALERT ? 0 : kMargin + kIconSize;
         return std::max(text, icon);
     }
@@ -125,10 +151,14 @@ public:
             DrawIcon(BRect(kMargin, kMargin, kMargin + kIconSize - 1, kMargin + kIconSize - 1));
         SetHighColor(kText);
         SetDrawingMode(B_OP_OVER);
-        float y = kMargin + 2 + fAscent;
-        for (const std::string& line : fLines) {
-            DrawString(line.c_str(), BPoint(TextLeft(), y));
-            y += fLineHeight;
+        float x = TextLeft();
+        for (const std::vector<std::string>& column : fLines) {
+            float y = kMargin + 2 + fAscent;
+            for (const std::string& line : column) {
+                DrawString(line.c_str(), BPoint(x, y));
+                y += fLineHeight;
+            }
+            x += fColumnWidth + kColumnGap;
         }
         SetDrawingMode(B_OP_COPY);
     }
@@ -163,7 +193,8 @@ private:
 
     BString fText;
     alert_type fType;
-    std::vector<std::string> fLines;
+    std::vector<std::vector<std::string>> fLines; // by column
+    float fColumnWidth = 0;
     float fLineHeight = 16;
     float fAscent = 12;
 };
@@ -228,6 +259,12 @@ void BAlert::Init(
     if (spacing == B_OFFSET_SPACING && fButtonCount > 1)
         total += 2 * kButtonGap;
     float windowWidth = std::max(kWidth, total + 2 * kMargin + kTextLeft - kMargin);
+    // Each column of the text as wide as an alert's one.
+    const float columns = float(Content::Columns(text).size());
+    if (columns > 1)
+        windowWidth = std::max(windowWidth,
+            kTextLeft + columns * (kWidth - kTextLeft - kMargin) + (columns - 1) * kColumnGap
+                + kMargin);
 
     fContent->ResizeTo(windowWidth - 1, 99);
     fContent->Lay(windowWidth);
@@ -344,6 +381,32 @@ void BAlert::Answer(int32 index)
 
 void BAlert::DispatchMessage(BMessage* message, BHandler* handler)
 {
+    // B on a pad takes the way out: the button Escape stands for, else the
+    // default one, which is the safe one in this program's questions.
+    if (message->what == B_PAD_DOWN && message->GetInt32("button", -1) == B_PAD_B && !fAnswered) {
+        int32 which = fButtonCount - 1;
+        for (int32 i = 0; i < fButtonCount; i++) {
+            if (fShortcuts[i] == B_ESCAPE)
+                which = i;
+        }
+        Answer(which);
+        return;
+    }
+    // Left and right go between the buttons as they stand, from the default
+    // one (the last) when none has the focus yet.
+    if (message->what == B_PAD_DOWN && message->GetInt32("button", -1) == B_PAD_MOVE && !fAnswered
+        && fButtonCount > 0) {
+        const int32 dir = message->GetInt32("direction", -1);
+        if (dir == 2 || dir == 6) {
+            int32 at = fButtonCount - 1;
+            for (int32 i = 0; i < fButtonCount; i++)
+                if (CurrentFocus() == fButtons[i])
+                    at = i;
+            at = dir == 6 ? std::max(int32(0), at - 1) : std::min(fButtonCount - 1, at + 1);
+            fButtons[at]->MakeFocus(true);
+            return;
+        }
+    }
     if (message->what == B_KEY_DOWN && !fAnswered) {
         const char* bytes = nullptr;
         int32 mods = 0;

@@ -5,7 +5,11 @@
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
 #include "platform/display/Scaling.h"
+#include "platform/interface/Button.h"
+#include "platform/interface/GamePad.h"
+#include "platform/interface/ListView.h"
 #include "platform/interface/Menu.h"
+#include "platform/interface/MenuField.h"
 #include "platform/interface/View.h"
 #include "platform/interface/WindowList.h"
 #include "platform/kernel/OS.h"
@@ -359,6 +363,13 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
         case B_MOUSE_MOVED:
             _HandleMouse(message);
             break;
+        case B_PAD_DOWN:
+            _HandlePad(message);
+            break;
+        case B_PAD_UP:
+        case B_PAD_CONNECTED:
+        case B_PAD_DISCONNECTED:
+            break;
         case B_MOUSE_WHEEL_CHANGED: {
             BView* view = fHoverView ? fHoverView : fFocus;
             if (view)
@@ -511,15 +522,95 @@ bool BWindow::_HandleTab(uint32 mods)
     if (order.empty())
         return false;
     auto it = std::find(order.begin(), order.end(), fFocus);
+    const size_t n = order.size();
+    const bool back = (mods & B_SHIFT_KEY) != 0;
     size_t next;
     if (it == order.end())
-        next = (mods & B_SHIFT_KEY) ? order.size() - 1 : 0;
-    else if (mods & B_SHIFT_KEY)
-        next = (size_t(it - order.begin()) + order.size() - 1) % order.size();
+        next = back ? n - 1 : 0;
     else
-        next = (size_t(it - order.begin()) + 1) % order.size();
-    order[next]->MakeFocus(true);
+        next = (size_t(it - order.begin()) + (back ? n - 1 : 1)) % n;
+    // A disabled control refuses the focus: the one after it takes it.
+    for (size_t tried = 0; tried < n; tried++) {
+        order[next]->MakeFocus(true);
+        if (fFocus == order[next])
+            break;
+        next = (next + (back ? n - 1 : 1)) % n;
+    }
     return true;
+}
+
+void BWindow::_DispatchKey(int32 raw, char byte)
+{
+    const char bytes[2] = {byte, 0};
+    BMessage key(B_KEY_DOWN);
+    key.AddInt64("when", system_time());
+    key.AddInt32("key", raw);
+    key.AddInt32("modifiers", 0);
+    key.AddString("bytes", bytes);
+    key.AddInt32("raw_char", uint8(byte));
+    key.AddInt8("byte", int8(byte));
+    // The window's own DispatchMessage: an alert or a panel answers its keys there.
+    DispatchMessage(&key, nullptr);
+}
+
+void BWindow::_HandlePad(BMessage* message)
+{
+    int32 button = -1;
+    message->FindInt32("button", &button);
+    BMenu* openMenu = dynamic_cast<BMenu*>(fFocus);
+    if (openMenu && !openMenu->IsOpen())
+        openMenu = nullptr;
+    switch (button) {
+    case B_PAD_MOVE: {
+        int32 dir = -1;
+        message->FindInt32("direction", &dir);
+        // Diagonals count as their up or down part: lists and fields go by rows.
+        const bool upward = dir == 0 || dir == 1 || dir == 7;
+        const bool downward = dir == 3 || dir == 4 || dir == 5;
+        if (upward || downward) {
+            // A list, an open menu or a view that is no stop of the focus (a
+            // text to scroll) takes the rows; elsewhere they go from control
+            // to control, as on a console's settings screen.
+            const bool rows = fFocus
+                && (openMenu || dynamic_cast<kit::ListView*>(fFocus)
+                    || !(fFocus->Flags() & B_NAVIGABLE));
+            if (rows)
+                _DispatchKey(
+                    upward ? RAW_KEY_UP : RAW_KEY_DOWN, char(upward ? B_UP_ARROW : B_DOWN_ARROW));
+            else
+                _HandleTab(upward ? uint32(B_SHIFT_KEY) : 0u);
+        } else if (dir == 2 || dir == 6) {
+            if (openMenu)
+                return;
+            // Left and right change a field's choice, elsewhere the focus.
+            if (dynamic_cast<BMenuField*>(fFocus))
+                _DispatchKey(dir == 6 ? RAW_KEY_UP : RAW_KEY_DOWN,
+                    char(dir == 6 ? B_UP_ARROW : B_DOWN_ARROW));
+            else if (!_HandleTab(dir == 6 ? uint32(B_SHIFT_KEY) : 0u) && fFocus)
+                _DispatchKey(dir == 6 ? RAW_KEY_LEFT : RAW_KEY_RIGHT,
+                    char(dir == 6 ? B_LEFT_ARROW : B_RIGHT_ARROW));
+        }
+        break;
+    }
+    case B_PAD_A:
+        // A presses what has the focus: a button, a field's list; else Enter.
+        if (!openMenu && fFocus
+            && (dynamic_cast<BButton*>(fFocus) || dynamic_cast<BMenuField*>(fFocus))) {
+            const char space[2] = {char(B_SPACE), 0};
+            fFocus->KeyDown(space, 1);
+        } else {
+            _DispatchKey(RAW_KEY_ENTER, char(B_ENTER));
+        }
+        break;
+    case B_PAD_B:
+        _DispatchKey(RAW_KEY_ESCAPE, char(B_ESCAPE));
+        break;
+    case B_PAD_START:
+        _DispatchKey(RAW_KEY_ENTER, char(B_ENTER));
+        break;
+    default:
+        break;
+    }
 }
 
 void BWindow::_HandleMouse(BMessage* message)

@@ -167,6 +167,10 @@ private:
     void _HandleDrop(BMessage* message);
     bool _HandleShortcut(BMessage* message);
     bool _HandleTab(uint32 mods);
+    // A pad press in a window that does not answer pads itself: the key it
+    // stands for (GamePad.h).
+    void _HandlePad(BMessage* message);
+    void _DispatchKey(int32 raw, char byte);
     bool _IsAttached(BHandler* handler) const;
     void _ResizeFrameBuffer();
     void QueueDrained() override;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/storage/FilePanel.h"
 
+#include "platform/interface/GamePad.h"
+
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
@@ -541,6 +543,31 @@ void FilePanelWindow::MessageReceived(BMessage* message)
 
 void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
+    // A pad goes through the list wherever the focus is (the name keeps
+    // what it offers), enters a folder or confirms with A, goes up with Y;
+    // the rest is the kit's (B cancels, left and right move the focus).
+    if (message->what == B_PAD_DOWN) {
+        const int32 button = message->GetInt32("button", -1);
+        const int32 dir = message->GetInt32("direction", -1);
+        if (button == B_PAD_MOVE && dir != 2 && dir != 6 && dir >= 0) {
+            const char arrow[2]
+                = {char(dir == 0 || dir == 1 || dir == 7 ? B_UP_ARROW : B_DOWN_ARROW), 0};
+            fList->KeyDown(arrow, 1);
+            return;
+        }
+        if (button == B_PAD_A && !dynamic_cast<BButton*>(CurrentFocus())) {
+            const ListItem* e = fList->Selected();
+            if (e && is_folder(*e))
+                EnterFolder(kit::join_path(fFolder, e->label.c_str()));
+            else
+                Confirm();
+            return;
+        }
+        if (button == B_PAD_Y) {
+            EnterFolder(kit::parent_of(fFolder));
+            return;
+        }
+    }
     if (message->what == B_KEY_DOWN) {
         const char* bytes = nullptr;
         if (message->FindString("bytes", &bytes) == B_OK && bytes && bytes[0] == B_ESCAPE

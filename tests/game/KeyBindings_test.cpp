@@ -16,8 +16,8 @@
 
 namespace {
 
-// The rows of the README's table under the header "| key | action |".
-std::vector<std::string> readme_key_rows()
+// The rows of the README's table under the header given.
+std::vector<std::string> readme_rows(const std::string& header)
 {
     std::ifstream readme(std::string(DREKMOR_SOURCE_DIR) + "/README.md");
     std::vector<std::string> rows;
@@ -25,7 +25,7 @@ std::vector<std::string> readme_key_rows()
     bool inTable = false;
     while (std::getline(readme, line)) {
         if (!inTable) {
-            inTable = line == "| key | action |";
+            inTable = line == header;
             if (inTable)
                 std::getline(readme, line); // the |---|---| line
             continue;
@@ -46,7 +46,43 @@ TEST(KeyTables, TheReadmeTableIsTheKeyList)
         if (c.keys != nullptr && c.help != nullptr)
             expected.push_back(std::string("| ") + c.keys + " | " + c.help + " |");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(readme_key_rows(), expected) << "README.md's key table differs from the key list";
+    EXPECT_EQ(readme_rows("| key | action |"), expected)
+        << "README.md's key table differs from the key list";
+}
+
+TEST(KeyTables, TheReadmePadTableIsThePadList)
+{
+    // With no pad connected the list names the buttons as an Xbox pad does.
+    std::vector<std::string> expected;
+    for (const pad_command& c : pad_commands())
+        if (c.help != nullptr && c.button != B_PAD_BUTTON_COUNT)
+            expected.push_back(
+                "| " + pad_row_buttons(c, B_PAD_XBOX) + " | " + std::string(c.help) + " |");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(readme_rows("| pad | action |"), expected)
+        << "README.md's pad table differs from the pad list";
+}
+
+TEST(KeyTables, PadRowsStandForKeysTheGameAnswers)
+{
+    // A pad button that stands for a key must be a key the view or the
+    // window answers, or the press would go nowhere.
+    for (const pad_command& c : pad_commands()) {
+        if (c.key == 0)
+            continue;
+        SCOPED_TRACE(c.help != nullptr ? c.help : "");
+        bool found = false;
+        for (const key_command& k : key_commands())
+            found |= k.key == c.key && k.modifiers == c.modifiers && k.route != key_note;
+        for (const bound_key& b : bound_keys())
+            found |= c.modifiers == 0 && c.key == raw_key(b.code);
+        EXPECT_TRUE(found);
+    }
+    // Each button once, but the notes.
+    std::set<int32> buttons;
+    for (const pad_command& c : pad_commands())
+        if (c.button != B_PAD_BUTTON_COUNT)
+            EXPECT_TRUE(buttons.insert(c.button).second) << c.button;
 }
 
 TEST(KeyTables, TheF1ListKeepsItsText)
@@ -79,7 +115,21 @@ TEST(KeyTables, TheF1ListKeepsItsText)
         "Each game ends in a record under\n"
         "$XDG_DATA_HOME/drekmor/morgue;\n"
         "Drekmor --scores lists the best ten\n"
-        "F1: this list");
+        "F1: this list\f"
+        "Gamepad\n"
+        "D-pad or left stick: step or attack (held: again)\n"
+        "A: wait a turn; press in a window\n"
+        "B: cancel or close\n"
+        "X: pick up\n"
+        "Y: drink a health potion\n"
+        "LB / RB: walk to the stairs down / up\n"
+        "LT: explore the level\n"
+        "RT: use the stairs\n"
+        "Right stick: look at a square (A walks there)\n"
+        "Start: game menu: save, load, history, keys, items, quit\n"
+        "Back: show or hide the map\n"
+        "Items: the d-pad picks a slot, A picks up, wears\n"
+        "or takes off, X drops, Y uses, B ends");
 }
 
 TEST(KeyTables, BoundPlacesAreTestedInTheirFixedOrder)

@@ -151,3 +151,20 @@ TEST_F(AlertTest, GoFromAWindowThreadBlocksOnlyThatWindow)
 }
 
 } // namespace
+
+// A form feed lays the text in columns side by side: the keys' list and the
+// pad's layout beside them fit a 600-pixel screen.
+TEST_F(AlertTest, AFormFeedMakesColumnsSideBySide)
+{
+    std::string lines;
+    for (int i = 0; i < 12; i++)
+        lines += "line\n";
+    BAlert* one = new BAlert("", (lines + lines).c_str(), "Ok", nullptr, nullptr);
+    BAlert* two = new BAlert("", (lines + "\f" + lines).c_str(), "Ok", nullptr, nullptr);
+    const BRect a = one->Frame(), b = two->Frame();
+    EXPECT_GT(b.Width(), a.Width() * 1.5f);
+    EXPECT_LT(b.Height(), a.Height() * 0.75f);
+    for (BAlert* alert : {one, two})
+        if (alert->Lock())
+            alert->Quit();
+}

@@ -7,6 +7,7 @@
 #include "platform/interface/Alert.h"
 #include "platform/interface/Button.h"
 #include "platform/interface/Control.h"
+#include "platform/interface/GamePad.h"
 #include "platform/interface/TextControl.h"
 #include "platform/interface/WindowList.h"
 #include "platform/storage/Entry.h"
@@ -410,3 +411,57 @@ TEST_F(FilePanelTest, PanelsAndAlertsOpenCentredOverTheWindowInFullScreen)
 }
 
 } // namespace
+
+// With a pad: up and down go through the list wherever the focus is, A
+// enters a folder and opens a file, Y goes up, B cancels; in a save panel A
+// saves under the name it offers.
+TEST_F(FilePanelTest, APadGoesThroughTheListOpensAndCancels)
+{
+    Open(B_OPEN_PANEL, 'rgLO');
+    BWindow* w = panel->Window();
+    headless::pad(w, B_PAD_MOVE, 4); // sub
+    headless::pad(w, B_PAD_A);
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_EQ(BPath(PanelFolder().c_str()), BPath((dir / "sub").c_str()));
+    headless::pad(w, B_PAD_Y);
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_EQ(BPath(PanelFolder().c_str()), BPath(dir.c_str()));
+    headless::pad(w, B_PAD_MOVE, 4); // sub
+    headless::pad(w, B_PAD_MOVE, 4); // a.save
+    headless::pad(w, B_PAD_MOVE, 0); // sub again
+    headless::pad(w, B_PAD_MOVE, 4); // a.save
+    headless::pad(w, B_PAD_A);
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_EQ(recorder->Received().size(), 1u);
+    entry_ref ref;
+    ASSERT_EQ(recorder->Received()[0].FindRef("refs", &ref), B_OK);
+    EXPECT_STREQ(ref.name, "a.save");
+
+    panel->Show();
+    ASSERT_TRUE(headless::wait_idle());
+    headless::pad(w, B_PAD_B);
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_FALSE(panel->IsShowing());
+    EXPECT_EQ(recorder->Received().size(), 1u);
+}
+
+TEST_F(FilePanelTest, APadSavesUnderTheOfferedName)
+{
+    Open(B_SAVE_PANEL, 'rgSV');
+    panel->SetSaveText("offered");
+    // The name field has the focus; down goes through the list all the same.
+    headless::pad(panel->Window(), B_PAD_MOVE, 4);
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_EQ(NameField(), "offered") << "a folder chosen keeps the name";
+    // A on the folder goes into it; there nothing is chosen, and A saves.
+    headless::pad(panel->Window(), B_PAD_A);
+    ASSERT_TRUE(headless::wait_idle());
+    EXPECT_TRUE(recorder->Received().empty());
+    headless::pad(panel->Window(), B_PAD_A);
+    ASSERT_TRUE(headless::wait_idle());
+    ASSERT_EQ(recorder->Received().size(), 1u);
+    EXPECT_STREQ(recorder->Received()[0].GetString("name", ""), "offered");
+    entry_ref folder;
+    ASSERT_EQ(recorder->Received()[0].FindRef("directory", &folder), B_OK);
+    EXPECT_EQ(BPath(&folder), BPath((dir / "sub").c_str()));
+}
