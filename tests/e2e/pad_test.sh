@@ -6,8 +6,9 @@
 # dialog completed with a name picked from its list, a step by the left stick
 # held at an angle, an item picked up in the items mode, a disconnect and a
 # connect mid-game, a wait and steps, the stairs and their question answered,
-# exploring, the walk to the stairs, the game menu's Save writing a file, and
-# the menu's Quit. Checked by what the player sees (the menu, the item in the
+# exploring, the walk to the stairs, the game menu's Save writing a file, the
+# menu's Quit, and the kept game continued by the pad at the next start.
+# Checked by what the player sees (the menu, the item in the
 # pack, the question gone) and by what the game leaves (the save file with the
 # name picked, the program's end).
 #
@@ -140,4 +141,18 @@ pad "tap start"
 game_window "Game menu" > /dev/null
 pad "tap dpup" "tap a"
 game_ended
-echo "pad game saved as $saved"
+[ -f "$XDG_STATE_HOME/drekmor/continue.dks" ] || fail "the menu's Quit kept no game to continue"
+
+# The next start: Start in the dialog is its default button, Continue.
+loaded=$(grep -c "load dungeon ok" "$out" || true)
+DREKMOR_TEST_PAD=$work/pad start_game
+game_window "Setup Drekmor" > /dev/null
+pad connect "tap start"
+wait_for_lines "load dungeon ok" $((loaded + 1)) \
+  || fail "Start in the dialog did not continue the kept game"
+game_window "Drekmor" > /dev/null
+pad "tap start"
+game_window "Game menu" > /dev/null
+pad "tap dpup" "tap a"
+game_ended
+echo "pad game saved as $saved, continued and quit"
