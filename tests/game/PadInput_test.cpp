@@ -163,6 +163,32 @@ TEST_F(PadGameTest, ThePadPlaysTheGameTheKeysPlay)
                                  << byPad.pos.y << " hp " << byPad.hitpoints;
 }
 
+// A fight from the pad: pushing the stick at an orc attacks it, as the key
+// does, until it dies and leaves its remains.
+TEST_F(PadGameTest, ThePadFightsAMonsterBesideThePlayer)
+{
+    NewGame(1, 5);
+    PutPlayerInTheOpen();
+    window->Lock();
+    const Pos at = Player()->pos;
+    Creature* orc = Level()->CreateCreature("orc_basic", Pos(at.x + 1, at.y, at.level));
+    ASSERT_NE(orc, nullptr);
+    const uint32 id = orc->id;
+    window->Unlock();
+    bool struck = false, gone = false;
+    for (int i = 0; i < 60 && !gone && Player() != nullptr; i++) {
+        Pad(window, B_PAD_MOVE, kRight);
+        headless::wait_idle(5000000);
+        window->Lock();
+        for (const std::string& line : Log(6))
+            struck = struck || line.find("orc suffers") != std::string::npos;
+        gone = window->game->creatures.Find(id) == nullptr;
+        window->Unlock();
+    }
+    EXPECT_TRUE(struck) << "no blow at the orc";
+    EXPECT_TRUE(gone) << "the orc outlived sixty blows";
+}
+
 TEST_F(PadGameTest, TheItemsModeMakesTheDragTablesMoves)
 {
     NewGame(1);
