@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/KitGame.h"
+#include "game/ScreenCheck.h"
 
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
@@ -112,14 +113,6 @@ std::vector<char> file_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-bool has(const IdSet& set, uint32 id)
-{
-    for (int32 i = 0; i < set.Count(); i++)
-        if (set.ID(i) == id)
-            return true;
-    return false;
 }
 
 struct Slot {
@@ -617,55 +610,5 @@ void KitGame::ItemAction()
 // The slots show what the player has, each item once.
 std::string KitGame::PanelFault()
 {
-    Dungeon* level = current_dungeon;
-    Creature* player = level ? level->FindCreature(1) : nullptr;
-    if (player == nullptr)
-        return "the player is gone";
-    InventoryView* page = window->player_view->inventory_page;
-    std::vector<uint32> shown;
-    char line[160];
-    for (IconView* slot : page->inventory) {
-        uint32 id = slot->pack.id;
-        if (id == 0)
-            continue;
-        shown.push_back(id);
-        if (!has(player->inventory, id) || has(player->equipment, id)) {
-            snprintf(line, sizeof line, "pack slot shows item %u, which is not carried loose",
-                unsigned(id));
-            return line;
-        }
-    }
-    for (IconView* slot : page->equipment) {
-        uint32 id = slot->pack.id;
-        if (id == 0)
-            continue;
-        shown.push_back(id);
-        Object* object = level->FindObject(id);
-        if (object == nullptr || !has(player->equipment, id) || !has(player->inventory, id)
-            || (object->slots & slot->mask) == 0) {
-            snprintf(line, sizeof line, "equipment slot %#x shows item %u, which is not worn there",
-                unsigned(slot->mask), unsigned(id));
-            return line;
-        }
-    }
-    std::sort(shown.begin(), shown.end());
-    if (std::adjacent_find(shown.begin(), shown.end()) != shown.end())
-        return "one item shows in two slots";
-    for (int32 i = 0; i < player->inventory.Count(); i++) {
-        if (!std::binary_search(shown.begin(), shown.end(), player->inventory.ID(i))) {
-            snprintf(line, sizeof line, "carried item %u shows in no slot",
-                unsigned(player->inventory.ID(i)));
-            return line;
-        }
-    }
-    Tile* tile = level->TileAt(player->pos);
-    for (int32 k = 0; k < 9; k++) {
-        if (window->ground_view->slots[k]->pack.id != tile->ItemAt(k)) {
-            snprintf(line, sizeof line, "ground slot %d shows item %u, the square holds %u",
-                int(k + 1), unsigned(window->ground_view->slots[k]->pack.id),
-                unsigned(tile->ItemAt(k)));
-            return line;
-        }
-    }
-    return {};
+    return panel_fault(window);
 }

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "game/ScreenCheck.h"
 
+#include "creatures/Creature.h"
+#include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
 #include "game/DungeonView.h"
+#include "game/MainWindow.h"
 #include "platform/display/Display.h"
 #include "platform/interface/Window.h"
+#include "ui/GroundView.h"
+#include "ui/IconView.h"
+#include "ui/PlayerView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -75,4 +82,71 @@ std::string screen_fault(BWindow* window)
         "(%zu pixels differ)",
         int(x), int(y), where_in(window, x, y).c_str(), unsigned(was), unsigned(now), count);
     return line;
+}
+
+namespace {
+
+bool holds(const IdSet& set, uint32 id)
+{
+    for (int32 i = 0; i < set.Count(); i++)
+        if (set.ID(i) == id)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string panel_fault(MainWindow* window)
+{
+    Dungeon* level = current_dungeon;
+    Creature* player = level ? level->FindCreature(1) : nullptr;
+    if (player == nullptr)
+        return "the player is gone";
+    InventoryView* page = window->player_view->inventory_page;
+    std::vector<uint32> shown;
+    char line[160];
+    for (IconView* slot : page->inventory) {
+        uint32 id = slot->pack.id;
+        if (id == 0)
+            continue;
+        shown.push_back(id);
+        if (!holds(player->inventory, id) || holds(player->equipment, id)) {
+            snprintf(line, sizeof line, "pack slot shows item %u, which is not carried loose",
+                unsigned(id));
+            return line;
+        }
+    }
+    for (IconView* slot : page->equipment) {
+        uint32 id = slot->pack.id;
+        if (id == 0)
+            continue;
+        shown.push_back(id);
+        Object* object = level->FindObject(id);
+        if (object == nullptr || !holds(player->equipment, id) || !holds(player->inventory, id)
+            || (object->slots & slot->mask) == 0) {
+            snprintf(line, sizeof line, "equipment slot %#x shows item %u, which is not worn there",
+                unsigned(slot->mask), unsigned(id));
+            return line;
+        }
+    }
+    std::sort(shown.begin(), shown.end());
+    if (std::adjacent_find(shown.begin(), shown.end()) != shown.end())
+        return "one item shows in two slots";
+    for (int32 i = 0; i < player->inventory.Count(); i++) {
+        if (!std::binary_search(shown.begin(), shown.end(), player->inventory.ID(i))) {
+            snprintf(line, sizeof line, "carried item %u shows in no slot",
+                unsigned(player->inventory.ID(i)));
+            return line;
+        }
+    }
+    Tile* tile = level->TileAt(player->pos);
+    for (int32 k = 0; k < 9; k++) {
+        if (window->ground_view->slots[k]->pack.id != tile->ItemAt(k)) {
+            snprintf(line, sizeof line, "ground slot %d shows item %u, the square holds %u",
+                int(k + 1), unsigned(window->ground_view->slots[k]->pack.id),
+                unsigned(tile->ItemAt(k)));
+            return line;
+        }
+    }
+    return {};
 }

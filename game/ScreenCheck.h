@@ -10,6 +10,7 @@
 #include <string>
 
 class BWindow;
+class MainWindow;
 
 // Empty when the window's published frame is what a fresh draw of it gives;
 // otherwise where they first differ: the window point, the view and (in the
@@ -17,3 +18,9 @@ class BWindow;
 // many pixels differ. The window must be idle (everything drawn published)
 // and locked by the caller.
 std::string screen_fault(BWindow* window);
+
+// Empty when the panels show what the player has, each item once: carried
+// ones in the pack, worn ones in a slot that fits them, and the ground slots
+// the top items of the player's square; otherwise the first that does not.
+// The window must be locked by the caller.
+std::string panel_fault(MainWindow* window);

@@ -118,14 +118,6 @@ Slot slot_of(IconView* view)
     return Slot {view, view->ConvertToWindow(BPoint(15, 15)), view->pack.id};
 }
 
-bool has(const IdSet& set, uint32 id)
-{
-    for (int32 i = 0; i < set.Count(); i++)
-        if (set.ID(i) == id)
-            return true;
-    return false;
-}
-
 class Bot {
 public:
     Bot(MainWindow* window, const Options& options, const std::string& folder)
@@ -412,62 +404,7 @@ private:
         window->Unlock();
     }
 
-    // The slots show what the player has, each item once: carried ones in
-    // the pack, worn ones in a slot that fits them, and the ground slots the
-    // top items of the player's square.
-    std::string PanelFault()
-    {
-        Dungeon* level = current_dungeon;
-        Creature* player = level->FindCreature(1);
-        InventoryView* page = window->player_view->inventory_page;
-        std::vector<uint32> shown;
-        char line[160];
-        for (IconView* slot : page->inventory) {
-            uint32 id = slot->pack.id;
-            if (id == 0)
-                continue;
-            shown.push_back(id);
-            if (!has(player->inventory, id) || has(player->equipment, id)) {
-                snprintf(line, sizeof line, "pack slot shows item %u, which is not carried loose",
-                    unsigned(id));
-                return line;
-            }
-        }
-        for (IconView* slot : page->equipment) {
-            uint32 id = slot->pack.id;
-            if (id == 0)
-                continue;
-            shown.push_back(id);
-            Object* object = level->FindObject(id);
-            if (object == nullptr || !has(player->equipment, id) || !has(player->inventory, id)
-                || (object->slots & slot->mask) == 0) {
-                snprintf(line, sizeof line,
-                    "equipment slot %#x shows item %u, which is not worn there",
-                    unsigned(slot->mask), unsigned(id));
-                return line;
-            }
-        }
-        std::sort(shown.begin(), shown.end());
-        if (std::adjacent_find(shown.begin(), shown.end()) != shown.end())
-            return "one item shows in two slots";
-        for (int32 i = 0; i < player->inventory.Count(); i++) {
-            if (!std::binary_search(shown.begin(), shown.end(), player->inventory.ID(i))) {
-                snprintf(line, sizeof line, "carried item %u shows in no slot",
-                    unsigned(player->inventory.ID(i)));
-                return line;
-            }
-        }
-        Tile* tile = level->TileAt(player->pos);
-        for (int32 k = 0; k < 9; k++) {
-            if (window->ground_view->slots[k]->pack.id != tile->ItemAt(k)) {
-                snprintf(line, sizeof line, "ground slot %d shows item %u, the square holds %u",
-                    int(k + 1), unsigned(window->ground_view->slots[k]->pack.id),
-                    unsigned(tile->ItemAt(k)));
-                return line;
-            }
-        }
-        return {};
-    }
+    std::string PanelFault() { return panel_fault(window); }
 
     void Check(long turn, const char* when)
     {
