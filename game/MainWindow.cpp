@@ -17,6 +17,7 @@
 #include "game/MainWindowSave.h"
 #include "game/MessageHistory.h"
 #include "game/Morgue.h"
+#include "game/replay/Recorder.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -109,6 +110,7 @@ void MainWindow::Generate(Creature* player, int count, int size)
     if (ground_view != nullptr)
         ground_view->Update();
     start_record(*player, count, 1, false);
+    replay::game_started(*game);
 }
 
 void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
@@ -168,6 +170,7 @@ void MainWindow::SetCurrentDungeon(int index)
         if (ask->Go() != 0)
             return;
         end_game_record(false);
+        replay::game_ended(*game, replay::end_left);
         game_finished(this);
         show_alert("Exit dungeon", "You exit the dungeon");
         be_app_messenger.SendMessage(B_QUIT_REQUESTED);
@@ -180,6 +183,7 @@ void MainWindow::SetCurrentDungeon(int index)
     const bool deeper = index > game->current_level;
     SetCurrentDungeon(&game->levels[index], deeper);
     game->current_level = index;
+    replay::level_changed(index);
     record_level(index + 1);
     char line[64];
     snprintf(line, sizeof line, deeper ? "You go down to level %d." : "You climb up to level %d.",
@@ -217,6 +221,14 @@ bool MainWindow::HeldBackByPanel(BMessage* message)
 }
 
 void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
+{
+    Route(message, handler);
+    // What the player holds changed without a turn: an item moved.
+    if (HasGame())
+        replay::input_handled(*game);
+}
+
+void MainWindow::Route(BMessage* message, BHandler* handler)
 {
     if (HeldBackByPanel(message))
         return;
@@ -331,6 +343,8 @@ void MainWindow::Zoom(BPoint origin, float, float)
 
 MainWindow::~MainWindow()
 {
+    if (HasGame() && !game->finished)
+        replay::game_ended(*game, replay::end_kept);
     keep_for_continue(this);
     DkSettings settings("Drekmor.settings");
     BRect frame = Frame();

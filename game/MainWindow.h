@@ -76,4 +76,8 @@ public:
     int32 saved_turns = 0;
     // Why the last Load refused its file; empty after a load that succeeded.
     std::string load_failure;
+
+private:
+    // DispatchMessage's routing, before the recorder looks at the result.
+    void Route(BMessage* message, BHandler* handler);
 };

@@ -14,6 +14,7 @@
 #include "game/Morgue.h"
 #include "game/SaveFileType.h"
 #include "game/SetupWindow.h"
+#include "game/replay/Replayer.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
@@ -201,6 +202,13 @@ int main(int argc, char** argv)
                 return 1;
             }
             return 0;
+        }
+        if (strcmp(arg, "--verify-replay") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "Drekmor: --verify-replay needs a FILE\n");
+                return 2;
+            }
+            return replay::verify_replay_main(argv[i + 1]);
         }
         if (strcmp(arg, "--continue") == 0) {
             continuing = true;
