@@ -147,8 +147,15 @@ verdict verify(MainWindow* window, const reading& r)
     bool loading = true; // the next keyframe is restored, not compared
     std::vector<bool> touched;
     int32 last_same = 0;
+    // The window takes its messages between batches of records; once the
+    // player is dead it gets none, since its death's alert would hold it.
+    window->Lock();
+    size_t played = 0;
     for (const record& rec : r.records) {
-        window->Lock();
+        if (++played % 32 == 0 && window->game->creatures.Find(1) != nullptr) {
+            window->Unlock();
+            window->Lock();
+        }
         Game& game = *window->game;
         DungeonView* view = window->dungeon_view;
         bool bad = false;
@@ -277,10 +284,12 @@ verdict verify(MainWindow* window, const reading& r)
         default:
             break;
         }
-        window->Unlock();
         if (bad)
-            return v;
+            break;
     }
+    window->Unlock();
+    if (!v.what.empty())
+        return v;
     if (!r.damage.empty() && v.what.empty())
         v.what = "the recording ends at turn " + std::to_string(v.turns) + ": " + r.damage;
     else if (!v.ended && v.what.empty())
