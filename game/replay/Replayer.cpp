@@ -79,6 +79,14 @@ bool apply_holdings(Game& game, const bytes& payload)
     Tile* tile = game.levels[size_t(game.current_level)].TileAt(player->pos);
     if (tile == nullptr || at != n)
         return false;
+    // Only items of this game: a damaged recording names none that is not.
+    for (const std::vector<uint32>* list : {&pack, &worn})
+        for (uint32 id : *list)
+            if (game.objects.Find(id) == nullptr)
+                return false;
+    for (uint32 k = 0; k < items; k++)
+        if (game.objects.Find(slots[k]) == nullptr)
+            return false;
     while (player->inventory.Count() > 0)
         player->inventory.Remove(player->inventory.ID(0));
     for (uint32 id : pack)
@@ -247,12 +255,15 @@ verdict verify(MainWindow* window, const reading& r)
             if (!apply_holdings(game, rec.payload)) {
                 v.differs = true;
                 v.what = "replay differs at turn " + std::to_string(rec.turn)
-                    + " (an item move finds no player)";
+                    + " (an item move does not fit the game)";
                 bad = true;
             }
             break;
         case kind_hitpoints:
-            if (Creature* player = game.creatures.Find(1)) {
+            if (rec.payload.size() != 8) {
+                v.what = "an event is damaged";
+                bad = true;
+            } else if (Creature* player = game.creatures.Find(1)) {
                 player->hitpoints.max = int32(word(rec.payload, 0));
                 player->hitpoints.current = int32(word(rec.payload, 4));
             }
