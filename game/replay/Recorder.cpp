@@ -80,7 +80,7 @@ public:
         const game_record& record = current_record();
         header h;
         h.program = version_line();
-        h.plugins = plugin_stamps(plugin_folder());
+        h.plugins = loaded_plugin_stamps();
         h.seed = record.seed;
         h.seed_known = !loaded;
         h.levels = game.level_count();
@@ -108,7 +108,7 @@ public:
         Keyframe(true);
     }
 
-    // Before each event: a keyframe when one is due.
+    // Before a step: a keyframe when one is due.
     void Due()
     {
         if (fd >= 0 && turn - kf_turn >= kKeyframeInterval)
@@ -119,7 +119,15 @@ public:
     {
         if (fd < 0)
             return;
-        Due();
+        // An item dropped by the display outside the window's messages shows
+        // only now: it comes before this event.
+        if (kind != kind_holdings && game != nullptr)
+            Input(*game);
+        // Keyframes come only before a step: some events are told after
+        // their change is made, and a keyframe must not hold a change that
+        // comes after it in the file.
+        if (kind == kind_step)
+            Due();
         writer.Event(kind, turn, payload, size);
     }
 
@@ -149,7 +157,7 @@ public:
             return;
         std::vector<uint32> now = holdings(game);
         if (!rebase && now != held) {
-            Event(kind_holdings, now.data(), now.size() * 4);
+            writer.Event(kind_holdings, turn, now.data(), now.size() * 4);
         }
         rebase = false;
         held = std::move(now);

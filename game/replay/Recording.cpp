@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/replay/Recording.h"
 
+#include "addons/AddonLoader.h"
 #include "dungeon/Dungeon.h"
 #include "game/Game.h"
 #include "game/MainWindowSave.h"
@@ -114,6 +115,17 @@ std::string& plugin_folder_override()
 
 } // namespace
 
+// What a section's changes are taken against: the old bytes from the start,
+// and its last `suffix` bytes at the end of the new size.
+bytes base_of(const bytes& old, size_t size, size_t suffix)
+{
+    bytes base(size, 0);
+    suffix = std::min({suffix, size, old.size()});
+    std::copy(old.begin(), old.begin() + long(std::min(old.size(), size - suffix)), base.begin());
+    std::copy(old.end() - long(suffix), old.end(), base.end() - long(suffix));
+    return base;
+}
+
 uint64 hash64(const void* data, size_t size, uint64 hash)
 {
     const uint8* p = static_cast<const uint8*>(data);
@@ -197,6 +209,22 @@ std::string plugin_folder()
     path[n] = '\0';
     std::string exe(path);
     return exe.substr(0, exe.rfind('/')) + "/add-ons";
+}
+
+std::vector<std::string> plugin_folders()
+{
+    if (!plugin_folder_override().empty())
+        return {plugin_folder_override()};
+    return addon_folders();
+}
+
+std::vector<plugin_stamp> loaded_plugin_stamps()
+{
+    std::vector<plugin_stamp> all;
+    for (const std::string& folder : plugin_folders())
+        for (plugin_stamp& s : plugin_stamps(folder))
+            all.push_back(std::move(s));
+    return all;
 }
 
 void set_plugin_folder(const std::string& folder)
@@ -285,13 +313,21 @@ void Writer::Keyframe(int32 turn, int32 level, const rng_state& rng, const secti
         if (i != 0 && (i >= which.size() || !which[i]))
             continue;
         static const bytes none;
-        const bytes& was = i < before.size() ? before[i] : none;
+        const bytes& old = i < before.size() ? before[i] : none;
         const bytes& is = now[i];
-        if (was == is)
+        if (old == is)
             continue;
+        // A creature or item gone from its set moves every record after it:
+        // the common end is compared from the end.
+        size_t suffix = 0;
+        while (suffix < old.size() && suffix < is.size()
+            && old[old.size() - 1 - suffix] == is[is.size() - 1 - suffix])
+            suffix++;
+        const bytes was = base_of(old, is.size(), suffix);
         changed++;
         put32(p, uint32(i));
         put32(p, uint32(is.size()));
+        put32(p, uint32(suffix));
         size_t runsAt = p.size();
         put32(p, 0);
         uint32 runs = 0;
@@ -374,8 +410,10 @@ bool parse_keyframe(const record& r, keyframe* k)
         keyframe::section s;
         s.index = c.u32();
         s.size = c.u32();
+        s.suffix = c.u32();
         uint32 runs = c.u32();
-        if (c.bad || s.index >= k->count || s.size > kMaxRecord || runs > c.left / 8)
+        if (c.bad || s.index >= k->count || s.size > kMaxRecord || s.suffix > s.size
+            || runs > c.left / 8)
             return false;
         for (uint32 j = 0; j < runs; j++) {
             keyframe::run run;
@@ -399,7 +437,7 @@ bool apply_keyframe(const keyframe& k, sections* state)
         state->resize(k.count);
     for (const keyframe::section& s : k.changed) {
         bytes& b = (*state)[s.index];
-        b.resize(s.size);
+        b = base_of(b, s.size, s.suffix);
         for (const keyframe::run& run : s.runs)
             std::copy(run.data.begin(), run.data.end(), b.begin() + long(run.offset));
     }

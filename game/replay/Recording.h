@@ -85,8 +85,13 @@ uint64 state_hash(const sections& state);
 
 // The plug-ins in `folder` ("*.so"), by file name.
 std::vector<plugin_stamp> plugin_stamps(const std::string& folder);
-// The plug-in folder of this program (add-ons beside it).
+// The folder a test or the bot set, else the game's add-ons folder.
 std::string plugin_folder();
+// Every folder the game loads plug-ins from (the user's too), in its order;
+// only the one set, when one is.
+std::vector<std::string> plugin_folders();
+// The plug-ins of all those folders.
+std::vector<plugin_stamp> loaded_plugin_stamps();
 void set_plugin_folder(const std::string& folder);
 
 // Appending framed records.
@@ -123,12 +128,15 @@ struct keyframe {
         bytes data;
     };
     struct section {
-        uint32 index, size;
+        uint32 index, size, suffix;
         std::vector<run> runs;
     };
     std::vector<section> changed;
 };
 bool parse_keyframe(const record& r, keyframe* out);
+// A section's old bytes laid out for its new size: the start where it was,
+// the last `suffix` bytes at the new end, zeros between.
+bytes base_of(const bytes& old, size_t size, size_t suffix);
 // Applies a keyframe to the sections it changes; false when it does not fit.
 bool apply_keyframe(const keyframe& k, sections* state);
 

@@ -148,162 +148,217 @@ bool restore(MainWindow* window, const keyframe& k, const sections& state, std::
     return true;
 }
 
+Playback::Playback(MainWindow* window, const reading& r) : window(window), r(r)
+{
+}
+
+bool Playback::Next()
+{
+    if (Done())
+        return false;
+    const record& rec = r.records[index++];
+    Game& game = *window->game;
+    DungeonView* view = window->dungeon_view;
+    bool bad = false;
+    switch (rec.kind) {
+    case kind_keyframe: {
+        keyframe k;
+        if (!parse_keyframe(rec, &k) || !apply_keyframe(k, &reference)) {
+            v.what = "a keyframe is damaged";
+            bad = true;
+            break;
+        }
+        if (loading) {
+            std::string why;
+            if (!restore(window, k, reference, &why)) {
+                v.what = why;
+                bad = true;
+            }
+            loading = false;
+        } else {
+            std::vector<bool> which(k.count, false);
+            which[0] = true;
+            for (const keyframe::section& s : k.changed)
+                which[s.index] = true;
+            for (size_t i = 0; i < touched.size() && i < which.size(); i++)
+                which[i] = which[i] || touched[i];
+            if (size_t(game.current_level) + 1 < which.size())
+                which[size_t(game.current_level) + 1] = true;
+            sections now;
+            capture_state(game, &now, &which);
+            std::string differs;
+            if (now.size() != reference.size())
+                differs = "the number of levels";
+            for (size_t i = 0; differs.empty() && i < now.size(); i++)
+                if (which[i] && now[i] != reference[i])
+                    differs = section_name(i);
+            rng_state rng = capture_rng();
+            if (differs.empty() && memcmp(rng.words, k.rng.words, sizeof rng.words) != 0)
+                differs = "the random generator";
+            if (!differs.empty()) {
+                v.differs = true;
+                v.what = "replay differs at turn " + std::to_string(k.turn) + " (" + differs
+                    + "; the same at turn " + std::to_string(last_same) + ")";
+                bad = true;
+            }
+        }
+        last_same = k.turn;
+        touched.assign(k.count, false);
+        if (size_t(game.current_level) + 1 < touched.size())
+            touched[size_t(game.current_level) + 1] = true;
+        break;
+    }
+    case kind_step:
+    case kind_turn: {
+        uint8 d = rec.payload.empty() ? 255 : rec.payload[0];
+        if (d > uint8(none) || view == nullptr) {
+            v.what = "an event is damaged";
+            bad = true;
+            break;
+        }
+        if (rec.kind == kind_step) {
+            ReplayDriver::Step(view, direction(d));
+            v.turns = rec.turn + 1;
+        } else {
+            ReplayDriver::Turn(view, direction(d));
+        }
+        break;
+    }
+    case kind_level: {
+        int32 index = int32(word(rec.payload, 0));
+        if (rec.payload.size() != 4 || index < 0 || index >= game.level_count()) {
+            v.what = "an event is damaged";
+            bad = true;
+            break;
+        }
+        window->SetCurrentDungeon(int(index));
+        if (size_t(index) + 1 < touched.size())
+            touched[size_t(index) + 1] = true;
+        break;
+    }
+    case kind_use: {
+        uint32 id = word(rec.payload, 0);
+        Creature* player = game.creatures.Find(1);
+        Object* object = current_dungeon != nullptr ? current_dungeon->FindObject(id) : nullptr;
+        if (object != nullptr && player != nullptr)
+            object->Use(player, nullptr);
+        break;
+    }
+    case kind_holdings:
+        if (!apply_holdings(game, rec.payload)) {
+            v.differs = true;
+            v.what = "replay differs at turn " + std::to_string(rec.turn)
+                + " (an item move does not fit the game)";
+            bad = true;
+        }
+        break;
+    case kind_hitpoints:
+        if (rec.payload.size() != 8) {
+            v.what = "an event is damaged";
+            bad = true;
+        } else if (Creature* player = game.creatures.Find(1)) {
+            player->hitpoints.max = int32(word(rec.payload, 0));
+            player->hitpoints.current = int32(word(rec.payload, 4));
+        }
+        break;
+    case kind_load:
+        loading = true;
+        break;
+    case kind_end: {
+        uint8 why = rec.payload.size() == 9 ? rec.payload[0] : 0;
+        uint64 hash = 0;
+        if (rec.payload.size() == 9)
+            memcpy(&hash, &rec.payload[1], 8);
+        sections now;
+        capture_state(game, &now);
+        if (state_hash(now) != hash) {
+            v.differs = true;
+            v.what = "replay differs at turn " + std::to_string(rec.turn)
+                + " (the final state; the same at turn " + std::to_string(last_same) + ")";
+            bad = true;
+            break;
+        }
+        v.turns = rec.turn;
+        // Kept or not, the game so far played the same; a kept game may
+        // go on after it.
+        (void)why;
+        v.ended = true;
+        break;
+    }
+    default:
+        break;
+    }
+    return !bad;
+}
+
+bool Playback::Done() const
+{
+    return index >= r.records.size() || !v.what.empty();
+}
+
+int32 Playback::Turns() const
+{
+    int32 last = 0;
+    for (const record& rec : r.records)
+        last = std::max(last, rec.kind == kind_step ? rec.turn + 1 : rec.turn);
+    return last;
+}
+
+bool Playback::Seek(int32 turn)
+{
+    size_t nearest = r.records.size();
+    for (size_t i = 0; i < r.records.size() && r.records[i].turn <= turn; i++)
+        if (r.records[i].kind == kind_keyframe)
+            nearest = i;
+    if (nearest == r.records.size())
+        return false;
+    // The keyframes before it rebuild its whole state.
+    reference.clear();
+    keyframe k;
+    for (size_t i = 0; i <= nearest; i++) {
+        if (r.records[i].kind != kind_keyframe)
+            continue;
+        if (!parse_keyframe(r.records[i], &k) || !apply_keyframe(k, &reference))
+            return false;
+    }
+    std::string why;
+    if (!restore(window, k, reference, &why))
+        return false;
+    index = nearest + 1;
+    loading = false;
+    v = verdict();
+    v.turns = k.turn;
+    last_same = k.turn;
+    touched.assign(k.count, false);
+    while (index < r.records.size()
+        && !(r.records[index].kind == kind_step && r.records[index].turn >= turn)) {
+        if (!Next())
+            break;
+    }
+    return v.what.empty();
+}
+
 verdict verify(MainWindow* window, const reading& r)
 {
-    verdict v;
-    sections reference;
-    bool loading = true; // the next keyframe is restored, not compared
-    std::vector<bool> touched;
-    int32 last_same = 0;
+    Playback play(window, r);
     // The window takes its messages between batches of records; once the
     // player is dead it gets none, since its death's alert would hold it.
     window->Lock();
     size_t played = 0;
-    for (const record& rec : r.records) {
+    while (!play.Done()) {
         if (++played % 32 == 0 && window->game->creatures.Find(1) != nullptr) {
             window->Unlock();
             window->Lock();
         }
-        Game& game = *window->game;
-        DungeonView* view = window->dungeon_view;
-        bool bad = false;
-        switch (rec.kind) {
-        case kind_keyframe: {
-            keyframe k;
-            if (!parse_keyframe(rec, &k) || !apply_keyframe(k, &reference)) {
-                v.what = "a keyframe is damaged";
-                bad = true;
-                break;
-            }
-            if (loading) {
-                std::string why;
-                if (!restore(window, k, reference, &why)) {
-                    v.what = why;
-                    bad = true;
-                }
-                loading = false;
-            } else {
-                std::vector<bool> which(k.count, false);
-                which[0] = true;
-                for (const keyframe::section& s : k.changed)
-                    which[s.index] = true;
-                for (size_t i = 0; i < touched.size() && i < which.size(); i++)
-                    which[i] = which[i] || touched[i];
-                if (size_t(game.current_level) + 1 < which.size())
-                    which[size_t(game.current_level) + 1] = true;
-                sections now;
-                capture_state(game, &now, &which);
-                std::string differs;
-                if (now.size() != reference.size())
-                    differs = "the number of levels";
-                for (size_t i = 0; differs.empty() && i < now.size(); i++)
-                    if (which[i] && now[i] != reference[i])
-                        differs = section_name(i);
-                rng_state rng = capture_rng();
-                if (differs.empty() && memcmp(rng.words, k.rng.words, sizeof rng.words) != 0)
-                    differs = "the random generator";
-                if (!differs.empty()) {
-                    v.differs = true;
-                    v.what = "replay differs at turn " + std::to_string(k.turn) + " (" + differs
-                        + "; the same at turn " + std::to_string(last_same) + ")";
-                    bad = true;
-                }
-            }
-            last_same = k.turn;
-            touched.assign(k.count, false);
-            if (size_t(game.current_level) + 1 < touched.size())
-                touched[size_t(game.current_level) + 1] = true;
-            break;
-        }
-        case kind_step:
-        case kind_turn: {
-            uint8 d = rec.payload.empty() ? 255 : rec.payload[0];
-            if (d > uint8(none) || view == nullptr) {
-                v.what = "an event is damaged";
-                bad = true;
-                break;
-            }
-            if (rec.kind == kind_step) {
-                ReplayDriver::Step(view, direction(d));
-                v.turns = rec.turn + 1;
-            } else {
-                ReplayDriver::Turn(view, direction(d));
-            }
-            break;
-        }
-        case kind_level: {
-            int32 index = int32(word(rec.payload, 0));
-            if (rec.payload.size() != 4 || index < 0 || index >= game.level_count()) {
-                v.what = "an event is damaged";
-                bad = true;
-                break;
-            }
-            window->SetCurrentDungeon(int(index));
-            if (size_t(index) + 1 < touched.size())
-                touched[size_t(index) + 1] = true;
-            break;
-        }
-        case kind_use: {
-            uint32 id = word(rec.payload, 0);
-            Creature* player = game.creatures.Find(1);
-            Object* object = current_dungeon != nullptr ? current_dungeon->FindObject(id) : nullptr;
-            if (object != nullptr && player != nullptr)
-                object->Use(player, nullptr);
-            break;
-        }
-        case kind_holdings:
-            if (!apply_holdings(game, rec.payload)) {
-                v.differs = true;
-                v.what = "replay differs at turn " + std::to_string(rec.turn)
-                    + " (an item move does not fit the game)";
-                bad = true;
-            }
-            break;
-        case kind_hitpoints:
-            if (rec.payload.size() != 8) {
-                v.what = "an event is damaged";
-                bad = true;
-            } else if (Creature* player = game.creatures.Find(1)) {
-                player->hitpoints.max = int32(word(rec.payload, 0));
-                player->hitpoints.current = int32(word(rec.payload, 4));
-            }
-            break;
-        case kind_load:
-            loading = true;
-            break;
-        case kind_end: {
-            uint8 why = rec.payload.size() == 9 ? rec.payload[0] : 0;
-            uint64 hash = 0;
-            if (rec.payload.size() == 9)
-                memcpy(&hash, &rec.payload[1], 8);
-            sections now;
-            capture_state(game, &now);
-            if (state_hash(now) != hash) {
-                v.differs = true;
-                v.what = "replay differs at turn " + std::to_string(rec.turn)
-                    + " (the final state; the same at turn " + std::to_string(last_same) + ")";
-                bad = true;
-                break;
-            }
-            v.turns = rec.turn;
-            // Kept or not, the game so far played the same; a kept game may
-            // go on after it.
-            (void)why;
-            v.ended = true;
-            break;
-        }
-        default:
-            break;
-        }
-        if (bad)
-            break;
+        play.Next();
     }
     window->Unlock();
+    verdict v = play.v;
     if (!v.what.empty())
         return v;
-    if (!r.damage.empty() && v.what.empty())
+    if (!r.damage.empty())
         v.what = "the recording ends at turn " + std::to_string(v.turns) + ": " + r.damage;
-    else if (!v.ended && v.what.empty())
+    else if (!v.ended)
         v.what = "the recording ends at turn " + std::to_string(v.turns) + ": it has no end";
     return v;
 }
@@ -319,7 +374,7 @@ int verify_replay_main(const char* path)
     reading r = read_recording(data.data(), data.size());
     if (r.refused.empty()) {
         const char* any = getenv("DREKMOR_REPLAY_ANY_BUILD");
-        std::vector<plugin_stamp> here = plugin_stamps(plugin_folder());
+        std::vector<plugin_stamp> here = loaded_plugin_stamps();
         if (any != nullptr && strcmp(any, "1") == 0) {
             // The suite's own recordings: the rules are checked, not the build.
             for (plugin_stamp& s : r.head.plugins)
@@ -334,6 +389,8 @@ int verify_replay_main(const char* path)
         return 1;
     }
 
+    // Found before the data folder moves: the user's plug-ins are in it.
+    const std::vector<std::string> folders = plugin_folders();
     // The replay's game writes its record, morgue and continue file in a
     // folder of its own, never over the player's.
     char folder[] = "/tmp/drekmor-replay-XXXXXX";
@@ -356,9 +413,11 @@ int verify_replay_main(const char* path)
     new BApplication("application/x-vnd.drekmor-replay");
     CreatureInfoSet creatures;
     ObjectInfoSet objects;
+    for (const std::string& f : folders)
+        objects.LoadAddons(f.c_str());
+    for (const std::string& f : folders)
+        creatures.LoadAddons(f.c_str());
     std::string addons = plugin_folder();
-    objects.LoadAddons(addons.c_str());
-    creatures.LoadAddons(addons.c_str());
     std::string exe = addons.substr(0, addons.rfind('/'));
     if (chdir(exe.c_str()) != 0) {
         // Pictures are missing then; the rules do not need them.

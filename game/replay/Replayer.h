@@ -11,6 +11,7 @@
 #include "game/replay/Recording.h"
 
 #include <string>
+#include <vector>
 
 class MainWindow;
 
@@ -22,6 +23,32 @@ struct verdict {
     bool differs = false;
     std::string what; // the first difference, or the damage the play stopped at
     bool ended = false; // an end record was reached and matched
+};
+
+// Plays a recording record by record; the caller holds the window locked.
+class Playback {
+public:
+    Playback(MainWindow* window, const reading& r);
+    // Plays the next record; false when there is none or it went wrong
+    // (v says how).
+    bool Next();
+    bool Done() const;
+    // Reaches the state after `turn` turns: the nearest keyframe before it,
+    // then forward.
+    bool Seek(int32 turn);
+    // The turns of the whole recording.
+    int32 Turns() const;
+
+    verdict v;
+
+private:
+    MainWindow* window;
+    const reading& r;
+    size_t index = 0;
+    sections reference;
+    bool loading = true; // the next keyframe is restored, not compared
+    std::vector<bool> touched;
+    int32 last_same = 0;
 };
 
 // Plays every record of `r` into `window` (locked by the caller for each

@@ -51,6 +51,7 @@ public:
     // The table's plays reach these through a pointer.
     using GameTest::Key;
     using GameTest::KeyToAlert;
+    using GameTest::Player;
     using GameTest::window;
 
     // Plays `file` into a window of its own, as --verify-replay does.
@@ -118,7 +119,7 @@ public:
             window->Lock();
             Creature* p = Player();
             // Kept alive as the soak bot keeps its player: a recorded input.
-            if (p != nullptr && heal && p->hitpoints.current < 25) {
+            if (p != nullptr && heal && p->hitpoints.current < std::min(25, p->hitpoints.max)) {
                 p->hitpoints.current = p->hitpoints.max;
                 replay::hitpoints_set(*p);
             }
@@ -202,6 +203,23 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
                     t->Key(RAW_KEY_F2);
                     t->Wander(5, uint32(i));
                 }
+            },
+            false},
+        // A change told after it is made, on the turn a keyframe is due: the
+        // keyframe must come before it, not hold it.
+        {"healed on a keyframe's turn", 1,
+            [](ReplayTest* t) {
+                t->Wander(replay::kKeyframeInterval - 1, 11);
+                t->Key(RAW_KEY_KP_5);
+                EXPECT_EQ(replay::current_turn(), replay::kKeyframeInterval);
+                t->window->Lock();
+                Creature* p = t->Player();
+                if (p != nullptr) {
+                    p->hitpoints.max += 7;
+                    replay::hitpoints_set(*p);
+                }
+                t->window->Unlock();
+                t->Wander(5, 12);
             },
             false},
         {"a load mid-game", 2,
