@@ -222,6 +222,9 @@ bool MainWindow::HeldBackByPanel(BMessage* message)
 
 void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
+    // Watching a recording, nothing the viewer presses reaches the game.
+    if (replay::watch_input != nullptr && replay::watch_input(message))
+        return;
     Route(message, handler);
     // What the player holds changed without a turn: an item moved.
     if (HasGame())

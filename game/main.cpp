@@ -210,6 +210,13 @@ int main(int argc, char** argv)
             }
             return replay::verify_replay_main(argv[i + 1]);
         }
+        if (strcmp(arg, "--replay") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "Drekmor: --replay needs a FILE\n");
+                return 2;
+            }
+            return replay::watch_replay_main(argv[i + 1]);
+        }
         if (strcmp(arg, "--continue") == 0) {
             continuing = true;
             continue;

@@ -294,6 +294,8 @@ Recorder& recorder()
 
 } // namespace
 
+bool (*watch_input)(BMessage* message) = nullptr;
+
 bool recording_enabled()
 {
     return enabled_flag();

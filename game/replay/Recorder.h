@@ -46,6 +46,10 @@ void hitpoints_set(const Creature& player);
 // hash, flushed.
 void game_ended(Game& game, end_reason why);
 
+// While a recording is watched: every input of the main window goes here
+// instead of to the game; null otherwise.
+extern bool (*watch_input)(class BMessage* message);
+
 // The recording being written, or "".
 std::string current_path();
 // The turns recorded so far in the running recording.

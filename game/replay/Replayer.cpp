@@ -363,15 +363,15 @@ verdict verify(MainWindow* window, const reading& r)
     return v;
 }
 
-int verify_replay_main(const char* path)
+bool open_recording(const char* path, bytes* data, reading* out)
 {
-    bytes data;
     std::string why;
-    if (!read_file(path, &data, &why)) {
+    if (!read_file(path, data, &why)) {
         fprintf(stderr, "Drekmor: cannot replay %s: %s\n", path, why.c_str());
-        return 1;
+        return false;
     }
-    reading r = read_recording(data.data(), data.size());
+    reading& r = *out;
+    r = read_recording(data->data(), data->size());
     if (r.refused.empty()) {
         const char* any = getenv("DREKMOR_REPLAY_ANY_BUILD");
         std::vector<plugin_stamp> here = loaded_plugin_stamps();
@@ -386,9 +386,17 @@ int verify_replay_main(const char* path)
     }
     if (!r.refused.empty()) {
         fprintf(stderr, "Drekmor: cannot replay %s: %s\n", path, r.refused.c_str());
-        return 1;
+        return false;
     }
+    return true;
+}
 
+int verify_replay_main(const char* path)
+{
+    bytes data;
+    reading r;
+    if (!open_recording(path, &data, &r))
+        return 1;
     // Found before the data folder moves: the user's plug-ins are in it.
     const std::vector<std::string> folders = plugin_folders();
     // The replay's game writes its record, morgue and continue file in a

@@ -59,8 +59,15 @@ verdict verify(MainWindow* window, const reading& r);
 // `state` holds the sections up to the keyframe before it and is updated.
 bool restore(MainWindow* window, const keyframe& k, const sections& state, std::string* why);
 
+// Reads a recording this program can play; false after a line on standard
+// error saying why not.
+bool open_recording(const char* path, bytes* data, reading* r);
+
 // `Drekmor --verify-replay FILE`: the whole program's run, headless; the
 // exit status.
 int verify_replay_main(const char* path);
+
+// `Drekmor --replay FILE`: the recording in the game's window; the exit status.
+int watch_replay_main(const char* path);
 
 } // namespace replay
