@@ -166,9 +166,8 @@ void BM_KeyframeCost(benchmark::State& state)
         benchmark::DoNotOptimize(w.Buffer().data());
     }
     b.window->Unlock();
-    state.counters["per_turn_us"]
-        = benchmark::Counter(double(state.iterations()) / replay::kKeyframeInterval,
-            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Per turn: the time of one divided by kKeyframeInterval.
+    state.counters["interval"] = replay::kKeyframeInterval;
 }
 BENCHMARK(BM_KeyframeCost)->Unit(benchmark::kMillisecond);
 

@@ -121,7 +121,9 @@ public:
             return;
         // An item dropped by the display outside the window's messages shows
         // only now: it comes before this event.
-        if (kind != kind_holdings && game != nullptr)
+        // Not before a level change: it is told once the player stands on
+        // the new level, whose square is no item move.
+        if (kind != kind_holdings && kind != kind_level && game != nullptr)
             Input(*game);
         // Keyframes come only before a step: some events are told after
         // their change is made, and a keyframe must not hold a change that
