@@ -12,6 +12,12 @@ const command_row kOptions[] = {
         "start the random generator with N (0 to 4294967295),\nto play a game again; every new "
         "game prints its seed",
         "The seed is printed on standard error as \"seed: N\"; a loaded game prints none."},
+    {"--replay FILE", "watch a recorded game (*.dkr) in the game's window", nullptr},
+    {"--verify-replay FILE",
+        "play a recorded game headless and check it\nturn for turn; prints \"replay ok: N turns\"",
+        "The exit status is 1, with the first turn that plays differently named, when the game "
+        "does not play the same; a recording made with other plug-ins, another build of one or a "
+        "newer format is refused with a line saying what differs."},
     {"--scores",
         "list the best ten games (deepest level, then fewest\nturns; games left before their "
         "first turn come last)\nand exit",
@@ -51,6 +57,8 @@ const command_row kFiles[] = {
         "Every save has its record beside it (NAME.record), so a game played over several "
         "sittings ends with one record."},
     {"$XDG_DATA_HOME/drekmor/morgue/", "a record of every game that ended", nullptr},
+    {"$XDG_DATA_HOME/drekmor/replays/", "every game's recording (*.dkr), written\nas it is played",
+        "Set DREKMOR_RECORD=0 to play without one."},
     {"$XDG_DATA_HOME/drekmor/scores.tsv", "one line a game, for --scores", nullptr},
     {"$XDG_DATA_HOME/drekmor/add-ons/",
         "the user's own plug-ins, with their\npictures in gfx/, loaded after the game's",

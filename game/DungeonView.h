@@ -117,6 +117,10 @@ private:
     void HandleKey(BMessage* message);
     // A key press's step without the Shift check: one full turn.
     void Step(direction dir);
+    // Shift with a step key: the player faces that way, and no turn passes.
+    void TurnInPlace(direction dir);
+    // A replay plays the recorded steps and turns through the view itself.
+    friend class ReplayDriver;
     void TravelStep(int32 serial);
     void StartWalk(bool exploring, Pos goal);
     // The monsters of the current level have just had their turn.

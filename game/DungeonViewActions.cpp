@@ -17,6 +17,7 @@
 #include "game/MainWindow.h"
 #include "game/Morgue.h"
 #include "game/TravelWalk.h"
+#include "game/replay/Recorder.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -47,6 +48,8 @@ void player_died(BWindow* window)
         window->UpdateIfNeeded();
     if (main != nullptr)
         end_game_record(*main->game, true);
+    if (main != nullptr)
+        replay::game_ended(*main->game, replay::end_died);
     BAlert* alert = new BAlert("YOU DIED", "Bad news, you just died!", "Ok", nullptr, nullptr,
         B_WIDTH_AS_USUAL, B_INFO_ALERT);
     alert->Go();
@@ -219,24 +222,31 @@ void DungeonView::PlayerMove(direction dir)
     Dungeon* level = current_dungeon;
     if (level == nullptr)
         return;
-    Creature* player = level->FindCreature(1);
-    if (player == nullptr)
+    if (level->FindCreature(1) == nullptr)
         return;
 
-    Pos target = player->pos + dir;
-
     if (modifiers() & B_SHIFT_KEY) {
-        player->TurnToFace(target);
-        level->ClearLit();
-        float range = player->SightRange();
-        level->DoLOS(player->pos, range, tile_lit | tile_seen, none);
-        level->DoLOS(player->pos, range + 1.0f, tile_seen, none);
-        UpdateMap();
-        if (Window() != nullptr)
-            Window()->PostMessage(MSG_REDRAW);
+        TurnInPlace(dir);
         return;
     }
     Step(dir);
+}
+
+void DungeonView::TurnInPlace(direction dir)
+{
+    Dungeon* level = current_dungeon;
+    Creature* player = level != nullptr ? level->FindCreature(1) : nullptr;
+    if (player == nullptr)
+        return;
+    replay::turn_in_place(dir);
+    player->TurnToFace(player->pos + dir);
+    level->ClearLit();
+    float range = player->SightRange();
+    level->DoLOS(player->pos, range, tile_lit | tile_seen, none);
+    level->DoLOS(player->pos, range + 1.0f, tile_seen, none);
+    UpdateMap();
+    if (Window() != nullptr)
+        Window()->PostMessage(MSG_REDRAW);
 }
 
 void DungeonView::Step(direction dir)
@@ -246,6 +256,7 @@ void DungeonView::Step(direction dir)
     if (player == nullptr)
         return;
     Pos target = player->pos + dir;
+    replay::step(dir);
 
     bool moved = level->MoveCreature(player->id, player->pos, target);
     if (!moved) {

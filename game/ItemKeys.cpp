@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/ItemKeys.h"
 
+#include "game/replay/Recorder.h"
+
 #include "core/GameMessage.h"
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
@@ -119,6 +121,7 @@ bool drink_potion(PlayerView* panel)
         if (object == nullptr || !full_potion(object))
             continue;
         say_item("You drink %s.", object);
+        replay::item_used(object->id);
         object->Use(player, nullptr);
         // The bottle stays, empty, with its new picture.
         slot->SetObject(pack_of(object));

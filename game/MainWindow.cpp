@@ -18,6 +18,7 @@
 #include "game/MessageHistory.h"
 #include "game/Morgue.h"
 #include "game/PadInput.h"
+#include "game/replay/Recorder.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
@@ -113,6 +114,7 @@ void MainWindow::Generate(Creature* player, int count, int size)
     start_record(&game->record, *player, count, 1, false);
     watch_record(&game->record);
     saved_turns = 0;
+    replay::game_started(*game);
 }
 
 void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
@@ -173,6 +175,7 @@ void MainWindow::SetCurrentDungeon(int index)
         if (ask->Go() != 0)
             return;
         end_game_record(*game, false);
+        replay::game_ended(*game, replay::end_left);
         game_finished(this);
         show_alert("Exit dungeon", "You exit the dungeon");
         be_app_messenger.SendMessage(B_QUIT_REQUESTED);
@@ -185,6 +188,7 @@ void MainWindow::SetCurrentDungeon(int index)
     const bool deeper = index > game->current_level;
     SetCurrentDungeon(&game->levels[index], deeper);
     game->current_level = index;
+    replay::level_changed(index);
     record_level(game->record, index + 1);
     char line[64];
     snprintf(line, sizeof line, deeper ? "You go down to level %d." : "You climb up to level %d.",
@@ -223,10 +227,21 @@ bool MainWindow::HeldBackByPanel(BMessage* message)
 
 void MainWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
+    // Watching a recording, nothing the viewer presses reaches the game.
+    if (replay::watch_input != nullptr && replay::watch_input(message))
+        return;
     if (pad == nullptr)
         pad = std::make_unique<PadInput>(this);
     if (pad->Handle(message))
         return;
+    Route(message, handler);
+    // What the player holds changed without a turn: an item moved.
+    if (HasGame())
+        replay::input_handled(*game);
+}
+
+void MainWindow::Route(BMessage* message, BHandler* handler)
+{
     if (HeldBackByPanel(message))
         return;
     // Keys that type nothing (F2, the cursor keys) arrive as '_UKD'.
@@ -404,6 +419,8 @@ void MainWindow::Zoom(BPoint origin, float, float)
 
 MainWindow::~MainWindow()
 {
+    if (HasGame() && !game->finished)
+        replay::game_ended(*game, replay::end_kept);
     // A window ended without being asked (Quit()) still keeps its game.
     if (!keep_settled) {
         const std::string why = keep_for_continue(this);

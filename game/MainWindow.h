@@ -87,6 +87,8 @@ public:
     std::unique_ptr<PadInput> pad;
 
 private:
+    // DispatchMessage's routing, before the recorder looks at the result.
+    void Route(BMessage* message, BHandler* handler);
     // Keeps the game for continuing, asking what to do when that fails;
     // true when the window may go.
     bool KeepOrAsk();

@@ -28,6 +28,7 @@
 #include "game/MainWindowPanels.h"
 #include "game/Morgue.h"
 #include "game/SaveWriter.h"
+#include "game/replay/Recorder.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Alert.h"
 #include "platform/storage/Directory.h"
@@ -424,6 +425,7 @@ void MainWindow::Load(BFile* file)
     watch_record(&game->record);
 
     log_line("Load complete");
+    replay::game_loaded(*game);
     if (dungeon_view != nullptr) {
         dungeon_view->ScrollToPlayer();
         dungeon_view->UpdateMap();

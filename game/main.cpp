@@ -16,6 +16,7 @@
 #include "game/Morgue.h"
 #include "game/SaveFileType.h"
 #include "game/SetupWindow.h"
+#include "game/replay/Replayer.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
@@ -243,6 +244,20 @@ int main(int argc, char** argv)
                 return 2;
             }
             return check_plugin(argv[i + 1], stdout);
+        }
+        if (strcmp(arg, "--verify-replay") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "Drekmor: --verify-replay needs a FILE\n");
+                return 2;
+            }
+            return replay::verify_replay_main(argv[i + 1]);
+        }
+        if (strcmp(arg, "--replay") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "Drekmor: --replay needs a FILE\n");
+                return 2;
+            }
+            return replay::watch_replay_main(argv[i + 1]);
         }
         if (strcmp(arg, "--continue") == 0) {
             continuing = true;

@@ -45,6 +45,8 @@ IconView::~IconView()
 {
 }
 
+void (*object_use_observer)(uint32 id) = nullptr;
+
 void IconView::SetObject(object_pack newPack)
 {
     pack = newPack;
@@ -93,6 +95,8 @@ void IconView::MouseDown(BPoint where)
         Object* object = pack.id != 0 ? current_dungeon->FindObject(pack.id) : nullptr;
         Creature* player = the_player();
         if (object != nullptr && player != nullptr) {
+            if (object_use_observer != nullptr)
+                object_use_observer(object->id);
             object->Use(player, nullptr);
             // Using may change the picture: a potion becomes an empty bottle.
             pack.bitmap = inventory_picture(object);

@@ -36,6 +36,10 @@ enum : int32 {
 // The ".inventory" picture of an item, or null.
 BBitmap* inventory_picture(const Object* object);
 
+// Told the id of an item the player is about to use by a secondary click
+// (the game's recording); null for none.
+extern void (*object_use_observer)(uint32 id);
+
 class IconView : public BView {
 public:
     IconView(BPoint where, long type, unsigned long mask);

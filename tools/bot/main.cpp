@@ -16,7 +16,7 @@
 // long as asked.
 //
 //   drekmor_bot [--turns N] [--seed S] [--levels L] [--save-every K]
-//               [--screen-every K]
+//               [--screen-every K] [--record FILE]
 //
 // Prints one line per failure and a summary; the exit status is 1 on any.
 #include "addons/CreatureAddon.h"
@@ -31,6 +31,7 @@
 #include "game/MainWindow.h"
 #include "game/ScreenCheck.h"
 #include "game/TravelWalk.h"
+#include "game/replay/Recorder.h"
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
 #include "platform/interface/InterfaceDefs.h"
@@ -50,10 +51,19 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The bot's choices come from a generator of its own: the game's is the
+// rules' alone, or its recording would not play the same.
+std::minstd_rand bot_generator(1);
+long bot_random()
+{
+    return long(bot_generator() & 0x7fffffff);
+}
 
 struct Options {
     long turns = 20000;
@@ -61,13 +71,17 @@ struct Options {
     int levels = 3;
     int save_every = 300;
     int screen_every = 1;
+    // Where the game's recording is copied when the game ends; "" for nowhere.
+    std::string record;
 };
 
 bool parse(int argc, char** argv, Options* options)
 {
     for (int i = 1; i + 1 < argc; i += 2) {
         long value = strtol(argv[i + 1], nullptr, 10);
-        if (strcmp(argv[i], "--turns") == 0 && value > 0)
+        if (strcmp(argv[i], "--record") == 0)
+            options->record = argv[i + 1];
+        else if (strcmp(argv[i], "--turns") == 0 && value > 0)
             options->turns = value;
         else if (strcmp(argv[i], "--seed") == 0 && value >= 0)
             options->seed = uint32(value);
@@ -138,7 +152,7 @@ public:
             = {"a step down-left", "a step down", "a step down-right", "a step left",
                 "a step right", "a step up-left", "a step up", "a step up-right"};
         Heal();
-        long roll = random() % 100;
+        long roll = bot_random() % 100;
         // Standing on items, a player mostly does something with them.
         if (roll < 50 && ItemsUnderfoot())
             roll = 85 + roll % 15;
@@ -147,8 +161,8 @@ public:
         bool screen = turn % options.screen_every == 0;
         if (roll < 70) {
             // Half the steps go for an item in sight, so the items get handled.
-            int32 toward = random() % 2 ? TowardItem() : -1;
-            int32 step = toward >= 0 ? toward : int32(random() % 8);
+            int32 toward = bot_random() % 2 ? TowardItem() : -1;
+            int32 step = toward >= 0 ? toward : int32(bot_random() % 8);
             Key(steps[step]);
             action = step_names[step];
         } else if (roll < 72) {
@@ -223,7 +237,7 @@ private:
     // was, in a player's words.
     std::string Walk()
     {
-        long how = random() % 4;
+        long how = bot_random() % 4;
         if (how < 3) {
             Type("o<>"[how]);
             static const char* const names[]
@@ -233,8 +247,8 @@ private:
         window->Lock();
         DungeonView* view = window->dungeon_view;
         BRect bounds = view->Bounds();
-        BPoint point(bounds.left + random() % int32(bounds.Width() + 1),
-            bounds.top + random() % int32(bounds.Height() + 1));
+        BPoint point(bounds.left + bot_random() % int32(bounds.Width() + 1),
+            bounds.top + bot_random() % int32(bounds.Height() + 1));
         char name[64];
         snprintf(name, sizeof name, "a click walk to %d,%d",
             int(view->left + int32(point.x) / DungeonView::kSquare),
@@ -306,8 +320,8 @@ private:
             panels.ground.push_back(slot_of(view));
         BRect bounds = window->dungeon_view->Bounds();
         panels.floor = window->dungeon_view->ConvertToWindow(
-            BPoint(bounds.left + random() % int32(bounds.Width() + 1),
-                bounds.top + random() % int32(bounds.Height() + 1)));
+            BPoint(bounds.left + bot_random() % int32(bounds.Width() + 1),
+                bounds.top + bot_random() % int32(bounds.Height() + 1)));
         panels.inventory_tab = window->player_view->ConvertToWindow(BPoint(100, 7));
         panels.information_tab = window->player_view->ConvertToWindow(BPoint(200, 7));
         panels.pack_shown = window->player_view->page == page;
@@ -323,9 +337,9 @@ private:
         for (const Slot& slot : slots)
             if ((slot.id == 0) == empty)
                 fitting.push_back(&slot);
-        if (fitting.empty() || random() % 10 == 0)
-            return slots[size_t(random()) % slots.size()];
-        return *fitting[size_t(random()) % fitting.size()];
+        if (fitting.empty() || bot_random() % 10 == 0)
+            return slots[size_t(bot_random()) % slots.size()];
+        return *fitting[size_t(bot_random()) % fitting.size()];
     }
 
     // What a player does with items: the item keys, drags between the
@@ -333,7 +347,7 @@ private:
     void ItemAction()
     {
         Panels panels = Look();
-        long what = random() % 12;
+        long what = bot_random() % 12;
         // The carried and worn slots take drags only while their page is shown.
         if (what >= 6 && what <= 10 && !panels.pack_shown) {
             headless::click(window, panels.inventory_tab);
@@ -342,7 +356,7 @@ private:
         }
         switch (what) {
         case 0:
-            Type(random() % 2 ? 'g' : ',');
+            Type(bot_random() % 2 ? 'g' : ',');
             break;
         case 1: {
             Type('d');
@@ -350,7 +364,7 @@ private:
             int32 slot = int32(&Pick(panels.pack) - panels.pack.data());
             static const int32 keypad[] = {RAW_KEY_KP_1, RAW_KEY_KP_2, RAW_KEY_KP_3, RAW_KEY_KP_4,
                 RAW_KEY_KP_5, RAW_KEY_KP_6, RAW_KEY_KP_7, RAW_KEY_KP_8, RAW_KEY_KP_9};
-            Key(random() % 2 ? keypad[slot] : 0, std::to_string(slot + 1).c_str());
+            Key(bot_random() % 2 ? keypad[slot] : 0, std::to_string(slot + 1).c_str());
             break;
         }
         case 2:
@@ -374,20 +388,21 @@ private:
             break;
         case 8: {
             // Dropped onto a ground slot or the dungeon view, carried or worn.
-            const Slot& from = random() % 3 ? Pick(panels.pack) : Pick(panels.worn);
-            Drag(from.at, random() % 2 ? Pick(panels.ground, true).at : panels.floor);
+            const Slot& from = bot_random() % 3 ? Pick(panels.pack) : Pick(panels.worn);
+            Drag(from.at, bot_random() % 2 ? Pick(panels.ground, true).at : panels.floor);
             break;
         }
         case 9:
         case 10: {
             const std::vector<Slot>& place
-                = what == 9 ? panels.pack : (random() % 2 ? panels.worn : panels.ground);
+                = what == 9 ? panels.pack : (bot_random() % 2 ? panels.worn : panels.ground);
             headless::click(window, Pick(place).at, B_SECONDARY_MOUSE_BUTTON);
             headless::wait_idle(10000000);
             break;
         }
         default:
-            headless::click(window, random() % 2 ? panels.information_tab : panels.inventory_tab);
+            headless::click(
+                window, bot_random() % 2 ? panels.information_tab : panels.inventory_tab);
             headless::wait_idle(10000000);
             break;
         }
@@ -400,6 +415,7 @@ private:
         if (player && player->hitpoints.current < player->hitpoints.max / 2 + 10) {
             player->hitpoints.max = std::max(player->hitpoints.max, 40);
             player->hitpoints.current = player->hitpoints.max;
+            replay::hitpoints_set(*player);
         }
         window->Unlock();
     }
@@ -479,7 +495,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, &options)) {
         fprintf(stderr,
             "usage: drekmor_bot [--turns N] [--seed S] [--levels L] [--save-every K] "
-            "[--screen-every K]\n");
+            "[--screen-every K] [--record FILE]\n");
         return 2;
     }
     // Pictures are found beside the program, as the game finds them: from
@@ -519,6 +535,8 @@ int main(int argc, char** argv)
     travel_step_delay = 0;
     animation_pause = 0;
     srandom(options.seed);
+    bot_generator.seed(options.seed + 1);
+    replay::set_plugin_folder(addons);
     MainWindow* window = new MainWindow(BRect(50, 50, 849, 649));
     window->Lock();
     window->Show();
@@ -537,10 +555,21 @@ int main(int argc, char** argv)
     }
     double seconds = double(system_time() - start) / 1e6;
 
+    const std::string recording = replay::current_path();
     if (window->Lock())
         window->Quit();
     current_dungeon = nullptr;
     headless::wait_idle(10000000);
+    if (!options.record.empty()) {
+        std::ifstream in(recording, std::ios::binary);
+        std::ofstream copy(options.record, std::ios::binary | std::ios::trunc);
+        copy << in.rdbuf();
+        if (!in || !copy || recording.empty()) {
+            fprintf(stderr, "drekmor_bot: the recording could not be kept in %s\n",
+                options.record.c_str());
+            bot.failures++;
+        }
+    }
     std::string cleanup = std::string("rm -rf ") + folder;
     if (system(cleanup.c_str()) != 0)
         fprintf(stderr, "drekmor_bot: could not remove %s\n", folder);

@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: MIT
+#include "game/replay/Recorder.h"
+
+#include "creatures/Creature.h"
+#include "dungeon/Dungeon.h"
+#include "game/CommandLine.h"
+#include "game/Game.h"
+#include "game/MainWindowPanels.h"
+#include "game/Morgue.h"
+#include "ui/IconView.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace replay {
+
+namespace {
+
+bool& enabled_flag()
+{
+    static bool on = [] {
+        const char* value = getenv("DREKMOR_RECORD");
+        return value == nullptr || strcmp(value, "0") != 0;
+    }();
+    return on;
+}
+
+// What the player holds, where: pack, worn items, the square's item slots
+// (all nine, as the level record keeps them) and the count.
+std::vector<uint32> holdings(Game& game)
+{
+    std::vector<uint32> h;
+    Creature* player = game.creatures.Find(1);
+    if (player == nullptr || game.current_level < 0 || game.current_level >= game.level_count())
+        return h;
+    h.push_back(uint32(player->inventory.Count()));
+    for (int32 i = 0; i < player->inventory.Count(); i++)
+        h.push_back(player->inventory.ID(i));
+    h.push_back(uint32(player->equipment.Count()));
+    for (int32 i = 0; i < player->equipment.Count(); i++)
+        h.push_back(player->equipment.ID(i));
+    Tile* tile = game.levels[size_t(game.current_level)].TileAt(player->pos);
+    if (tile != nullptr) {
+        h.push_back(uint32(uint8(tile->num_items)));
+        for (uint32 id : tile->items)
+            h.push_back(id);
+    }
+    return h;
+}
+
+// A name typed by the player, safe as one part of a file name.
+std::string file_stem(const std::string& name)
+{
+    std::string stem;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        stem += plain ? c : '_';
+        if (stem.size() == 64)
+            break;
+    }
+    return stem.empty() ? "player" : stem;
+}
+
+class Recorder {
+public:
+    void Start(Game& game, bool loaded)
+    {
+        Close();
+        this->game = &game;
+        turn = 0;
+        kf_turn = 0;
+        const game_record& record = game.record;
+        header h;
+        h.program = version_line();
+        h.plugins = loaded_plugin_stamps();
+        h.seed = record.seed;
+        h.seed_known = !loaded;
+        h.levels = game.level_count();
+        if (const Creature* player = game.creatures.Find(1)) {
+            h.name.assign(player->name, strnlen(player->name, sizeof player->name));
+            h.player_class = player->kind != nullptr ? player->kind : "";
+        }
+        if (!Open(h.name))
+            return;
+        writer.Buffer().clear();
+        writer.Header(h);
+        WholeKeyframe();
+    }
+
+    void Loaded(Game& game)
+    {
+        if (fd < 0) {
+            Start(game, true);
+            return;
+        }
+        this->game = &game;
+        writer.Event(kind_load, turn);
+        // Every section, but as changes: a load mid-game mostly loads what
+        // was there.
+        Keyframe(true);
+    }
+
+    // Before a step: a keyframe when one is due.
+    void Due()
+    {
+        if (fd >= 0 && turn - kf_turn >= kKeyframeInterval)
+            Keyframe(false);
+    }
+
+    void Event(record_kind kind, const void* payload, size_t size)
+    {
+        if (fd < 0)
+            return;
+        // An item dropped by the display outside the window's messages shows
+        // only now: it comes before this event.
+        // Not before a level change: it is told once the player stands on
+        // the new level, whose square is no item move.
+        if (kind != kind_holdings && kind != kind_level && game != nullptr)
+            Input(*game);
+        // Keyframes come only before a step: some events are told after
+        // their change is made, and a keyframe must not hold a change that
+        // comes after it in the file.
+        if (kind == kind_step)
+            Due();
+        writer.Event(kind, turn, payload, size);
+    }
+
+    void Step(direction dir)
+    {
+        if (fd < 0)
+            return;
+        uint8 d = uint8(dir);
+        Event(kind_step, &d, 1);
+        turn++;
+        rebase = true;
+    }
+
+    void Level(int32 index)
+    {
+        if (fd < 0)
+            return;
+        Event(kind_level, &index, 4);
+        if (size_t(index) + 1 < touched.size())
+            touched[size_t(index) + 1] = true;
+        rebase = true;
+    }
+
+    void Input(Game& game)
+    {
+        if (fd < 0 || &game != this->game)
+            return;
+        std::vector<uint32> now = holdings(game);
+        if (!rebase && now != held) {
+            writer.Event(kind_holdings, turn, now.data(), now.size() * 4);
+        }
+        rebase = false;
+        held = std::move(now);
+    }
+
+    void Ended(Game& game, end_reason why)
+    {
+        if (fd < 0 || &game != this->game)
+            return;
+        sections state;
+        capture_state(game, &state);
+        writer.End(turn, why, state_hash(state));
+        Flush();
+        Close();
+    }
+
+    void Close()
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+        game = nullptr;
+        last.clear();
+        path.clear();
+    }
+
+    std::string path;
+    int32 turn = 0;
+
+private:
+    bool Open(const std::string& name)
+    {
+        std::string folder = drekmor_data_folder();
+        if (folder.empty()) {
+            Fail("the data folder", "there is none (HOME is not set)");
+            return false;
+        }
+        std::string replays = folder + "/replays";
+        mkdir(folder.c_str(), 0755);
+        mkdir(replays.c_str(), 0755);
+        char stamp[32];
+        time_t now = time(nullptr);
+        struct tm local;
+        localtime_r(&now, &local);
+        strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        std::string stem = replays + "/" + file_stem(name) + "-" + stamp;
+        for (int n = 1; n < 100; n++) {
+            std::string candidate = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".dkr";
+            fd = open(
+                candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                path = candidate;
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        Fail(replays, strerror(errno));
+        return false;
+    }
+
+    void Fail(const std::string& where, const char* why)
+    {
+        if (!told)
+            fprintf(stderr, "Drekmor: cannot record the game in %s: %s\n", where.c_str(), why);
+        told = true;
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+
+    void WholeKeyframe()
+    {
+        last.clear();
+        Keyframe(true);
+    }
+
+    void Keyframe(bool whole)
+    {
+        std::vector<bool> which(size_t(game->level_count()) + 1, whole);
+        which[0] = true;
+        if (!whole) {
+            for (size_t i = 1; i < touched.size() && i < which.size(); i++)
+                which[i] = touched[i];
+        }
+        which[size_t(game->current_level) + 1] = true;
+        sections now;
+        if (!capture_state(*game, &now, &which)) {
+            Fail(path, "the game's state could not be written");
+            return;
+        }
+        writer.Keyframe(turn, game->current_level + 1, capture_rng(), last, now, which);
+        if (last.size() != now.size())
+            last.assign(now.size(), bytes());
+        for (size_t i = 0; i < now.size(); i++)
+            if (which[i])
+                last[i] = std::move(now[i]);
+        touched.assign(which.size(), false);
+        kf_turn = turn;
+        Flush();
+    }
+
+    void Flush()
+    {
+        bytes& out = writer.Buffer();
+        size_t done = 0;
+        while (fd >= 0 && done < out.size()) {
+            ssize_t n = write(fd, out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                Fail(path, strerror(errno));
+                break;
+            }
+            done += size_t(n);
+        }
+        out.clear();
+        if (fd >= 0)
+            fdatasync(fd);
+    }
+
+    Game* game = nullptr;
+    int fd = -1;
+    Writer writer;
+    sections last;
+    std::vector<bool> touched;
+    int32 kf_turn = 0;
+    std::vector<uint32> held;
+    bool rebase = true;
+    bool told = false;
+};
+
+Recorder& recorder()
+{
+    static Recorder* r = new Recorder;
+    return *r;
+}
+
+} // namespace
+
+bool (*watch_input)(BMessage* message) = nullptr;
+
+bool recording_enabled()
+{
+    return enabled_flag();
+}
+
+void set_recording_enabled(bool on)
+{
+    enabled_flag() = on;
+    if (!on)
+        recorder().Close();
+}
+
+void game_started(Game& game)
+{
+    object_use_observer = item_used;
+    if (recording_enabled())
+        recorder().Start(game, false);
+}
+
+void game_loaded(Game& game)
+{
+    object_use_observer = item_used;
+    if (recording_enabled())
+        recorder().Loaded(game);
+}
+
+void step(direction dir)
+{
+    recorder().Step(dir);
+}
+
+void turn_in_place(direction dir)
+{
+    uint8 d = uint8(dir);
+    recorder().Event(kind_turn, &d, 1);
+}
+
+void level_changed(int32 index)
+{
+    recorder().Level(index);
+}
+
+void item_used(uint32 id)
+{
+    recorder().Event(kind_use, &id, 4);
+}
+
+void input_handled(Game& game)
+{
+    recorder().Input(game);
+}
+
+void hitpoints_set(const Creature& player)
+{
+    int32 values[2] = {player.hitpoints.max, player.hitpoints.current};
+    recorder().Event(kind_hitpoints, values, sizeof values);
+}
+
+void game_ended(Game& game, end_reason why)
+{
+    recorder().Ended(game, why);
+}
+
+std::string current_path()
+{
+    return recorder().path;
+}
+
+int32 current_turn()
+{
+    return recorder().turn;
+}
+
+} // namespace replay

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+// A recording of one game: the file format and the game state it holds.
+//
+// Terms. An event is one input as the game handled it, at the level where it
+// changes the game (a step, a turn in place, a level change, an item use, what
+// the player holds after an item move, a load). The state is the bytes a save
+// of the game would write, in sections: section 0 is the save header and the
+// two sets, section i the record of level i. A keyframe holds the turn, the
+// random generator's state and the sections that changed since the keyframe
+// before it, as runs of changed bytes; the first keyframe (and the one after
+// a load) holds every section whole.
+//
+// Layout. A header record, then records back to back. Every record is framed
+// as kind (1 byte), payload length (4), payload, FNV-1a 32 of kind and payload
+// (4), little-endian, so a reader finds a cut or a flipped bit at the record
+// it hits and can play everything before it.
+#pragma once
+
+#include "platform/support/SupportDefs.h"
+
+#include <string>
+#include <vector>
+
+class Game;
+
+namespace replay {
+
+inline constexpr char kMagic[8] = {'D', 'K', 'R', 'E', 'P', 'L', 'A', 'Y'};
+inline constexpr uint32 kFormatVersion = 1;
+// Turns between two keyframes.
+inline constexpr int32 kKeyframeInterval = 500;
+// No recording of ours comes near these; a larger claim is damage.
+inline constexpr uint32 kMaxRecord = 64u << 20;
+inline constexpr uint32 kMaxSections = 64;
+
+enum record_kind : uint8 {
+    kind_header = 'R',
+    kind_keyframe = 'K',
+    kind_step = 'S', // dir: 0-7, 8 a wait
+    kind_turn = 'T', // turn in place toward dir
+    kind_level = 'L', // the level index the player arrived on
+    kind_use = 'U', // an item used by the player
+    kind_holdings = 'H', // the player's pack, worn items and square after an item move
+    kind_hitpoints = 'P', // hit points set from outside the rules (the soak bot's healing)
+    kind_load = 'O', // a game loaded: a whole keyframe follows
+    kind_end = 'E', // the end and the final state's hash
+};
+
+enum end_reason : uint8 { end_died = 1, end_left = 2, end_quit = 3, end_kept = 4 };
+
+struct plugin_stamp {
+    std::string file; // "libstock_goods.so"
+    int64 stamp = 0; // modification time, seconds
+    uint64 hash = 0; // FNV-1a 64 of the file's bytes
+};
+
+struct header {
+    uint32 format = kFormatVersion;
+    std::string program; // "Drekmor 1.0.0"
+    std::vector<plugin_stamp> plugins;
+    uint32 seed = 0;
+    bool seed_known = false;
+    int32 levels = 0;
+    std::string player_class, name;
+};
+
+using bytes = std::vector<uint8>;
+using sections = std::vector<bytes>;
+
+uint64 hash64(const void* data, size_t size, uint64 hash = 0xcbf29ce484222325ull);
+uint32 hash32(const void* data, size_t size, uint32 hash = 0x811c9dc5u);
+
+// The random generator's whole state, read and put back without a draw.
+struct rng_state {
+    uint8 words[128];
+};
+rng_state capture_rng();
+void restore_rng(const rng_state& state);
+
+// The save bytes of `game`, section by section; only the sections `which`
+// marks (all when null), the others left empty. False if a record failed.
+bool capture_state(Game& game, sections* out, const std::vector<bool>* which = nullptr);
+// FNV-1a 64 of the sections back to back: of the save file's bytes.
+uint64 state_hash(const sections& state);
+
+// The plug-ins in `folder` ("*.so"), by file name.
+std::vector<plugin_stamp> plugin_stamps(const std::string& folder);
+// The folder a test or the bot set, else the game's add-ons folder.
+std::string plugin_folder();
+// Every folder the game loads plug-ins from (the user's too), in its order;
+// only the one set, when one is.
+std::vector<std::string> plugin_folders();
+// The plug-ins of all those folders.
+std::vector<plugin_stamp> loaded_plugin_stamps();
+void set_plugin_folder(const std::string& folder);
+
+// Appending framed records.
+class Writer {
+public:
+    void Header(const header& h);
+    // A keyframe of `now` against `before` (empty sections are written whole);
+    // only the sections `which` marks, section 0 always.
+    void Keyframe(int32 turn, int32 level, const rng_state& rng, const sections& before,
+        const sections& now, const std::vector<bool>& which);
+    void Event(record_kind kind, int32 turn, const void* payload = nullptr, size_t size = 0);
+    void End(int32 turn, end_reason why, uint64 hash);
+    bytes& Buffer() { return out; }
+
+private:
+    void Record(record_kind kind, const bytes& payload);
+    bytes out;
+};
+
+// One record as read.
+struct record {
+    record_kind kind;
+    int32 turn = 0;
+    bytes payload; // after the turn
+};
+
+struct keyframe {
+    int32 turn = 0, level = 0;
+    rng_state rng;
+    uint32 count = 0; // sections in all
+    // Changed sections: index, new size, runs (offset, bytes).
+    struct run {
+        uint32 offset;
+        bytes data;
+    };
+    struct section {
+        uint32 index, size, suffix;
+        std::vector<run> runs;
+    };
+    std::vector<section> changed;
+};
+bool parse_keyframe(const record& r, keyframe* out);
+// A section's old bytes laid out for its new size: the start where it was,
+// the last `suffix` bytes at the new end, zeros between.
+bytes base_of(const bytes& old, size_t size, size_t suffix);
+// Applies a keyframe to the sections it changes; false when it does not fit.
+bool apply_keyframe(const keyframe& k, sections* state);
+
+struct reading {
+    header head;
+    std::vector<record> records;
+    // Empty when the file ends cleanly after its last record; else why and
+    // where the reading stopped (a cut, a bad checksum, a lying length).
+    std::string damage;
+    size_t damage_offset = 0;
+    // Set when the header could not be read at all.
+    std::string refused;
+};
+// Reads a whole recording from memory. Never fails hard: what cannot be read
+// ends the list with the damage said.
+reading read_recording(const uint8* data, size_t size);
+// Reads a file: at most kMaxFile bytes of a regular file.
+inline constexpr size_t kMaxFile = 512u << 20;
+bool read_file(const std::string& path, bytes* out, std::string* why);
+
+// Why this program cannot play `h`, or empty: a newer format, another
+// build of a plug-in, a plug-in missing or extra.
+std::string refusal(const header& h, const std::vector<plugin_stamp>& loaded);
+
+} // namespace replay

@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: MIT
+// Real games, played through the window's inputs, leave recordings that play
+// back the same: each way a game ends or goes on, checked by replaying the
+// file into a second window. A recording whose inputs were changed names the
+// turn where the game went another way.
+#include "game/replay/Recorder.h"
+#include "game/replay/Replayer.h"
+#include "tests/game/GameFixture.h"
+
+#include "game/MainWindowSave.h"
+#include "platform/storage/File.h"
+#include "ui/IconView.h"
+#include "ui/PlayerView.h"
+
+#include <fstream>
+#include <iterator>
+
+using namespace game_test;
+
+namespace {
+
+replay::bytes file_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return replay::bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Rewrites the `nth` step of a recording to go another way.
+replay::bytes with_other_step(replay::bytes file, int nth)
+{
+    size_t at = 0;
+    int steps = 0;
+    while (at + 9 <= file.size()) {
+        uint32 length;
+        memcpy(&length, &file[at + 1], 4);
+        if (file[at] == replay::kind_step && steps++ == nth) {
+            uint8& dir = file[at + 5 + 4];
+            dir = uint8((dir + 4) % 8);
+            uint32 check = replay::hash32(&file[at], 1);
+            check = replay::hash32(&file[at + 5], length, check);
+            memcpy(&file[at + 5 + length], &check, 4);
+            break;
+        }
+        at += 9 + length;
+    }
+    return file;
+}
+
+class ReplayTest : public GameTest {
+public:
+    // The table's plays reach these through a pointer.
+    using GameTest::Key;
+    using GameTest::KeyToAlert;
+    using GameTest::Player;
+    using GameTest::window;
+
+    // Plays `file` into a window of its own, as --verify-replay does.
+    replay::verdict Verify(const replay::bytes& file)
+    {
+        replay::reading r = replay::read_recording(file.data(), file.size());
+        EXPECT_EQ(r.refused, "");
+        replay::set_recording_enabled(false);
+        MainWindow* player = new MainWindow(BRect(50, 50, 849, 649));
+        BMessenger token(player);
+        player->Lock();
+        player->Show();
+        player->Setup(&shared->graphics, &shared->creatures, &shared->objects);
+        player->Unlock();
+        replay::verdict v = replay::verify(player, r);
+        wait_idle_answering();
+        if (token.LockTarget())
+            player->Quit();
+        replay::set_recording_enabled(true);
+        return v;
+    }
+
+    // Closes the game window, which ends its recording, and reads it.
+    replay::bytes Finish()
+    {
+        std::string path = recording;
+        EXPECT_NE(path, "");
+        wait_idle_answering();
+        if (window_messenger.LockTarget())
+            window->Quit();
+        current_dungeon = nullptr;
+        return file_bytes(path);
+    }
+
+    void Start(int levels, uint32 seed)
+    {
+        NewGame(levels, seed);
+        recording = replay::current_path();
+    }
+    std::string recording;
+
+    void Type(const char* text)
+    {
+        for (const char* c = text; *c != '\0'; c++) {
+            char bytes[2] = {*c, '\0'};
+            Key(0, 0, bytes);
+        }
+    }
+
+    // Seeded steps in every direction, waits among them.
+    void Wander(int count, uint32 seed, bool heal = true)
+    {
+        static const int32 keys[] = {RAW_KEY_KP_1, RAW_KEY_KP_2, RAW_KEY_KP_3, RAW_KEY_KP_4,
+            RAW_KEY_KP_5, RAW_KEY_KP_6, RAW_KEY_KP_7, RAW_KEY_KP_8, RAW_KEY_KP_9};
+        for (int i = 0; i < count && !window->game->finished; i++) {
+            seed = seed * 1103515245u + 12345u;
+            // A death's alert holds the window: answered, the test goes on.
+            headless::key(window, keys[(seed >> 16) % 9]);
+            wait_idle_answering();
+            // Now and then the player turns on the spot instead.
+            if ((seed >> 8) % 17 == 0) {
+                headless::key(window, keys[(seed >> 4) % 9], nullptr, B_SHIFT_KEY);
+                wait_idle_answering();
+            }
+            window->Lock();
+            Creature* p = Player();
+            // Kept alive as the soak bot keeps its player: a recorded input.
+            if (p != nullptr && heal && p->hitpoints.current < std::min(25, p->hitpoints.max)) {
+                p->hitpoints.current = p->hitpoints.max;
+                replay::hitpoints_set(*p);
+            }
+            window->Unlock();
+            if (p == nullptr)
+                break;
+        }
+    }
+
+    // Steps toward the nearest monster of the level until the player dies.
+    void SeekDeath()
+    {
+        window->Lock();
+        Creature* p = Player();
+        if (p != nullptr) {
+            p->hitpoints.current = 1;
+            replay::hitpoints_set(*p);
+        }
+        window->Unlock();
+        for (int i = 0; i < 3000; i++) {
+            window->Lock();
+            p = Player();
+            int32 key = RAW_KEY_KP_5;
+            if (p != nullptr) {
+                Pos best;
+                int32 nearest = 1 << 30;
+                for (auto& [id, at] : Monsters()) {
+                    int32 d = std::max(std::abs(at.x - p->pos.x), std::abs(at.y - p->pos.y));
+                    if (at.x >= 0 && d < nearest)
+                        nearest = d, best = at;
+                }
+                if (nearest < (1 << 30)) {
+                    int sx = best.x > p->pos.x ? 1 : (best.x < p->pos.x ? -1 : 0);
+                    int sy = best.y > p->pos.y ? 1 : (best.y < p->pos.y ? -1 : 0);
+                    static const int32 pad[3][3] = {{RAW_KEY_KP_7, RAW_KEY_KP_8, RAW_KEY_KP_9},
+                        {RAW_KEY_KP_4, RAW_KEY_KP_5, RAW_KEY_KP_6},
+                        {RAW_KEY_KP_1, RAW_KEY_KP_2, RAW_KEY_KP_3}};
+                    key = pad[sy + 1][sx + 1];
+                }
+            }
+            bool dead = p == nullptr;
+            window->Unlock();
+            if (dead)
+                return;
+            headless::key(window, key);
+            wait_idle_answering();
+        }
+    }
+};
+
+TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
+{
+    struct Case {
+        const char* what;
+        int levels;
+        void (*play)(ReplayTest*);
+        bool ends; // with an end record the game left by itself
+    } cases[] = {
+        {"steps, waits and turns", 2, [](ReplayTest* t) { t->Wander(700, 5); }, false},
+        {"a death", 1,
+            [](ReplayTest* t) {
+                t->Wander(30, 6, false);
+                t->SeekDeath();
+            },
+            true},
+        {"leaving the dungeon", 1,
+            [](ReplayTest* t) {
+                // A few waits on the up-stairs the game began on, and up.
+                for (int i = 0; i < 3; i++)
+                    t->Key(RAW_KEY_KP_5);
+                t->KeyToAlert(RAW_KEY_F2);
+                alert_text(nullptr, "l");
+                alert_text();
+            },
+            true},
+        {"the stairs and walks that stop", 3,
+            [](ReplayTest* t) {
+                for (int i = 0; i < 12; i++) {
+                    t->Type("o");
+                    t->Type(">");
+                    t->Key(RAW_KEY_F2);
+                    t->Wander(5, uint32(i));
+                }
+            },
+            false},
+        // A change told after it is made, on the turn a keyframe is due: the
+        // keyframe must come before it, not hold it.
+        {"healed on a keyframe's turn", 1,
+            [](ReplayTest* t) {
+                t->Wander(replay::kKeyframeInterval - 1, 11);
+                t->Key(RAW_KEY_KP_5);
+                EXPECT_EQ(replay::current_turn(), replay::kKeyframeInterval);
+                t->window->Lock();
+                Creature* p = t->Player();
+                if (p != nullptr) {
+                    p->hitpoints.max += 7;
+                    replay::hitpoints_set(*p);
+                }
+                t->window->Unlock();
+                t->Wander(5, 12);
+            },
+            false},
+        {"a load mid-game", 2,
+            [](ReplayTest* t) {
+                t->Wander(40, 8);
+                std::string file = std::string(getenv("XDG_DATA_HOME")) + "/mid.save";
+                t->window->Lock();
+                {
+                    BFile out(file.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+                    t->window->Save(&out);
+                }
+                t->window->Unlock();
+                t->Wander(40, 9);
+                t->window->Lock();
+                {
+                    BFile in(file.c_str(), B_READ_ONLY);
+                    t->window->Load(&in);
+                }
+                t->window->Unlock();
+                wait_idle_answering();
+                t->Wander(600, 10);
+            },
+            false},
+        {"item moves", 1,
+            [](ReplayTest* t) {
+                for (int i = 0; i < 40; i++) {
+                    t->Wander(8, uint32(100 + i));
+                    t->Type("g");
+                    t->Type("w");
+                    t->Type("q");
+                    t->Type(i % 2 ? "d1" : "d2");
+                    // A drag from the pack to the ground and back.
+                    t->window->Lock();
+                    InventoryView* page = t->window->player_view->inventory_page;
+                    BPoint from = page->inventory[0]->ConvertToWindow(BPoint(15, 15));
+                    BPoint to = t->window->dungeon_view->ConvertToWindow(BPoint(100, 100));
+                    t->window->Unlock();
+                    headless::drag_and_drop(t->window, from, t->window, to);
+                    wait_idle_answering();
+                }
+            },
+            false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != cases)
+            SetUp();
+        Start(c.levels, 4242);
+        c.play(this);
+        const int32 turns = replay::current_turn();
+        replay::bytes file = Finish();
+        replay::reading r = replay::read_recording(file.data(), file.size());
+        ASSERT_FALSE(r.records.empty());
+        EXPECT_EQ(r.records.back().kind, replay::kind_end);
+        const uint8 why = r.records.back().payload.empty() ? 0 : r.records.back().payload[0];
+        EXPECT_EQ(why == replay::end_died || why == replay::end_left, c.ends) << int(why);
+        replay::verdict v = Verify(file);
+        EXPECT_FALSE(v.differs) << v.what;
+        EXPECT_TRUE(v.ended) << v.what;
+        EXPECT_EQ(v.turns, turns);
+        EXPECT_GT(turns, 0);
+        if (&c + 1 != std::end(cases))
+            TearDown();
+    }
+}
+
+TEST_F(ReplayTest, AChangedInputNamesTheTurnWhereTheGameWentAnotherWay)
+{
+    Start(1, 99);
+    Wander(1050, 3);
+    replay::bytes file = Finish();
+    replay::verdict same = Verify(file);
+    ASSERT_FALSE(same.differs) << same.what;
+    replay::verdict changed = Verify(with_other_step(file, 600));
+    EXPECT_TRUE(changed.differs);
+    EXPECT_EQ(changed.what.find("replay differs at turn 1000"), 0u) << changed.what;
+    EXPECT_NE(changed.what.find("the same at turn 500"), std::string::npos) << changed.what;
+}
+
+TEST_F(ReplayTest, ARecordingCutShortPlaysToItsLastKeyframe)
+{
+    Start(1, 77);
+    Wander(1100, 4);
+    replay::bytes file = Finish();
+    // Where the second keyframe's record ends: what a crash just after it leaves.
+    replay::reading whole = replay::read_recording(file.data(), file.size());
+    size_t at = 0, keyframes = 0, cut = 0;
+    while (at + 9 <= file.size()) {
+        uint32 length;
+        memcpy(&length, &file[at + 1], 4);
+        at += 9 + length;
+        if (file[at - 9 - length] == replay::kind_keyframe && ++keyframes == 2)
+            cut = at;
+    }
+    ASSERT_GT(cut, 0u);
+    replay::bytes crashed(file.begin(), file.begin() + long(cut + 3));
+    replay::verdict v = Verify(crashed);
+    EXPECT_FALSE(v.differs) << v.what;
+    EXPECT_EQ(v.turns, 500);
+    EXPECT_EQ(v.what, "the recording ends at turn 500: it is cut short");
+    (void)whole;
+}
+
+} // namespace
