@@ -61,20 +61,6 @@ std::string field(const char* text, size_t size)
     return std::string(text, strnlen(text, size));
 }
 
-// A name typed by the player, safe as one part of a file name.
-std::string file_stem(const std::string& name)
-{
-    std::string stem;
-    for (char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-            || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        stem += plain ? c : '_';
-        if (stem.size() == 64)
-            break;
-    }
-    return stem.empty() ? "player" : stem;
-}
-
 std::string one_line(const std::string& text)
 {
     std::string out = text;
@@ -178,6 +164,19 @@ std::string printable(const std::string& text, size_t limit)
 }
 
 } // namespace
+
+std::string file_stem(const std::string& name)
+{
+    std::string stem;
+    for (char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+            || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        stem += plain ? c : '_';
+        if (stem.size() == 64)
+            break;
+    }
+    return stem.empty() ? "player" : stem;
+}
 
 void record_seed(uint32 seed)
 {

@@ -50,6 +50,10 @@ struct game_record {
     std::set<uint32> foes;
 };
 
+// A name typed by the player, safe as one part of a file name: the morgue
+// file's and the recording's.
+std::string file_stem(const std::string& name);
+
 // The player's items, one line each, worn ones marked.
 std::vector<std::string> player_items(const Creature& player);
 

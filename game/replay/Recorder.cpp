@@ -55,20 +55,6 @@ std::vector<uint32> holdings(Game& game)
     return h;
 }
 
-// A name typed by the player, safe as one part of a file name.
-std::string file_stem(const std::string& name)
-{
-    std::string stem;
-    for (char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-            || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        stem += plain ? c : '_';
-        if (stem.size() == 64)
-            break;
-    }
-    return stem.empty() ? "player" : stem;
-}
-
 class Recorder {
 public:
     void Start(Game& game, bool loaded)
