@@ -157,7 +157,7 @@ bool Playback::Next()
     if (Done())
         return false;
     const record& rec = r.records[index++];
-    Game& game = *window->game;
+    // The game is asked of the window each time: a load replaces it.
     DungeonView* view = window->dungeon_view;
     bool bad = false;
     switch (rec.kind) {
@@ -182,10 +182,10 @@ bool Playback::Next()
                 which[s.index] = true;
             for (size_t i = 0; i < touched.size() && i < which.size(); i++)
                 which[i] = which[i] || touched[i];
-            if (size_t(game.current_level) + 1 < which.size())
-                which[size_t(game.current_level) + 1] = true;
+            if (size_t(window->game->current_level) + 1 < which.size())
+                which[size_t(window->game->current_level) + 1] = true;
             sections now;
-            capture_state(game, &now, &which);
+            capture_state(*window->game, &now, &which);
             std::string differs;
             if (now.size() != reference.size())
                 differs = "the number of levels";
@@ -204,8 +204,8 @@ bool Playback::Next()
         }
         last_same = k.turn;
         touched.assign(k.count, false);
-        if (size_t(game.current_level) + 1 < touched.size())
-            touched[size_t(game.current_level) + 1] = true;
+        if (size_t(window->game->current_level) + 1 < touched.size())
+            touched[size_t(window->game->current_level) + 1] = true;
         break;
     }
     case kind_step:
@@ -226,7 +226,7 @@ bool Playback::Next()
     }
     case kind_level: {
         int32 index = int32(word(rec.payload, 0));
-        if (rec.payload.size() != 4 || index < 0 || index >= game.level_count()) {
+        if (rec.payload.size() != 4 || index < 0 || index >= window->game->level_count()) {
             v.what = "an event is damaged";
             bad = true;
             break;
@@ -238,14 +238,14 @@ bool Playback::Next()
     }
     case kind_use: {
         uint32 id = word(rec.payload, 0);
-        Creature* player = game.creatures.Find(1);
+        Creature* player = window->game->creatures.Find(1);
         Object* object = current_dungeon != nullptr ? current_dungeon->FindObject(id) : nullptr;
         if (object != nullptr && player != nullptr)
             object->Use(player, nullptr);
         break;
     }
     case kind_holdings:
-        if (!apply_holdings(game, rec.payload)) {
+        if (!apply_holdings(*window->game, rec.payload)) {
             v.differs = true;
             v.what = "replay differs at turn " + std::to_string(rec.turn)
                 + " (an item move does not fit the game)";
@@ -256,7 +256,7 @@ bool Playback::Next()
         if (rec.payload.size() != 8) {
             v.what = "an event is damaged";
             bad = true;
-        } else if (Creature* player = game.creatures.Find(1)) {
+        } else if (Creature* player = window->game->creatures.Find(1)) {
             player->hitpoints.max = int32(word(rec.payload, 0));
             player->hitpoints.current = int32(word(rec.payload, 4));
         }
@@ -270,7 +270,7 @@ bool Playback::Next()
         if (rec.payload.size() == 9)
             memcpy(&hash, &rec.payload[1], 8);
         sections now;
-        capture_state(game, &now);
+        capture_state(*window->game, &now);
         if (state_hash(now) != hash) {
             v.differs = true;
             v.what = "replay differs at turn " + std::to_string(rec.turn)
