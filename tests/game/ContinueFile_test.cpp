@@ -65,17 +65,23 @@ protected:
     void Quit()
     {
         ASSERT_TRUE(window->Lock());
+        window_thread = window->Thread();
         window->Quit();
+        EndOfWindowThread();
         headless::wait_idle();
     }
     // The next start of the program: a fresh window with nothing in it.
     void Reopen()
     {
-        if (window_messenger.LockTarget())
+        if (window_messenger.LockTarget()) {
+            window_thread = window->Thread();
             window->Quit();
+        }
+        EndOfWindowThread();
         headless::wait_idle();
         window = new MainWindow(BRect(50, 50, 849, 649));
         window_messenger = BMessenger(window);
+        window_thread = window->Thread();
         window->Setup(&shared->graphics, &shared->creatures, &shared->objects);
         window->Show();
     }
@@ -225,6 +231,7 @@ TEST_F(KeptGameTest, AQuitWhoseSaveFailsAsksAndTheWindowStays)
         for (int i = 0; i < 200 && window_messenger.IsValid(); i++)
             snooze(10000);
         EXPECT_FALSE(window_messenger.IsValid()) << "the window stayed after the answer";
+        EndOfWindowThread();
         EXPECT_EQ(fs::is_regular_file(path), a.kept);
         fs::remove_all(path);
     }

@@ -159,6 +159,7 @@ protected:
         shared = &Shared::Get();
         window = new MainWindow(BRect(50, 50, 849, 649));
         window_messenger = BMessenger(window);
+        window_thread = window->Thread();
         quits_before = shared->app->CountMessages();
     }
 
@@ -168,10 +169,24 @@ protected:
         while (find_alert() != nullptr)
             alert_text();
         headless::wait_idle();
-        // A test may have ended the window: it is found by token.
-        if (window_messenger.LockTarget())
+        // A test may have ended the window: it is found by token. Its thread
+        // destroys the game on its way out, levels and current_dungeon with
+        // them: the thread is waited for before the global is touched.
+        if (window_messenger.LockTarget()) {
+            window_thread = window->Thread();
             window->Quit();
+        }
+        EndOfWindowThread();
         current_dungeon = nullptr;
+    }
+
+    // Waits until the window's thread has ended (a window that went by
+    // itself is still destroying its game when it stops answering).
+    void EndOfWindowThread()
+    {
+        status_t result = B_OK;
+        if (window_thread > 0 && window_thread != find_thread(nullptr))
+            wait_for_thread(window_thread, &result);
     }
 
     // Generates a game as the new-game dialog does, from a known seed.
@@ -287,6 +302,9 @@ protected:
     Shared* shared = nullptr;
     MainWindow* window = nullptr;
     BMessenger window_messenger;
+    // The thread of the window the test plays in: the game and its levels
+    // are destroyed on it when the window goes.
+    thread_id window_thread = -1;
     int32 quits_before = 0;
 
 private:
