@@ -30,13 +30,7 @@ end_all() {
 trap end_all EXIT
 xserver_start -screen 0 1280x1024x24 || fail "no X server"
 unset WAYLAND_DISPLAY
-openbox --sm-disable > /dev/null 2>&1 &
-wm=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not start"
+openbox_start || fail "openbox did not start"
 export XDG_STATE_HOME=$work/home/.local/state
 
 # The pad's commands go through a FIFO the test keeps open, one at a time,

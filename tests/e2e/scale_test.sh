@@ -25,13 +25,7 @@ end_all() {
 trap end_all EXIT
 xserver_start -screen 0 1920x1080x24 || fail "no X server"
 unset WAYLAND_DISPLAY DREKMOR_SCALE
-openbox --sm-disable > /dev/null 2>&1 &
-wm=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not start"
+openbox_start || fail "openbox did not start"
 
 "$planner" "$work/planned.png" > "$work/plan" || fail "no travel could be planned"
 seed=$(awk '$1 == "seed" { print $2 }' "$work/plan")

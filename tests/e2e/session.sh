@@ -63,3 +63,15 @@ differing() { { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 || true; } | aw
 # view without its look line at the bottom, and the map.
 view_part="484 365 18 17"
 map_part="263 159 522 17"
+
+# Starts openbox on the display and waits up to 5 s until it manages it; its
+# process id is left in `wm`.
+openbox_start() {
+  openbox --sm-disable > /dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"
+}
