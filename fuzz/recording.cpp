@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     replay::sections state;
     for (const replay::record& rec : r.records) {
         replay::keyframe k;
-        if (rec.kind == replay::kind_keyframe && replay::parse_keyframe(rec, &k))
+        if (rec.kind == replay::kind_keyframe && replay::parse_keyframe(rec, &k, r.head.format))
             replay::apply_keyframe(k, &state);
     }
     if (r.refused.empty() && !r.records.empty()) {

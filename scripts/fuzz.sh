@@ -9,7 +9,7 @@
 # A failing input is left in $build/findings/TARGET/ and the script fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-targets=(save_file save_play level_record creature_set object_set picture message settings settings_text)
+targets=(save_file save_play level_record creature_set object_set picture message recording settings settings_text)
 what=${1:-}
 seconds=${2:-60}
 if [ -z "$what" ]; then

@@ -97,7 +97,7 @@ public:
     // Before a step: a keyframe when one is due.
     void Due()
     {
-        if (fd >= 0 && turn - kf_turn >= kKeyframeInterval)
+        if (fd >= 0 && turn - kf_turn >= keyframe_spacing().interval)
             Keyframe(false);
     }
 
@@ -169,6 +169,7 @@ public:
         fd = -1;
         game = nullptr;
         last.clear();
+        chain.clear();
         path.clear();
     }
 
@@ -237,12 +238,23 @@ private:
             Fail(path, "the game's state could not be written");
             return;
         }
-        writer.Keyframe(turn, game->current_level + 1, capture_rng(), last, now, which);
-        if (last.size() != now.size())
+        // A section long held as changes is held whole again, so a seek
+        // rebuilds it from a few.
+        if (last.size() != now.size()) {
             last.assign(now.size(), bytes());
+            chain.assign(now.size(), 0);
+        }
+        std::vector<bool> entire(now.size(), false);
         for (size_t i = 0; i < now.size(); i++)
+            entire[i] = chain[i] >= keyframe_spacing().whole_every;
+        std::vector<bool> held = writer.Keyframe(
+            turn, game->current_level + 1, capture_rng(), last, now, which, &entire);
+        for (size_t i = 0; i < now.size(); i++) {
+            if (held[i])
+                chain[i] = entire[i] || last[i].empty() ? 0 : chain[i] + 1;
             if (which[i])
                 last[i] = std::move(now[i]);
+        }
         touched.assign(which.size(), false);
         kf_turn = turn;
         Flush();
@@ -271,6 +283,8 @@ private:
     int fd = -1;
     Writer writer;
     sections last;
+    // Changes written of each section since it was last written whole.
+    std::vector<int32> chain;
     std::vector<bool> touched;
     int32 kf_turn = 0;
     std::vector<uint32> held;

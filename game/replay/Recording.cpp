@@ -113,17 +113,239 @@ std::string& plugin_folder_override()
     return folder;
 }
 
+// Content-defined pieces of a set's bytes: a piece ends where a rolling
+// hash of the bytes before says so, so the same records cut the same way
+// wherever they lie.
+constexpr uint32 kPieceMin = 32, kPieceMax = 1024;
+
+struct gear_table {
+    uint64 v[256];
+    constexpr gear_table() : v()
+    {
+        uint64 x = 0x9e3779b97f4a7c15ull;
+        for (uint64& g : v) {
+            x += 0x9e3779b97f4a7c15ull;
+            uint64 z = x;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            g = z ^ (z >> 31);
+        }
+    }
+};
+constexpr gear_table kGear;
+
+// The end of the piece that starts at `at`.
+size_t piece_end(const uint8* data, size_t size, size_t at)
+{
+    size_t end = std::min(size, at + kPieceMax);
+    size_t i = std::min(end, at + kPieceMin);
+    uint64 h = 0;
+    for (; i < end; i++) {
+        h = (h << 1) + kGear.v[data[i]];
+        // One end in about 128 bytes.
+        if ((h >> 57) == 0)
+            return i + 1;
+    }
+    return end;
+}
+
+uint64 piece_hash(const uint8* data, size_t n)
+{
+    uint64 h = 0x9e3779b97f4a7c15ull ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64 w;
+        memcpy(&w, data + i, 8);
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    }
+    for (; i < n; i++)
+        h = (h ^ data[i]) * 0x100000001b3ull;
+    return h;
+}
+
+// Where each piece of `now` is predicted from in `old`: a piece found there
+// whole, else the bytes after the piece before's.
+std::vector<keyframe::piece> match_pieces(const bytes& old, const bytes& now)
+{
+    std::vector<keyframe::piece> pieces;
+    auto add = [&pieces](uint32 length, uint32 from) {
+        if (!pieces.empty() && pieces.back().from + pieces.back().length == from)
+            pieces.back().length += length;
+        else
+            pieces.push_back({length, from});
+    };
+    // Open addressing over the old pieces by hash; a slot holds offset + 1.
+    size_t slots = 64;
+    while (slots < 2 * (old.size() / 64 + 1))
+        slots *= 2;
+    std::vector<uint64> keys(slots);
+    std::vector<uint32> where(slots, 0), lengths(slots, 0);
+    for (size_t at = 0; at < old.size();) {
+        size_t end = piece_end(old.data(), old.size(), at);
+        uint64 h = piece_hash(old.data() + at, end - at);
+        size_t slot = h & (slots - 1);
+        while (where[slot] != 0 && keys[slot] != h)
+            slot = (slot + 1) & (slots - 1);
+        if (where[slot] == 0) {
+            keys[slot] = h;
+            where[slot] = uint32(at + 1);
+            lengths[slot] = uint32(end - at);
+        }
+        at = end;
+    }
+    uint32 next = 0;
+    for (size_t at = 0; at < now.size();) {
+        size_t end = piece_end(now.data(), now.size(), at);
+        const uint32 n = uint32(end - at);
+        uint64 h = piece_hash(now.data() + at, n);
+        size_t slot = h & (slots - 1);
+        while (where[slot] != 0 && keys[slot] != h)
+            slot = (slot + 1) & (slots - 1);
+        uint32 from = next;
+        if (where[slot] != 0 && lengths[slot] == n
+            && memcmp(old.data() + where[slot] - 1, now.data() + at, n) == 0)
+            from = where[slot] - 1;
+        add(n, from);
+        next = from + n;
+        at = end;
+    }
+    return pieces;
+}
+
+// The prediction the pieces make of a section of `size` bytes.
+bool predict(const bytes& old, const std::vector<keyframe::piece>& pieces, size_t size, bytes* out)
+{
+    out->assign(size, 0);
+    size_t at = 0;
+    for (const keyframe::piece& p : pieces) {
+        if (p.length > size - at)
+            return false;
+        if (p.from < old.size()) {
+            size_t n = std::min<size_t>(p.length, old.size() - p.from);
+            memcpy(out->data() + at, old.data() + p.from, n);
+        }
+        at += p.length;
+    }
+    return true;
+}
+
+// Format 1's prediction: the old bytes from the start, their last `suffix`
+// at the end of the new size, zeros between.
+void predict_in_place(const bytes& old, size_t size, size_t suffix, bytes* out)
+{
+    out->assign(size, 0);
+    suffix = std::min({suffix, size, old.size()});
+    std::copy(old.begin(), old.begin() + long(std::min(old.size(), size - suffix)), out->begin());
+    std::copy(old.end() - long(suffix), old.end(), out->end() - long(suffix));
+}
+
+void put_varint(bytes& out, uint32 v)
+{
+    while (v >= 0x80) {
+        out.push_back(uint8(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(uint8(v));
+}
+
+uint32 get_varint(cursor& c)
+{
+    uint32 v = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+        uint8 b = 0;
+        if (!c.take(&b, 1))
+            return 0;
+        v |= uint32(b & 0x7f) << shift;
+        if ((b & 0x80) == 0)
+            return v;
+    }
+    c.bad = true;
+    return 0;
+}
+
+// The runs where `now` differs from `was`, of the same size: their count,
+// then each as the equal bytes before it, its length and its bytes.
+void put_runs(bytes& p, const bytes& was, const bytes& now)
+{
+    size_t runsAt = p.size();
+    put32(p, 0);
+    uint32 runs = 0;
+    const size_t size = now.size();
+    size_t k = 0, last = 0;
+    while (k < size) {
+        if (was[k] == now[k]) {
+            // Eight equal bytes at a time.
+            while (k + 8 <= size && memcmp(&was[k], &now[k], 8) == 0)
+                k += 8;
+            while (k < size && was[k] == now[k])
+                k++;
+            continue;
+        }
+        // A run goes on over a few equal bytes: a run's framing costs two.
+        size_t end = k + 1, same = 0;
+        while (end < size && same < 3) {
+            same = was[end] == now[end] ? same + 1 : 0;
+            end++;
+        }
+        end -= same;
+        put_varint(p, uint32(k - last));
+        put_varint(p, uint32(end - k));
+        p.insert(p.end(), now.begin() + long(k), now.begin() + long(end));
+        runs++;
+        k = last = end;
+    }
+    memcpy(&p[runsAt], &runs, 4);
+}
+
+bool read_runs_v2(cursor& c, uint32 size, std::vector<keyframe::run>* out)
+{
+    uint32 runs = c.u32();
+    if (c.bad || runs > c.left / 3)
+        return false;
+    out->reserve(runs);
+    uint64 at = 0;
+    for (uint32 j = 0; j < runs; j++) {
+        at += get_varint(c);
+        uint32 n = get_varint(c);
+        if (c.bad || n == 0 || n > c.left || at + n > size)
+            return false;
+        keyframe::run run;
+        run.offset = uint32(at);
+        run.data.assign(c.at, c.at + n);
+        c.at += n;
+        c.left -= n;
+        at += n;
+        out->push_back(std::move(run));
+    }
+    return true;
+}
+
+bool read_runs(cursor& c, uint32 size, std::vector<keyframe::run>* out)
+{
+    uint32 runs = c.u32();
+    if (c.bad || runs > c.left / 8)
+        return false;
+    out->reserve(runs);
+    for (uint32 j = 0; j < runs; j++) {
+        keyframe::run run;
+        run.offset = c.u32();
+        uint32 n = c.u32();
+        if (c.bad || n > c.left || uint64(run.offset) + n > size)
+            return false;
+        run.data.assign(c.at, c.at + n);
+        c.at += n;
+        c.left -= n;
+        out->push_back(std::move(run));
+    }
+    return true;
+}
 } // namespace
 
-// What a section's changes are taken against: the old bytes from the start,
-// and its last `suffix` bytes at the end of the new size.
-bytes base_of(const bytes& old, size_t size, size_t suffix)
+spacing& keyframe_spacing()
 {
-    bytes base(size, 0);
-    suffix = std::min({suffix, size, old.size()});
-    std::copy(old.begin(), old.begin() + long(std::min(old.size(), size - suffix)), base.begin());
-    std::copy(old.end() - long(suffix), old.end(), base.end() - long(suffix));
-    return base;
+    static spacing now;
+    return now;
 }
 
 uint64 hash64(const void* data, size_t size, uint64 hash)
@@ -299,76 +521,72 @@ void Writer::Header(const header& h)
     Record(kind_header, p);
 }
 
-void Writer::Keyframe(int32 turn, int32 level, const rng_state& rng, const sections& before,
-    const sections& now, const std::vector<bool>& which)
+std::vector<bool> Writer::Keyframe(int32 turn, int32 level, const rng_state& rng,
+    const sections& before, const sections& now, const std::vector<bool>& which,
+    const std::vector<bool>* whole)
 {
     bytes p;
+    put32(p, uint32(turn));
     put32(p, uint32(level));
     p.insert(p.end(), rng.words, rng.words + sizeof rng.words);
     put32(p, uint32(now.size()));
     size_t countAt = p.size();
     put32(p, 0);
     uint32 changed = 0;
+    std::vector<bool> held(now.size(), false);
+    bytes raw, was;
     for (size_t i = 0; i < now.size(); i++) {
         if (i != 0 && (i >= which.size() || !which[i]))
             continue;
         static const bytes none;
         const bytes& old = i < before.size() ? before[i] : none;
         const bytes& is = now[i];
-        if (old == is)
+        if (old == is && !old.empty())
             continue;
-        // A creature or item gone from its set moves every record after it:
-        // the common end is compared from the end.
-        size_t suffix = 0;
-        while (suffix < old.size() && suffix < is.size()
-            && old[old.size() - 1 - suffix] == is[is.size() - 1 - suffix])
-            suffix++;
-        const bytes was = base_of(old, is.size(), suffix);
-        changed++;
-        put32(p, uint32(i));
-        put32(p, uint32(is.size()));
-        put32(p, uint32(suffix));
-        size_t runsAt = p.size();
-        put32(p, 0);
-        uint32 runs = 0;
-        size_t k = 0;
-        const size_t common = std::min(was.size(), is.size());
-        while (k < is.size()) {
-            if (k < common && was[k] == is[k]) {
-                k++;
-                continue;
+        const bool entire = old.empty() || (whole != nullptr && i < whole->size() && (*whole)[i]);
+        raw.clear();
+        if (!entire) {
+            // A level's tiles stay where they are; a set's records move
+            // when one before them comes or goes.
+            std::vector<keyframe::piece> pieces;
+            if (i != 0 && old.size() == is.size())
+                pieces.push_back({uint32(is.size()), 0});
+            else
+                pieces = match_pieces(old, is);
+            put32(raw, uint32(pieces.size()));
+            for (const keyframe::piece& piece : pieces) {
+                put32(raw, piece.length);
+                put32(raw, piece.from);
             }
-            // A run goes on over short stretches of equal bytes: a run's
-            // framing costs eight.
-            size_t end = k + 1, same = 0;
-            while (end < is.size() && same < 8) {
-                same = end < common && was[end] == is[end] ? same + 1 : 0;
-                end++;
-            }
-            end -= same;
-            put32(p, uint32(k));
-            put32(p, uint32(end - k));
-            p.insert(p.end(), is.begin() + long(k), is.begin() + long(end));
-            runs++;
-            k = end;
+            predict(old, pieces, is.size(), &was);
+            put_runs(raw, was, is);
         }
-        memcpy(&p[runsAt], &runs, 4);
+        const bytes& body = entire ? is : raw;
+        // Levels are mostly rock and their changes flags: deflate takes a
+        // whole level to a few tens of kilobytes.
+        uLongf packed = compressBound(uLong(body.size()));
+        put32(p, uint32(i));
+        p.push_back(entire ? 1 : 0);
+        put32(p, uint32(is.size()));
+        put32(p, uint32(body.size()));
+        const size_t lengthAt = p.size();
+        put32(p, 0);
+        const size_t at = p.size();
+        p.resize(at + packed);
+        // A game's first keyframe is written once: it is worth a closer look.
+        const int effort = before.empty() ? 6 : 1;
+        if (compress2(p.data() + at, &packed, body.data(), uLong(body.size()), effort) != Z_OK)
+            packed = 0;
+        p.resize(at + packed);
+        const uint32 length = uint32(packed);
+        memcpy(&p[lengthAt], &length, 4);
+        held[i] = true;
+        changed++;
     }
     memcpy(&p[countAt], &changed, 4);
-    // Levels are mostly rock and their changes flags: deflate takes a whole
-    // level to a few kilobytes.
-    uLongf packed = compressBound(uLong(p.size()));
-    bytes z;
-    put32(z, uint32(turn));
-    put32(z, uint32(p.size()));
-    const size_t at = z.size();
-    z.resize(at + packed);
-    if (compress2(z.data() + at, &packed, p.data(), uLong(p.size()), 1) != Z_OK)
-        packed = 0;
-    z.resize(at + packed);
-    Record(kind_keyframe, z);
+    Record(kind_keyframe, p);
+    return held;
 }
-
 void Writer::Event(record_kind kind, int32 turn, const void* payload, size_t size)
 {
     bytes p;
@@ -387,7 +605,11 @@ void Writer::End(int32 turn, end_reason why, uint64 hash)
     Record(kind_end, p);
 }
 
-bool parse_keyframe(const record& r, keyframe* k)
+namespace {
+
+// Format 1: one deflated body, every section as runs against its old bytes
+// in place.
+bool parse_keyframe_v1(const record& r, keyframe* k)
 {
     cursor z {r.payload.data(), r.payload.size()};
     uint32 rawSize = z.u32();
@@ -408,42 +630,217 @@ bool parse_keyframe(const record& r, keyframe* k)
     k->changed.clear();
     for (uint32 i = 0; i < changed && !c.bad; i++) {
         keyframe::section s;
+        s.in_place = true;
         s.index = c.u32();
         s.size = c.u32();
         s.suffix = c.u32();
-        uint32 runs = c.u32();
         if (c.bad || s.index >= k->count || s.size > kMaxRecord || s.suffix > s.size
-            || runs > c.left / 8)
+            || !read_runs(c, s.size, &s.runs))
             return false;
-        for (uint32 j = 0; j < runs; j++) {
-            keyframe::run run;
-            run.offset = c.u32();
-            uint32 n = c.u32();
-            if (c.bad || n > c.left || uint64(run.offset) + n > s.size)
-                return false;
-            run.data.assign(c.at, c.at + n);
-            c.at += n;
-            c.left -= n;
-            s.runs.push_back(std::move(run));
-        }
         k->changed.push_back(std::move(s));
     }
     return !c.bad && c.left == 0;
+}
+
+// The fixed start of a format 2 keyframe, up to its sections.
+bool keyframe_head(cursor& c, keyframe* k, uint32* changed)
+{
+    k->level = int32(c.u32());
+    c.take(k->rng.words, sizeof k->rng.words);
+    k->count = c.u32();
+    *changed = c.u32();
+    return !c.bad && k->count != 0 && k->count <= kMaxSections && *changed <= k->count;
+}
+
+struct section_entry {
+    uint32 index, size, raw, packed;
+    bool whole;
+    const uint8* data;
+};
+
+bool next_entry(cursor& c, uint32 count, section_entry* e)
+{
+    e->index = c.u32();
+    uint8 whole = 2;
+    c.take(&whole, 1);
+    e->whole = whole == 1;
+    e->size = c.u32();
+    e->raw = c.u32();
+    e->packed = c.u32();
+    if (c.bad || e->index >= count || whole > 1 || e->size > kMaxRecord || e->raw > kMaxRecord
+        || e->packed > c.left)
+        return false;
+    e->data = c.at;
+    c.at += e->packed;
+    c.left -= e->packed;
+    return true;
+}
+
+} // namespace
+
+bool keyframe_table(const record& r, uint32* count, std::vector<std::pair<uint32, bool>>* held)
+{
+    cursor c {r.payload.data(), r.payload.size()};
+    keyframe k;
+    uint32 changed = 0;
+    if (!keyframe_head(c, &k, &changed))
+        return false;
+    *count = k.count;
+    held->clear();
+    uint32 last = 0;
+    for (uint32 i = 0; i < changed; i++) {
+        section_entry e;
+        // In order, each once: a section is applied once a keyframe.
+        if (!next_entry(c, k.count, &e) || (i > 0 && e.index <= last))
+            return false;
+        last = e.index;
+        held->push_back({e.index, e.whole});
+    }
+    return c.left == 0;
+}
+
+bool parse_keyframe(const record& r, keyframe* k, uint32 format, const std::vector<bool>* only)
+{
+    if (format < 2)
+        return parse_keyframe_v1(r, k);
+    cursor c {r.payload.data(), r.payload.size()};
+    k->turn = r.turn;
+    uint32 changed = 0;
+    if (!keyframe_head(c, k, &changed))
+        return false;
+    k->changed.clear();
+    bytes raw;
+    uint32 last = 0;
+    for (uint32 i = 0; i < changed; i++) {
+        section_entry e;
+        if (!next_entry(c, k->count, &e) || (i > 0 && e.index <= last))
+            return false;
+        last = e.index;
+        if (only != nullptr && (e.index >= only->size() || !(*only)[e.index]))
+            continue;
+        raw.resize(e.raw);
+        uLongf got = e.raw;
+        if (uncompress(raw.data(), &got, e.data, uLong(e.packed)) != Z_OK || got != e.raw)
+            return false;
+        keyframe::section section;
+        section.index = e.index;
+        section.size = e.size;
+        section.whole = e.whole;
+        if (e.whole) {
+            // Held whole: the section's bytes themselves.
+            if (e.raw != e.size)
+                return false;
+            section.runs.push_back({0, std::move(raw)});
+            raw = bytes();
+            k->changed.push_back(std::move(section));
+            continue;
+        }
+        cursor s {raw.data(), raw.size()};
+        uint32 pieces = s.u32();
+        if (s.bad || pieces > s.left / 8)
+            return false;
+        uint64 covered = 0;
+        for (uint32 j = 0; j < pieces; j++) {
+            keyframe::piece piece;
+            piece.length = s.u32();
+            piece.from = s.u32();
+            covered += piece.length;
+            section.pieces.push_back(piece);
+        }
+        if (s.bad || covered != e.size || !read_runs_v2(s, e.size, &section.runs) || s.left != 0)
+            return false;
+        k->changed.push_back(std::move(section));
+    }
+    return c.left == 0;
 }
 
 bool apply_keyframe(const keyframe& k, sections* state)
 {
     if (state->size() != k.count)
         state->resize(k.count);
+    bytes was;
     for (const keyframe::section& s : k.changed) {
         bytes& b = (*state)[s.index];
-        b = base_of(b, s.size, s.suffix);
+        if (s.in_place)
+            predict_in_place(b, s.size, s.suffix, &was);
+        else if (s.whole && s.runs.size() == 1 && s.runs[0].data.size() == s.size) {
+            b = s.runs[0].data;
+            continue;
+        } else if (s.whole)
+            was.assign(s.size, 0);
+        else if (!predict(b, s.pieces, s.size, &was))
+            return false;
         for (const keyframe::run& run : s.runs)
-            std::copy(run.data.begin(), run.data.end(), b.begin() + long(run.offset));
+            std::copy(run.data.begin(), run.data.end(), was.begin() + long(run.offset));
+        b.swap(was);
     }
     return true;
 }
 
+bool rebuild_state(
+    const std::vector<record>& records, size_t at, uint32 format, sections* state, keyframe* last)
+{
+    keyframe k;
+    state->clear();
+    if (at >= records.size() || records[at].kind != kind_keyframe)
+        return false;
+    // Format 1 holds every section as changes from the first keyframe on.
+    size_t from = 0;
+    std::vector<bool> wanted;
+    std::vector<std::vector<size_t>> uses; // the keyframes each section needs, newest first
+    if (format >= 2) {
+        uint32 count = 0;
+        std::vector<std::pair<uint32, bool>> held;
+        if (!keyframe_table(records[at], &count, &held))
+            return false;
+        std::vector<bool> found(count, false);
+        uses.assign(count, {});
+        size_t open = count;
+        from = at;
+        for (size_t i = at + 1; i-- > 0 && open > 0;) {
+            if (records[i].kind != kind_keyframe)
+                continue;
+            uint32 n = 0;
+            if (!keyframe_table(records[i], &n, &held))
+                return false;
+            from = i;
+            for (const auto& [index, whole] : held) {
+                if (index >= count || found[index])
+                    continue;
+                uses[index].push_back(i);
+                if (whole) {
+                    found[index] = true;
+                    open--;
+                }
+            }
+        }
+    }
+    for (size_t i = from; i <= at; i++) {
+        if (records[i].kind != kind_keyframe)
+            continue;
+        const std::vector<bool>* only = nullptr;
+        if (format >= 2) {
+            wanted.assign(uses.size(), false);
+            bool any = false;
+            for (size_t s = 0; s < uses.size(); s++) {
+                std::vector<size_t>& u = uses[s];
+                if (!u.empty() && u.back() == i) {
+                    wanted[s] = true;
+                    any = true;
+                    u.pop_back();
+                }
+            }
+            if (!any && i != at)
+                continue;
+            only = &wanted;
+        }
+        if (!parse_keyframe(records[i], &k, format, only) || !apply_keyframe(k, state))
+            return false;
+    }
+    if (last != nullptr)
+        *last = std::move(k);
+    return true;
+}
 reading read_recording(const uint8* data, size_t size)
 {
     reading result;

@@ -7,8 +7,13 @@
 // of the game would write, in sections: section 0 is the save header and the
 // two sets, section i the record of level i. A keyframe holds the turn, the
 // random generator's state and the sections that changed since the keyframe
-// before it, as runs of changed bytes; the first keyframe (and the one after
-// a load) holds every section whole.
+// before it, each deflated on its own: whole, or as changes against the
+// section at the last keyframe that held it. Changes are a prediction (pieces
+// of the old bytes laid end to end: a set's records matched by content, so a
+// creature gone early shifts nothing after it; a level's tiles in place) and
+// the runs where the new bytes differ from it. A section is held whole at the
+// first keyframe and again after kWholeEvery changes, so any keyframe is
+// rebuilt from at most that many changes a section.
 //
 // Layout. A header record, then records back to back. Every record is framed
 // as kind (1 byte), payload length (4), payload, FNV-1a 32 of kind and payload
@@ -26,9 +31,18 @@ class Game;
 namespace replay {
 
 inline constexpr char kMagic[8] = {'D', 'K', 'R', 'E', 'P', 'L', 'A', 'Y'};
-inline constexpr uint32 kFormatVersion = 1;
+inline constexpr uint32 kFormatVersion = 2;
 // Turns between two keyframes.
 inline constexpr int32 kKeyframeInterval = 500;
+// Changes of a section before it is held whole again.
+inline constexpr int32 kWholeEvery = 16;
+// The spacing new recordings use: the above, closer in tests that need many
+// keyframes from a short game.
+struct spacing {
+    int32 interval = kKeyframeInterval;
+    int32 whole_every = kWholeEvery;
+};
+spacing& keyframe_spacing();
 // No recording of ours comes near these; a larger claim is damage.
 inline constexpr uint32 kMaxRecord = 64u << 20;
 inline constexpr uint32 kMaxSections = 64;
@@ -98,10 +112,12 @@ void set_plugin_folder(const std::string& folder);
 class Writer {
 public:
     void Header(const header& h);
-    // A keyframe of `now` against `before` (empty sections are written whole);
-    // only the sections `which` marks, section 0 always.
-    void Keyframe(int32 turn, int32 level, const rng_state& rng, const sections& before,
-        const sections& now, const std::vector<bool>& which);
+    // A keyframe of `now` against `before`: only the sections `which` marks
+    // (section 0 always) that differ from `before`, whole where `whole` marks
+    // them or `before` has none. Which sections it holds.
+    std::vector<bool> Keyframe(int32 turn, int32 level, const rng_state& rng,
+        const sections& before, const sections& now, const std::vector<bool>& which,
+        const std::vector<bool>* whole = nullptr);
     void Event(record_kind kind, int32 turn, const void* payload = nullptr, size_t size = 0);
     void End(int32 turn, end_reason why, uint64 hash);
     bytes& Buffer() { return out; }
@@ -122,23 +138,40 @@ struct keyframe {
     int32 turn = 0, level = 0;
     rng_state rng;
     uint32 count = 0; // sections in all
-    // Changed sections: index, new size, runs (offset, bytes).
+    // A piece of the old bytes, `length` of them from `from` (zeros past
+    // their end), laid after the one before.
+    struct piece {
+        uint32 length, from;
+    };
     struct run {
         uint32 offset;
         bytes data;
     };
     struct section {
-        uint32 index, size, suffix;
+        uint32 index = 0, size = 0;
+        bool whole = false;
+        // Format 1: the old bytes in place, their last `suffix` at the end.
+        bool in_place = false;
+        uint32 suffix = 0;
+        std::vector<piece> pieces;
         std::vector<run> runs;
     };
     std::vector<section> changed;
 };
-bool parse_keyframe(const record& r, keyframe* out);
-// A section's old bytes laid out for its new size: the start where it was,
-// the last `suffix` bytes at the new end, zeros between.
-bytes base_of(const bytes& old, size_t size, size_t suffix);
+// Reads a keyframe of a recording of `format`; only the sections `only`
+// marks, when given (the others are left out of `changed`).
+bool parse_keyframe(const record& r, keyframe* out, uint32 format = kFormatVersion,
+    const std::vector<bool>* only = nullptr);
+// The sections a keyframe holds and which of them whole, without inflating
+// them; false when its table is damaged. Format 2 on.
+bool keyframe_table(const record& r, uint32* count, std::vector<std::pair<uint32, bool>>* held);
 // Applies a keyframe to the sections it changes; false when it does not fit.
 bool apply_keyframe(const keyframe& k, sections* state);
+// The state at keyframe `at` (records[at] is one) of a recording of
+// `format`: each section from the last keyframe that held it whole, then its
+// changes after. False when a keyframe on the way is damaged.
+bool rebuild_state(const std::vector<record>& records, size_t at, uint32 format, sections* state,
+    keyframe* last = nullptr);
 
 struct reading {
     header head;

@@ -163,7 +163,7 @@ bool Playback::Next()
     switch (rec.kind) {
     case kind_keyframe: {
         keyframe k;
-        if (!parse_keyframe(rec, &k) || !apply_keyframe(k, &reference)) {
+        if (!parse_keyframe(rec, &k, r.head.format) || !apply_keyframe(k, &reference)) {
             v.what = "a keyframe is damaged";
             bad = true;
             break;
@@ -312,15 +312,11 @@ bool Playback::Seek(int32 turn)
             nearest = i;
     if (nearest == r.records.size())
         return false;
-    // The keyframes before it rebuild its whole state.
-    reference.clear();
+    // Each section from the last keyframe that held it whole, and its few
+    // changes since.
     keyframe k;
-    for (size_t i = 0; i <= nearest; i++) {
-        if (r.records[i].kind != kind_keyframe)
-            continue;
-        if (!parse_keyframe(r.records[i], &k) || !apply_keyframe(k, &reference))
-            return false;
-    }
+    if (!rebuild_state(r.records, nearest, r.head.format, &reference, &k))
+        return false;
     std::string why;
     if (!restore(window, k, reference, &why))
         return false;

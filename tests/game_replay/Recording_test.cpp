@@ -164,3 +164,153 @@ TEST(Recording, ALyingHeaderIsRefused)
     r = read_recording(reinterpret_cast<const uint8*>(junk), sizeof junk);
     EXPECT_EQ(r.refused, "not a Drekmor recording");
 }
+
+namespace {
+
+// A set of `count` records of 96 bytes, each its id and bytes of its own.
+bytes record_set(uint32 count, uint32 first_id = 1)
+{
+    bytes set;
+    for (uint32 id = first_id; id < first_id + count; id++) {
+        uint32 x = id * 2654435761u;
+        for (int i = 0; i < 96; i++) {
+            x = x * 1103515245u + 12345u;
+            set.push_back(i < 4 ? uint8(id >> (8 * i)) : uint8(x >> 24));
+        }
+    }
+    return set;
+}
+
+// The record of one keyframe of `now` against `before`, read back.
+record keyframe_record(
+    const sections& before, const sections& now, const std::vector<bool>* whole = nullptr)
+{
+    Writer w;
+    w.Header(sample_header());
+    w.Keyframe(1, 1, rng_state {}, before, now, std::vector<bool>(now.size(), true), whole);
+    reading r = read_recording(w.Buffer().data(), w.Buffer().size());
+    EXPECT_EQ(r.records.size(), 1u);
+    return r.records.empty() ? record {} : r.records[0];
+}
+
+} // namespace
+
+// A set's records move when one before them goes: the changes are told by
+// content, so what a keyframe costs is what changed, not what moved.
+TEST(Recording, AKeyframeCostsWhatChangedNotWhatMoved)
+{
+    struct Case {
+        const char* what;
+        void (*change)(bytes* set, bytes* level);
+    } cases[] = {
+        {"a record gone early, a byte of every tenth changed",
+            [](bytes* set, bytes*) {
+                set->erase(set->begin() + 3 * 96, set->begin() + 4 * 96);
+                for (size_t at = 50; at < set->size(); at += 960)
+                    (*set)[at] ^= 0x5a;
+            }},
+        {"records added early",
+            [](bytes* set, bytes*) {
+                bytes born = record_set(3, 900);
+                set->insert(set->begin() + 96, born.begin(), born.end());
+            }},
+        {"records gone at both ends and a level's flags",
+            [](bytes* set, bytes* level) {
+                set->erase(set->end() - 96, set->end());
+                set->erase(set->begin(), set->begin() + 96);
+                for (size_t at = 7; at < level->size(); at += 997)
+                    (*level)[at] |= 0x80;
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sections before = {record_set(400), bytes(40000, 0)};
+        for (size_t at = 0; at < before[1].size(); at += 3)
+            before[1][at] = uint8(at);
+        sections now = before;
+        c.change(&now[0], &now[1]);
+        const record whole = keyframe_record({}, before);
+        const record changes = keyframe_record(before, now);
+        // The changes are a small part of holding the section whole.
+        EXPECT_LT(changes.payload.size(), whole.payload.size() / 10);
+        sections state;
+        keyframe k;
+        for (const record* rec : {&whole, &changes}) {
+            ASSERT_TRUE(parse_keyframe(*rec, &k));
+            ASSERT_TRUE(apply_keyframe(k, &state));
+        }
+        EXPECT_EQ(state, now);
+    }
+}
+
+// A seek rebuilds a keyframe from each section's last whole copy and its
+// changes since: it lands where playing every keyframe from the first does,
+// and reads nothing before those copies.
+TEST(Recording, AnyKeyframeIsRebuiltFromTheLastWholeCopies)
+{
+    const int32 every = 3;
+    Writer w;
+    w.Header(sample_header());
+    sections state = {record_set(50), bytes(3000, 1), bytes(3000, 2)};
+    sections last;
+    std::vector<int32> chain(3, 0);
+    std::vector<sections> expected;
+    for (int32 n = 0; n < 20; n++) {
+        sections now = state;
+        // The set changes every keyframe, level 1 every other, level 2 now
+        // and then; a record dies now and then.
+        now[0][size_t(n) * 7 % now[0].size()] ^= uint8(n + 1);
+        if (n % 5 == 4)
+            now[0].erase(now[0].begin(), now[0].begin() + 96);
+        if (n % 2 == 0)
+            now[1][size_t(n) * 13] = uint8(n);
+        if (n % 7 == 3)
+            now[2][size_t(n)] = uint8(n);
+        std::vector<bool> whole(3), which(3, true);
+        for (size_t i = 0; i < 3; i++)
+            whole[i] = chain[i] >= every;
+        rng_state rng {};
+        rng.words[0] = uint8(n);
+        std::vector<bool> held = w.Keyframe(n * 10, 1, rng, last, now, which, &whole);
+        for (size_t i = 0; i < 3; i++)
+            if (held[i])
+                chain[i] = whole[i] || last.empty() ? 0 : chain[i] + 1;
+        last = state = now;
+        expected.push_back(now);
+        w.Event(kind_step, n * 10, "\1", 1);
+    }
+    reading r = read_recording(w.Buffer().data(), w.Buffer().size());
+    std::vector<size_t> keyframes;
+    for (size_t i = 0; i < r.records.size(); i++)
+        if (r.records[i].kind == kind_keyframe)
+            keyframes.push_back(i);
+    ASSERT_EQ(keyframes.size(), expected.size());
+    // Each section is held whole again after `every` changes.
+    uint32 count = 0;
+    std::vector<std::pair<uint32, bool>> held;
+    ASSERT_TRUE(keyframe_table(r.records[keyframes[every + 1]], &count, &held));
+    EXPECT_EQ(count, 3u);
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held[0], std::make_pair(0u, true));
+    for (size_t n = 0; n < keyframes.size(); n++) {
+        SCOPED_TRACE(n);
+        sections rebuilt;
+        keyframe k;
+        ASSERT_TRUE(rebuild_state(r.records, keyframes[n], kFormatVersion, &rebuilt, &k));
+        EXPECT_EQ(rebuilt, expected[n]);
+        EXPECT_EQ(k.turn, int32(n) * 10);
+        EXPECT_EQ(k.rng.words[0], uint8(n));
+    }
+    // The set's bytes in the first keyframe spoilt (the record's checksum
+    // made right): keyframes after the set's next whole copy are still
+    // reached, those before it are not, as playing from the first is not.
+    record& first = r.records[keyframes[0]];
+    const size_t setBytes = 4 + 128 + 4 + 4 + 17;
+    first.payload[setBytes + 10] ^= 0xff;
+    for (size_t n = 1; n < keyframes.size(); n++) {
+        SCOPED_TRACE(n);
+        sections rebuilt;
+        EXPECT_EQ(rebuild_state(r.records, keyframes[n], kFormatVersion, &rebuilt),
+            n >= size_t(every) + 1);
+    }
+}
