@@ -24,8 +24,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,7 +103,26 @@ void BM_ReplayWholeGame(benchmark::State& state)
 }
 BENCHMARK(BM_ReplayWholeGame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// To 90 % of the game through its nearest keyframe; with range 1, from the
+// The records index of every keyframe, in order.
+std::vector<size_t> keyframes(const replay::reading& r)
+{
+    std::vector<size_t> at;
+    for (size_t i = 0; i < r.records.size(); i++)
+        if (r.records[i].kind == replay::kind_keyframe)
+            at.push_back(i);
+    return at;
+}
+
+double p90(const std::vector<double>& v)
+{
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, s.size() * 9 / 10)];
+}
+
+// To about 90 % of the game through its nearest keyframe: each repetition a
+// turn of its own between 85 % and 95 %, so the turns played on from the
+// keyframe vary as a viewer's clicks would. With range 1, to 90 % from the
 // start, as a recording of inputs alone would have to.
 void BM_SeekTo90Percent(benchmark::State& state)
 {
@@ -110,39 +131,66 @@ void BM_SeekTo90Percent(benchmark::State& state)
         state.SkipWithError(b.why.c_str());
         return;
     }
+    static int32 repetition = 0;
     replay::Playback play(b.window, b.r);
-    const int32 target = play.Turns() * 9 / 10;
+    const int32 total = play.Turns();
+    int32 target = total * 9 / 10;
+    if (state.range(0) == 0)
+        target = total * 85 / 100 + int32(int64(total) * (repetition++ % 10) / 100) + 137;
     for (auto _ : state) {
         b.window->Lock();
-        bool ok = state.range(0) == 0 ? play.Seek(target) : play.Seek(0);
-        if (state.range(0) == 1) {
-            // Forward from the start, every record as it comes.
-            while (ok && !play.Done() && play.v.turns < target)
-                ok = play.Next();
-        }
+        replay::Playback start(b.window, b.r);
+        replay::Playback& used = state.range(0) == 0 ? play : start;
+        bool ok = true;
+        if (state.range(0) == 0)
+            ok = play.Seek(target);
+        // Forward from the start, every record as it comes.
+        while (state.range(0) == 1 && ok && !start.Done() && start.v.turns < target)
+            ok = start.Next();
         b.window->Unlock();
         if (!ok) {
-            state.SkipWithError(play.v.what.c_str());
+            std::string what = used.v.what + " (at turn " + std::to_string(used.v.turns) + ")";
+            state.SkipWithError(what.c_str());
             return;
         }
     }
     state.counters["target_turn"] = target;
+    state.counters["total_turns"] = total;
 }
 BENCHMARK(BM_SeekTo90Percent)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(10)
-    ->ComputeStatistics("p90",
-        [](const std::vector<double>& v) {
-            std::vector<double> s = v;
-            std::sort(s.begin(), s.end());
-            return s[std::min(s.size() - 1, s.size() * 9 / 10)];
-        })
+    ->Repetitions(20)
+    ->ComputeStatistics("p90", p90)
     ->Iterations(1);
 BENCHMARK(BM_SeekTo90Percent)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One keyframe of the game at its end: the state's capture, the changes
-// against the keyframe before (of the same size) and deflate.
+// A seek's first part alone: the state of the keyframe nearest 90 % rebuilt
+// from the sections' last whole copies and their changes.
+void BM_RebuildKeyframe(benchmark::State& state)
+{
+    Bench& b = Bench::Get();
+    const std::vector<size_t> at = keyframes(b.r);
+    if (at.empty()) {
+        state.SkipWithError("no keyframes");
+        return;
+    }
+    const size_t n = at[at.size() * 9 / 10];
+    for (auto _ : state) {
+        replay::sections s;
+        if (!replay::rebuild_state(b.r.records, n, b.r.head.format, &s)) {
+            state.SkipWithError("a keyframe is damaged");
+            return;
+        }
+        benchmark::DoNotOptimize(s.data());
+    }
+}
+BENCHMARK(BM_RebuildKeyframe)->Unit(benchmark::kMillisecond);
+
+// What a keyframe costs the recording game: the capture of the sections it
+// holds, the changes against the keyframe before and deflate, for real
+// keyframes of the game's middle (the game stands at each as it was). With
+// range 1 the sets and the level are held whole, as every sixteenth time.
 void BM_KeyframeCost(benchmark::State& state)
 {
     Bench& b = Bench::Get();
@@ -150,25 +198,41 @@ void BM_KeyframeCost(benchmark::State& state)
         state.SkipWithError(b.why.c_str());
         return;
     }
-    b.window->Lock();
-    Game& game = *b.window->game;
+    const std::vector<size_t> at = keyframes(b.r);
+    const size_t n = at.size() / 2;
     replay::sections before;
-    replay::capture_state(game, &before);
-    // A step's worth of change on the current level: its sight flags.
+    if (n < 1 || !replay::rebuild_state(b.r.records, at[n - 1], b.r.head.format, &before)) {
+        state.SkipWithError("no keyframes to compare");
+        return;
+    }
+    replay::Playback play(b.window, b.r);
+    b.window->Lock();
+    play.Seek(b.r.records[at[n]].turn);
+    Game& game = *b.window->game;
+    uint32 count = 0;
+    std::vector<std::pair<uint32, bool>> held;
+    replay::keyframe_table(b.r.records[at[n]], &count, &held);
     std::vector<bool> which(before.size(), false);
     which[size_t(game.current_level) + 1] = true;
+    for (const auto& [index, whole] : held)
+        if (index < which.size())
+            which[index] = true;
+    std::vector<bool> whole(before.size(), state.range(0) == 1);
+    size_t bytes = 0;
     for (auto _ : state) {
         replay::sections now;
         replay::capture_state(game, &now, &which);
         replay::Writer w;
-        now[1 + size_t(game.current_level)][100] ^= 1;
-        w.Keyframe(0, 1, replay::capture_rng(), before, now, which);
+        w.Keyframe(0, 1, replay::capture_rng(), before, now, which, &whole);
+        bytes = w.Buffer().size();
         benchmark::DoNotOptimize(w.Buffer().data());
     }
     b.window->Unlock();
-    // Per turn: the time of one divided by kKeyframeInterval.
+    state.counters["bytes"] = double(bytes);
+    state.counters["sections"] = double(std::count(which.begin(), which.end(), true));
+    // Per turn: the time of one divided by the interval.
     state.counters["interval"] = replay::kKeyframeInterval;
 }
-BENCHMARK(BM_KeyframeCost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyframeCost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

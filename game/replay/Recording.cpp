@@ -113,38 +113,21 @@ std::string& plugin_folder_override()
     return folder;
 }
 
-// Content-defined pieces of a set's bytes: a piece ends where a rolling
-// hash of the bytes before says so, so the same records cut the same way
-// wherever they lie.
-constexpr uint32 kPieceMin = 32, kPieceMax = 1024;
+// Content-defined pieces of a set's bytes: a piece ends where the eight
+// bytes before say so, so the same records cut the same way wherever they
+// lie. Only the writer cuts; a reader takes the pieces as written.
+constexpr uint32 kPieceMin = 64, kPieceMax = 1024;
 
-struct gear_table {
-    uint64 v[256];
-    constexpr gear_table() : v()
-    {
-        uint64 x = 0x9e3779b97f4a7c15ull;
-        for (uint64& g : v) {
-            x += 0x9e3779b97f4a7c15ull;
-            uint64 z = x;
-            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-            g = z ^ (z >> 31);
-        }
-    }
-};
-constexpr gear_table kGear;
-
-// The end of the piece that starts at `at`.
+// The end of the piece that starts at `at`: about one in 128 places ends
+// one, never one amid zeros.
 size_t piece_end(const uint8* data, size_t size, size_t at)
 {
-    size_t end = std::min(size, at + kPieceMax);
-    size_t i = std::min(end, at + kPieceMin);
-    uint64 h = 0;
-    for (; i < end; i++) {
-        h = (h << 1) + kGear.v[data[i]];
-        // One end in about 128 bytes.
-        if ((h >> 57) == 0)
-            return i + 1;
+    const size_t end = std::min(size, at + kPieceMax);
+    for (size_t i = at + kPieceMin; i < end; i++) {
+        uint64 w;
+        memcpy(&w, data + i - 8, 8);
+        if (w != 0 && ((w * 0x9e3779b97f4a7c15ull) >> 57) == 0)
+            return i;
     }
     return end;
 }
@@ -164,9 +147,49 @@ uint64 piece_hash(const uint8* data, size_t n)
     return h;
 }
 
+// The pieces of `data` by hash, open addressing; a slot holds offset + 1.
+void index_pieces(const bytes& data, piece_index* index, std::vector<uint64>* hashes = nullptr)
+{
+    size_t slots = 64;
+    while (slots < 2 * (data.size() / 64 + 1))
+        slots *= 2;
+    index->keys.assign(slots, 0);
+    index->where.assign(slots, 0);
+    index->lengths.assign(slots, 0);
+    index->data = data.data();
+    index->size = data.size();
+    size_t at = 0;
+    auto put = [&](uint64 h, size_t end) {
+        size_t slot = h & (slots - 1);
+        while (index->where[slot] != 0 && index->keys[slot] != h)
+            slot = (slot + 1) & (slots - 1);
+        if (index->where[slot] == 0) {
+            index->keys[slot] = h;
+            index->where[slot] = uint32(at + 1);
+            index->lengths[slot] = uint32(end - at);
+        }
+    };
+    if (hashes != nullptr) {
+        // The pieces cut already, as their ends and hashes.
+        for (size_t j = 0; j + 1 < hashes->size(); j += 2) {
+            size_t end = size_t((*hashes)[j]);
+            put((*hashes)[j + 1], end);
+            at = end;
+        }
+        return;
+    }
+    while (at < data.size()) {
+        size_t end = piece_end(data.data(), data.size(), at);
+        put(piece_hash(data.data() + at, end - at), end);
+        at = end;
+    }
+}
+
 // Where each piece of `now` is predicted from in `old`: a piece found there
-// whole, else the bytes after the piece before's.
-std::vector<keyframe::piece> match_pieces(const bytes& old, const bytes& now)
+// whole, else the bytes after the piece before's. `cache` holds the pieces
+// of the section the last call was given as `now`: when that is `old`, they
+// are not cut again; it is left holding those of `now`.
+std::vector<keyframe::piece> match_pieces(const bytes& old, const bytes& now, piece_index* cache)
 {
     std::vector<keyframe::piece> pieces;
     auto add = [&pieces](uint32 length, uint32 from) {
@@ -175,41 +198,32 @@ std::vector<keyframe::piece> match_pieces(const bytes& old, const bytes& now)
         else
             pieces.push_back({length, from});
     };
-    // Open addressing over the old pieces by hash; a slot holds offset + 1.
-    size_t slots = 64;
-    while (slots < 2 * (old.size() / 64 + 1))
-        slots *= 2;
-    std::vector<uint64> keys(slots);
-    std::vector<uint32> where(slots, 0), lengths(slots, 0);
-    for (size_t at = 0; at < old.size();) {
-        size_t end = piece_end(old.data(), old.size(), at);
-        uint64 h = piece_hash(old.data() + at, end - at);
-        size_t slot = h & (slots - 1);
-        while (where[slot] != 0 && keys[slot] != h)
-            slot = (slot + 1) & (slots - 1);
-        if (where[slot] == 0) {
-            keys[slot] = h;
-            where[slot] = uint32(at + 1);
-            lengths[slot] = uint32(end - at);
-        }
-        at = end;
-    }
+    if (cache->data != old.data() || cache->size != old.size() || cache->keys.empty())
+        index_pieces(old, cache);
+    const piece_index& index = *cache;
+    const size_t mask = index.keys.size() - 1;
+    std::vector<uint64> cut;
     uint32 next = 0;
     for (size_t at = 0; at < now.size();) {
         size_t end = piece_end(now.data(), now.size(), at);
         const uint32 n = uint32(end - at);
         uint64 h = piece_hash(now.data() + at, n);
-        size_t slot = h & (slots - 1);
-        while (where[slot] != 0 && keys[slot] != h)
-            slot = (slot + 1) & (slots - 1);
+        cut.push_back(end);
+        cut.push_back(h);
+        size_t slot = h & mask;
+        while (index.where[slot] != 0 && index.keys[slot] != h)
+            slot = (slot + 1) & mask;
         uint32 from = next;
-        if (where[slot] != 0 && lengths[slot] == n
-            && memcmp(old.data() + where[slot] - 1, now.data() + at, n) == 0)
-            from = where[slot] - 1;
+        // The bytes are compared, so a stale cache costs only size.
+        const size_t found = index.where[slot];
+        if (found != 0 && index.lengths[slot] == n && found - 1 + n <= old.size()
+            && memcmp(old.data() + found - 1, now.data() + at, n) == 0)
+            from = uint32(found - 1);
         add(n, from);
         next = from + n;
         at = end;
     }
+    index_pieces(now, cache, &cut);
     return pieces;
 }
 
@@ -534,7 +548,8 @@ std::vector<bool> Writer::Keyframe(int32 turn, int32 level, const rng_state& rng
     put32(p, 0);
     uint32 changed = 0;
     std::vector<bool> held(now.size(), false);
-    bytes raw, was;
+    bytes& raw = scratch_raw;
+    bytes& was = scratch_was;
     for (size_t i = 0; i < now.size(); i++) {
         if (i != 0 && (i >= which.size() || !which[i]))
             continue;
@@ -551,8 +566,11 @@ std::vector<bool> Writer::Keyframe(int32 turn, int32 level, const rng_state& rng
             std::vector<keyframe::piece> pieces;
             if (i != 0 && old.size() == is.size())
                 pieces.push_back({uint32(is.size()), 0});
-            else
-                pieces = match_pieces(old, is);
+            else {
+                if (indexes.size() < now.size())
+                    indexes.resize(now.size());
+                pieces = match_pieces(old, is, &indexes[i]);
+            }
             put32(raw, uint32(pieces.size()));
             for (const keyframe::piece& piece : pieces) {
                 put32(raw, piece.length);

@@ -108,6 +108,15 @@ std::vector<std::string> plugin_folders();
 std::vector<plugin_stamp> loaded_plugin_stamps();
 void set_plugin_folder(const std::string& folder);
 
+// The pieces a set's bytes were cut into, by hash: kept by the writer from
+// one keyframe to the next, so the old bytes are not cut again.
+struct piece_index {
+    const uint8* data = nullptr;
+    size_t size = 0;
+    std::vector<uint64> keys;
+    std::vector<uint32> where, lengths;
+};
+
 // Appending framed records.
 class Writer {
 public:
@@ -125,6 +134,9 @@ public:
 private:
     void Record(record_kind kind, const bytes& payload);
     bytes out;
+    std::vector<piece_index> indexes;
+    // Kept from one keyframe to the next: a set's bytes are megabytes.
+    bytes scratch_raw, scratch_was;
 };
 
 // One record as read.

@@ -168,7 +168,7 @@ bool Playback::Next()
             bad = true;
             break;
         }
-        if (loading) {
+        if (loading || resync) {
             std::string why;
             if (!restore(window, k, reference, &why)) {
                 v.what = why;
@@ -271,7 +271,9 @@ bool Playback::Next()
             memcpy(&hash, &rec.payload[1], 8);
         sections now;
         capture_state(*window->game, &now);
-        if (state_hash(now) != hash) {
+        // After a seek the play may have drifted since the last keyframe:
+        // only a play from the start is checked.
+        if (!resync && state_hash(now) != hash) {
             v.differs = true;
             v.what = "replay differs at turn " + std::to_string(rec.turn)
                 + " (the final state; the same at turn " + std::to_string(last_same) + ")";
@@ -322,6 +324,7 @@ bool Playback::Seek(int32 turn)
         return false;
     index = nearest + 1;
     loading = false;
+    resync = true;
     v = verdict();
     v.turns = k.turn;
     last_same = k.turn;

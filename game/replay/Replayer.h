@@ -47,6 +47,11 @@ private:
     size_t index = 0;
     sections reference;
     bool loading = true; // the next keyframe is restored, not compared
+    // After a seek every keyframe is restored, not compared, and the end
+    // not checked: what the creatures keep out of the save (a path, a rat's
+    // anger) is not in a keyframe, so a play from one may drift from the
+    // recording until the next.
+    bool resync = false;
     std::vector<bool> touched;
     int32 last_same = 0;
 };

@@ -12,8 +12,11 @@
 #include "ui/IconView.h"
 #include "ui/PlayerView.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 
 using namespace game_test;
 
@@ -324,3 +327,93 @@ TEST_F(ReplayTest, ARecordingCutShortPlaysToItsLastKeyframe)
 }
 
 } // namespace
+
+// A seek rebuilds the nearest keyframe from the sections' last whole copies
+// and their changes: it lands on the state playing from the start reaches
+// there, the save's bytes and the generator, at keyframes just before, at
+// and just after those that hold the sets whole, seeking back and forth.
+// Played on from a seek, the next keyframe is reached and the watch goes on.
+TEST_F(ReplayTest, ASeekLandsWherePlayingFromTheStartDoes)
+{
+    const replay::spacing usual = replay::keyframe_spacing();
+    replay::keyframe_spacing() = {30, 2};
+    Start(2, 31);
+    Wander(400, 9);
+    replay::bytes file = Finish();
+    replay::keyframe_spacing() = usual;
+    replay::reading r = replay::read_recording(file.data(), file.size());
+    ASSERT_EQ(r.refused, "");
+
+    // The keyframes' turns, and those that hold the sets whole again.
+    std::vector<int32> keyframes;
+    std::vector<size_t> whole;
+    for (const replay::record& rec : r.records) {
+        uint32 count = 0;
+        std::vector<std::pair<uint32, bool>> held;
+        if (rec.kind != replay::kind_keyframe)
+            continue;
+        ASSERT_TRUE(replay::keyframe_table(rec, &count, &held));
+        if (!keyframes.empty() && !held.empty() && held[0] == std::make_pair(0u, true))
+            whole.push_back(keyframes.size());
+        keyframes.push_back(rec.turn);
+    }
+    ASSERT_GE(whole.size(), 2u);
+    ASSERT_LT(whole.back() + 1, keyframes.size());
+    std::vector<int32> targets = {keyframes[1]};
+    for (size_t n : whole)
+        targets.insert(targets.end(), {keyframes[n - 1], keyframes[n], keyframes[n + 1]});
+
+    replay::set_recording_enabled(false);
+    MainWindow* player = new MainWindow(BRect(50, 50, 849, 649));
+    BMessenger token(player);
+    player->Lock();
+    player->Show();
+    player->Setup(&shared->graphics, &shared->creatures, &shared->objects);
+    struct seen {
+        replay::sections state;
+        replay::rng_state rng;
+    };
+    std::map<int32, seen> from_start;
+    replay::Playback play(player, r);
+    for (size_t i = 0; i < r.records.size() && !play.Done(); i++) {
+        const replay::record& next = r.records[i];
+        if (next.kind == replay::kind_step
+            && std::find(targets.begin(), targets.end(), next.turn) != targets.end()
+            && from_start.count(next.turn) == 0) {
+            seen& s = from_start[next.turn];
+            replay::capture_state(*player->game, &s.state);
+            s.rng = replay::capture_rng();
+        }
+        ASSERT_TRUE(play.Next()) << play.v.what;
+    }
+    ASSERT_EQ(from_start.size(), std::set<int32>(targets.begin(), targets.end()).size());
+
+    // Back and forth: the last first, then the rest in order.
+    std::rotate(targets.rbegin(), targets.rbegin() + 1, targets.rend());
+    replay::Playback seeker(player, r);
+    for (int32 t : targets) {
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(seeker.Seek(t)) << seeker.v.what;
+        replay::sections now;
+        replay::capture_state(*player->game, &now);
+        const seen& expected = from_start[t];
+        ASSERT_EQ(now.size(), expected.state.size());
+        for (size_t i = 0; i < now.size(); i++)
+            EXPECT_TRUE(now[i] == expected.state[i]) << "section " << i;
+        replay::rng_state rng = replay::capture_rng();
+        EXPECT_EQ(0, memcmp(rng.words, expected.rng.words, sizeof rng.words));
+        EXPECT_EQ(seeker.v.turns, t);
+    }
+    // From a seek between two keyframes the watch plays on past the next
+    // ones to the end.
+    ASSERT_TRUE(seeker.Seek(keyframes[whole[0]] + 7)) << seeker.v.what;
+    while (!seeker.Done())
+        seeker.Next();
+    EXPECT_EQ(seeker.v.what, "");
+    EXPECT_TRUE(seeker.v.ended);
+    player->Unlock();
+    wait_idle_answering();
+    if (token.LockTarget())
+        player->Quit();
+    replay::set_recording_enabled(true);
+}
