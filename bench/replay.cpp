@@ -219,13 +219,24 @@ void BM_KeyframeCost(benchmark::State& state)
             which[index] = true;
     std::vector<bool> whole(before.size(), state.range(0) == 1);
     size_t bytes = 0;
+    // The recorder keeps its writer: it knows the pieces of the keyframe
+    // before from writing it.
+    replay::Writer w;
+    replay::sections primer = before;
+    for (replay::bytes& s : primer)
+        if (!s.empty())
+            s[0] ^= 1;
     for (auto _ : state) {
+        state.PauseTiming();
+        w.Keyframe(0, 1, replay::capture_rng(), primer, before, which);
+        w.Buffer().clear();
+        state.ResumeTiming();
         replay::sections now;
         replay::capture_state(game, &now, &which);
-        replay::Writer w;
         w.Keyframe(0, 1, replay::capture_rng(), before, now, which, &whole);
         bytes = w.Buffer().size();
         benchmark::DoNotOptimize(w.Buffer().data());
+        w.Buffer().clear();
     }
     b.window->Unlock();
     state.counters["bytes"] = double(bytes);

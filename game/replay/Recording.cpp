@@ -126,48 +126,61 @@ size_t piece_end(const uint8* data, size_t size, size_t at)
     for (size_t i = at + kPieceMin; i < end; i++) {
         uint64 w;
         memcpy(&w, data + i - 8, 8);
-        if (w != 0 && ((w * 0x9e3779b97f4a7c15ull) >> 57) == 0)
+        if (w == 0) {
+            // Zeros end nothing: over them eight at a time.
+            while (i + 8 < end) {
+                uint64 next;
+                memcpy(&next, data + i, 8);
+                if (next != 0)
+                    break;
+                i += 8;
+            }
+            continue;
+        }
+        if (((w * 0x9e3779b97f4a7c15ull) >> 57) == 0)
             return i;
     }
     return end;
 }
 
+// A piece's hash finds its match; the match's bytes are compared, so it
+// need not be strong. Four lanes at once.
 uint64 piece_hash(const uint8* data, size_t n)
 {
-    uint64 h = 0x9e3779b97f4a7c15ull ^ n;
+    uint64 h[4] = {0x9e3779b97f4a7c15ull ^ n, 1, 2, 3};
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64 w;
-        memcpy(&w, data + i, 8);
-        h = (h ^ w) * 0xff51afd7ed558ccdull;
-        h ^= h >> 32;
+    for (; i + 32 <= n; i += 32) {
+        for (int lane = 0; lane < 4; lane++) {
+            uint64 w;
+            memcpy(&w, data + i + 8 * lane, 8);
+            h[lane] = (h[lane] ^ w) * 0xff51afd7ed558ccdull;
+            h[lane] ^= h[lane] >> 29;
+        }
     }
+    uint64 tail = h[0] ^ (h[1] * 3) ^ (h[2] * 5) ^ (h[3] * 7);
     for (; i < n; i++)
-        h = (h ^ data[i]) * 0x100000001b3ull;
-    return h;
+        tail = (tail ^ data[i]) * 0x100000001b3ull;
+    return tail ^ (tail >> 31);
 }
 
-// The pieces of `data` by hash, open addressing; a slot holds offset + 1.
+// The pieces of `data` by hash, open addressing.
 void index_pieces(const bytes& data, piece_index* index, std::vector<uint64>* hashes = nullptr)
 {
+    // Pieces are about 190 bytes: a table at most half full.
     size_t slots = 64;
-    while (slots < 2 * (data.size() / 64 + 1))
+    while (slots < data.size() / 64)
         slots *= 2;
-    index->keys.assign(slots, 0);
-    index->where.assign(slots, 0);
-    index->lengths.assign(slots, 0);
+    index->slots.assign(slots, piece_index::slot {0, 0, 0});
     index->data = data.data();
     index->size = data.size();
     size_t at = 0;
     auto put = [&](uint64 h, size_t end) {
-        size_t slot = h & (slots - 1);
-        while (index->where[slot] != 0 && index->keys[slot] != h)
-            slot = (slot + 1) & (slots - 1);
-        if (index->where[slot] == 0) {
-            index->keys[slot] = h;
-            index->where[slot] = uint32(at + 1);
-            index->lengths[slot] = uint32(end - at);
-        }
+        size_t i = h & (slots - 1);
+        while (index->slots[i].where != 0 && index->slots[i].key != h)
+            i = (i + 1) & (slots - 1);
+        piece_index::slot& slot = index->slots[i];
+        if (slot.where == 0)
+            slot = {h, uint32(at + 1), uint32(end - at)};
     };
     if (hashes != nullptr) {
         // The pieces cut already, as their ends and hashes.
@@ -198,11 +211,12 @@ std::vector<keyframe::piece> match_pieces(const bytes& old, const bytes& now, pi
         else
             pieces.push_back({length, from});
     };
-    if (cache->data != old.data() || cache->size != old.size() || cache->keys.empty())
+    if (cache->data != old.data() || cache->size != old.size() || cache->slots.empty())
         index_pieces(old, cache);
     const piece_index& index = *cache;
-    const size_t mask = index.keys.size() - 1;
+    const size_t mask = index.slots.size() - 1;
     std::vector<uint64> cut;
+    cut.reserve(2 * (now.size() / 128 + 1));
     uint32 next = 0;
     for (size_t at = 0; at < now.size();) {
         size_t end = piece_end(now.data(), now.size(), at);
@@ -210,15 +224,15 @@ std::vector<keyframe::piece> match_pieces(const bytes& old, const bytes& now, pi
         uint64 h = piece_hash(now.data() + at, n);
         cut.push_back(end);
         cut.push_back(h);
-        size_t slot = h & mask;
-        while (index.where[slot] != 0 && index.keys[slot] != h)
-            slot = (slot + 1) & mask;
+        size_t i = h & mask;
+        while (index.slots[i].where != 0 && index.slots[i].key != h)
+            i = (i + 1) & mask;
+        const piece_index::slot& slot = index.slots[i];
         uint32 from = next;
         // The bytes are compared, so a stale cache costs only size.
-        const size_t found = index.where[slot];
-        if (found != 0 && index.lengths[slot] == n && found - 1 + n <= old.size()
-            && memcmp(old.data() + found - 1, now.data() + at, n) == 0)
-            from = uint32(found - 1);
+        if (slot.where != 0 && slot.length == n && slot.where - 1 + size_t(n) <= old.size()
+            && memcmp(old.data() + slot.where - 1, now.data() + at, n) == 0)
+            from = slot.where - 1;
         add(n, from);
         next = from + n;
         at = end;

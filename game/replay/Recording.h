@@ -113,8 +113,11 @@ void set_plugin_folder(const std::string& folder);
 struct piece_index {
     const uint8* data = nullptr;
     size_t size = 0;
-    std::vector<uint64> keys;
-    std::vector<uint32> where, lengths;
+    struct slot {
+        uint64 key;
+        uint32 where, length; // where: offset + 1, 0 for an empty slot
+    };
+    std::vector<slot> slots;
 };
 
 // Appending framed records.
