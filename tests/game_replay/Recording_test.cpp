@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <zlib.h>
+
 using namespace replay;
 
 namespace {
@@ -313,4 +315,62 @@ TEST(Recording, AnyKeyframeIsRebuiltFromTheLastWholeCopies)
         EXPECT_EQ(rebuild_state(r.records, keyframes[n], kFormatVersion, &rebuilt),
             n >= size_t(every) + 1);
     }
+}
+
+// Recordings of the first format still play: their keyframes hold every
+// section as runs against its old bytes in place, the last `suffix` of them
+// kept at the end, one deflated body.
+TEST(Recording, KeyframesOfTheFirstFormatStillRebuild)
+{
+    auto put = [](bytes& b, uint32 v) {
+        for (int i = 0; i < 4; i++)
+            b.push_back(uint8(v >> (8 * i)));
+    };
+    struct section {
+        uint32 index, size, suffix;
+        std::vector<std::pair<uint32, bytes>> runs;
+    };
+    auto keyframe_v1 = [&](int32 turn, const std::vector<section>& changed) {
+        bytes raw;
+        put(raw, 1);
+        raw.insert(raw.end(), 128, 7);
+        put(raw, 2);
+        put(raw, uint32(changed.size()));
+        for (const section& s : changed) {
+            put(raw, s.index);
+            put(raw, s.size);
+            put(raw, s.suffix);
+            put(raw, uint32(s.runs.size()));
+            for (const auto& [offset, data] : s.runs) {
+                put(raw, offset);
+                put(raw, uint32(data.size()));
+                raw.insert(raw.end(), data.begin(), data.end());
+            }
+        }
+        uLongf packed = compressBound(uLong(raw.size()));
+        bytes z(packed);
+        EXPECT_EQ(compress2(z.data(), &packed, raw.data(), uLong(raw.size()), 1), Z_OK);
+        z.resize(packed);
+        record r;
+        r.kind = kind_keyframe;
+        r.turn = turn;
+        put(r.payload, uint32(raw.size()));
+        r.payload.insert(r.payload.end(), z.begin(), z.end());
+        return r;
+    };
+    const bytes set = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<record> records = {
+        keyframe_v1(0, {{0, 8, 0, {{0, set}}}, {1, 4, 0, {{0, {9, 9, 9, 9}}}}}),
+        // The set's third byte gone, its last five kept at the end; a byte
+        // of level 1 changed.
+        keyframe_v1(500, {{0, 7, 5, {}}, {1, 4, 0, {{2, {1}}}}}),
+    };
+    sections state;
+    keyframe k;
+    ASSERT_TRUE(rebuild_state(records, 1, 1, &state, &k));
+    EXPECT_EQ(state, (sections {{1, 2, 4, 5, 6, 7, 8}, {9, 9, 1, 9}}));
+    EXPECT_EQ(k.turn, 500);
+    EXPECT_EQ(k.rng.words[0], 7);
+    // Read as the second format, it is damage, not a wrong state.
+    EXPECT_FALSE(parse_keyframe(records[1], &k, 2));
 }
