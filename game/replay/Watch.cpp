@@ -184,8 +184,12 @@ void run_watch(MainWindow* window, const reading& r)
             snooze(20000);
         else if (speed > 0)
             snooze(bigtime_t(double(kTurnAtOne) / speed));
-        else
+        else if (window->Lock()) {
+            // Drawn under the lock, as the window's thread draws: unlocked,
+            // a frame read the view's strokes while that thread changed them.
             window->UpdateIfNeeded();
+            window->Unlock();
+        }
     }
 }
 
