@@ -531,8 +531,7 @@ void Writer::Record(record_kind kind, const bytes& payload)
 
 void Writer::Header(const header& h)
 {
-    bytes p;
-    p.insert(p.end(), kMagic, kMagic + sizeof kMagic);
+    bytes p(kMagic, kMagic + sizeof kMagic);
     put32(p, h.format);
     put_string(p, h.program);
     put32(p, uint32(h.plugins.size()));
