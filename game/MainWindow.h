@@ -28,8 +28,13 @@ class GroundView;
 class Graphics;
 class InfoView;
 class MapView;
+class Object;
 class ObjectInfoSet;
 class PlayerView;
+
+// The first item the player carries or wears that wins the game when it
+// leaves the dungeon (Object::WinsGame); null when none does.
+const Object* winning_item(Creature* player);
 
 class MainWindow : public BWindow {
 public:
