@@ -11,6 +11,8 @@
 // MainWindowSave.cpp.
 #pragma once
 
+#include "game/DungeonKind.h"
+
 #include "game/PadInput.h"
 #include "platform/interface/Window.h"
 
@@ -52,7 +54,10 @@ public:
     void Zoom(BPoint origin, float width, float height) override;
 
     void Save(BFile* file);
+    // Loads with the kinds in use, or with the other dungeon's when those
+    // cannot read the file (DungeonKind.h); `first` is tried first.
     void Load(BFile* file);
+    void Load(BFile* file, dungeon_kind first);
 
     // Shows or hides the map; the message log takes its place.
     void ToggleMap();
