@@ -121,8 +121,13 @@ void MainWindow::Generate(Creature* player, int count, int size)
         game->levels[i].Generate(player, i + 1, size, size);
     // The hero comes in from above: the first level's up-stairs.
     SetCurrentDungeon(&game->levels[0], true);
-    if (player_view != nullptr)
+    // The class's own start (its first items), once the level is there.
+    player->Start();
+    if (player_view != nullptr) {
+        if (player->inventory.ID(0) != 0 || player->equipment.ID(0) != 0)
+            player_view->Refill();
         player_view->Update();
+    }
     // The start square's items can be picked up before the first turn.
     if (ground_view != nullptr)
         ground_view->Update();

@@ -240,8 +240,10 @@ bool Playback::Next()
         uint32 id = word(rec.payload, 0);
         Creature* player = window->game->creatures.Find(1);
         Object* object = current_dungeon != nullptr ? current_dungeon->FindObject(id) : nullptr;
-        if (object != nullptr && player != nullptr)
+        if (object != nullptr && player != nullptr) {
             object->Use(player, nullptr);
+            player->DiscardUsedUp(object);
+        }
         break;
     }
     case kind_holdings:
