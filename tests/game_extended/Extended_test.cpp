@@ -141,6 +141,7 @@ TEST_F(ExtendedTest, TheExtendedKindsComeInAndGoWithoutTouchingTheClassicOnes)
     ASSERT_TRUE(Use(dungeon_kind::extended));
     EXPECT_EQ(dungeon_in_use(&shared->creatures), dungeon_kind::extended);
     std::vector<std::string> extended = classic;
+    extended.push_back("fx_rogue");
     extended.push_back("fx_ghost");
     extended.push_back("fx_biter");
     // Its Warrior stands in the stock one's place: one class of that name.
@@ -340,8 +341,9 @@ TEST_F(ExtendedTest, MappingShowsTheWholeLevelOnTheMap)
     window->Lock();
     MapView* map = window->map_view;
     const BRect bounds = map->Bounds();
-    for (float y = bounds.top + 1; y < bounds.bottom; y += 7)
-        for (float x = bounds.left + 1; x < bounds.right; x += 7) {
+    // Clear of the margin past the last whole square, which stays background.
+    for (float y = bounds.top + 1; y < bounds.bottom - 16; y += 7)
+        for (float x = bounds.left + 1; x < bounds.right - 16; x += 7) {
             Pos square = map->SquareAt(BPoint(x, y));
             Tile* tile = square == Pos() ? nullptr : Level()->TileAt(square);
             if (tile && (tile->flags & tile_room) && !(tile->flags & tile_seen))
@@ -367,8 +369,9 @@ TEST_F(ExtendedTest, MappingShowsTheWholeLevelOnTheMap)
     size_t shown = 0;
     for (const spot& s : unseen) {
         rgb_color now = headless::pixel(window, int32(s.at.x), int32(s.at.y));
-        shown
-            += now.red != s.before.red || now.green != s.before.green || now.blue != s.before.blue;
+        const bool changed
+            = now.red != s.before.red || now.green != s.before.green || now.blue != s.before.blue;
+        shown += changed;
     }
     EXPECT_EQ(shown, unseen.size()) << "squares the map still shows as unexplored";
 }
@@ -537,6 +540,33 @@ TEST_F(ExtendedTest, AnExtendedGameWithoutItsPluginsSaysWhichIsMissing)
     window->Unlock();
     set_extended_addon_folder(kFixture);
     fs::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+// The player's own turn may end the game: a poison with nobody behind it.
+TEST_F(ExtendedTest, APoisonThatKillsInThePlayersTurnEndsTheGame)
+{
+    ASSERT_TRUE(Use(dungeon_kind::extended));
+    Play(1, "Poisoned");
+    EmptyLevel();
+    fs::remove_all(Data() + "/morgue");
+    window->Lock();
+    Player()->hitpoints.current = 1;
+    Player()->ApplyEffect("poison", 3, 1);
+    window->Unlock();
+    KeyToAlert(RAW_KEY_KP_5);
+    EXPECT_EQ(alert_text(), "YOU DIED|Bad news, you just died!");
+    headless::wait_idle();
+    EXPECT_TRUE(QuitPosted());
+    std::string morgue;
+    for (const auto& entry : fs::directory_iterator(Data() + "/morgue"))
+        morgue = read_text(entry.path());
+    // What it had and its own lines, from the moment it died.
+    EXPECT_NE(morgue.find("\nTurns: 1\nKills: 0\n"), std::string::npos) << morgue;
+    EXPECT_NE(morgue.find("  a wooden shield (worn)\n"), std::string::npos) << morgue;
 }
 
 } // namespace

@@ -114,6 +114,9 @@ public:
     uint32 turns = 0, kills = 0, poison_turns = 0, poison = 0;
 };
 
+// A second class, only to be offered.
+class Rogue : public Hero {};
+
 class Ghost : public Creature {
 public:
     Ghost() : Creature("ghost", nullptr)
@@ -193,6 +196,7 @@ public:
 };
 
 constexpr char kHero[] = "Warrior";
+constexpr char kRogue[] = "fx_rogue";
 constexpr char kGhost[] = "fx_ghost";
 constexpr char kBiter[] = "fx_biter";
 constexpr char kShield[] = "fx_shield";
@@ -204,8 +208,8 @@ class Creatures : public CreatureBuilder {
 public:
     Creatures() : CreatureBuilder("fixture creatures") { infos = kinds.table; }
     uint32 AddonVersion() override { return CREATURE_ADDON_VERSION; }
-    KindTable<CreatureInfo, PlayerClassKind<Hero, kHero>, CreatureKind<Ghost, kGhost, place_never>,
-        CreatureKind<Biter, kBiter, place_never>>
+    KindTable<CreatureInfo, PlayerClassKind<Hero, kHero>, PlayerClassKind<Rogue, kRogue>,
+        CreatureKind<Ghost, kGhost, place_never>, CreatureKind<Biter, kBiter, place_never>>
         kinds;
 };
 
