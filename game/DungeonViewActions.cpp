@@ -29,10 +29,23 @@
 #include "ui/PlayerView.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 // Posted to the view itself when the player is gone after the monsters' turn.
 constexpr uint32 kMsgPlayerDied = 'yDie';
+
+// What a creature carries and wears, in order.
+std::vector<uint32> holdings(const Creature& creature)
+{
+    std::vector<uint32> ids;
+    for (int i = 0; uint32 id = creature.inventory.ID(i); i++)
+        ids.push_back(id);
+    ids.push_back(0);
+    for (int i = 0; uint32 id = creature.equipment.ID(i); i++)
+        ids.push_back(id);
+    return ids;
+}
 
 void player_died(BWindow* window)
 {
@@ -295,13 +308,18 @@ void DungeonView::Step(direction dir)
 
     MonstersActed();
     player->WornTurn();
-    // The player's own turn may end it (a poison running its course).
+    // The player's own turn may end it (a poison running its course), or
+    // change what it holds, which the slots then show.
+    const std::vector<uint32> held = holdings(*player);
     player->Turn();
     player = level->FindCreature(1);
     if (player == nullptr) {
         PlayerGone();
         return;
     }
+    if (holdings(*player) != held)
+        if (PlayerView* panel = PlayerPanel())
+            panel->Refill();
     level->ClearLit();
     float range = player->SightRange();
     level->DoLOS(player->pos, range, tile_lit | tile_seen, none);

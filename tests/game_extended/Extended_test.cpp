@@ -570,3 +570,25 @@ TEST_F(ExtendedTest, APoisonThatKillsInThePlayersTurnEndsTheGame)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExtendedTest, WhatThePlayersOwnTurnGivesItShowsInTheSlots)
+{
+    ASSERT_TRUE(Use(dungeon_kind::extended));
+    Play(1, "gifted");
+    Key(RAW_KEY_KP_5);
+    window->Lock();
+    uint32 map = 0;
+    for (int i = 0; uint32 id = Player()->inventory.ID(i); i++)
+        if (Object* item = Level()->FindObject(id); item && strcmp(item->kind, "fx_map") == 0)
+            map = id;
+    bool shown = false;
+    for (IconView* slot : window->player_view->inventory_page->inventory)
+        shown = shown || (map != 0 && slot->pack.id == map);
+    window->Unlock();
+    ASSERT_NE(map, 0u);
+    EXPECT_TRUE(shown) << "the map is carried but in no slot";
+}
+
+} // namespace

@@ -57,6 +57,10 @@ public:
     void Turn() override
     {
         turns++;
+        // A player named "gifted" finds a map in its first turn.
+        if (turns == 1 && strcmp(name, "gifted") == 0)
+            if (Object* map = current_dungeon->CreateObject("fx_map"))
+                inventory.Add(map->id);
         if (poison_turns > 0) {
             poison_turns--;
             damage sting;
