@@ -576,7 +576,7 @@ namespace {
 TEST_F(ExtendedTest, WhatThePlayersOwnTurnGivesItShowsInTheSlots)
 {
     ASSERT_TRUE(Use(dungeon_kind::extended));
-    Play(1, "gifted");
+    Play(1);
     Key(RAW_KEY_KP_5);
     window->Lock();
     uint32 map = 0;

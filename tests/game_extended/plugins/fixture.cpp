@@ -57,10 +57,11 @@ public:
     void Turn() override
     {
         turns++;
-        // A player named "gifted" finds a map in its first turn.
-        if (turns == 1 && strcmp(name, "gifted") == 0)
-            if (Object* map = current_dungeon->CreateObject("fx_map"))
-                inventory.Add(map->id);
+        // Its first turn finds it a map and a scroll of teleport.
+        if (turns == 1)
+            for (const char* kind : {"fx_map", "fx_scroll"})
+                if (Object* found = current_dungeon->CreateObject(kind))
+                    inventory.Add(found->id);
         if (poison_turns > 0) {
             poison_turns--;
             damage sting;
