@@ -35,16 +35,18 @@ namespace {
 // Posted to the view itself when the player is gone after the monsters' turn.
 constexpr uint32 kMsgPlayerDied = 'yDie';
 
-// What a creature carries and wears, in order.
-std::vector<uint32> holdings(const Creature& creature)
+// What a creature carries and wears, in order, as one number: every turn
+// asks, so nothing is copied.
+uint64 holdings(const Creature& creature)
 {
-    std::vector<uint32> ids;
+    uint64 hash = 0xcbf29ce484222325ull;
+    auto add = [&hash](uint32 id) { hash = (hash ^ id) * 0x100000001b3ull; };
     for (int i = 0; uint32 id = creature.inventory.ID(i); i++)
-        ids.push_back(id);
-    ids.push_back(0);
+        add(id);
+    add(0);
     for (int i = 0; uint32 id = creature.equipment.ID(i); i++)
-        ids.push_back(id);
-    return ids;
+        add(id);
+    return hash;
 }
 
 void player_died(BWindow* window)
@@ -310,7 +312,7 @@ void DungeonView::Step(direction dir)
     player->WornTurn();
     // The player's own turn may end it (a poison running its course), or
     // change what it holds, which the slots then show.
-    const std::vector<uint32> held = holdings(*player);
+    const uint64 held = holdings(*player);
     player->Turn();
     player = level->FindCreature(1);
     if (player == nullptr) {
