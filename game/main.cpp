@@ -21,9 +21,12 @@
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
 #include "platform/interface/Alert.h"
+#include "platform/interface/Font.h"
+#include "platform/kernel/AppPath.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
+#include "platform/translation/Prefetch.h"
 #include "platform/translation/TranslationUtils.h"
 
 #include <cerrno>
@@ -35,6 +38,7 @@
 #include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,6 +189,20 @@ void on_hangup(int)
     kill(getpid(), SIGTERM);
 }
 
+// What the dialog's first frame waits for but not for the display: the fonts
+// and the pictures of the windows made before it (the icon, the main
+// window's), looked up and decoded in a thread while the display opens.
+void read_ahead()
+{
+    char folder[4096];
+    if (get_app_directory(folder, sizeof(folder)) != B_OK)
+        return;
+    std::vector<std::string> paths {std::string(folder) + "/" + kWindowIcon};
+    for (const char* picture : kMainWindowPictures)
+        paths.push_back(std::string(folder) + "/" + picture);
+    kit::start_prefetch(std::move(paths), [] { check_system_fonts(); });
+}
+
 void hang_up_as_terminate()
 {
     struct sigaction previous {};
@@ -297,10 +315,12 @@ int main(int argc, char** argv)
     // saved game instead, which this seed did not make.
     record_seed(seed);
 
+    read_ahead();
     MyApp* app
         = new MyApp(saveFile != nullptr ? absolute_path(saveFile) : std::string(), continuing);
     app->Run();
     int status = app->Failed() ? 1 : 0;
     delete app;
+    kit::finish_prefetch();
     return status;
 }

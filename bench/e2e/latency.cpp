@@ -10,6 +10,7 @@
 // its resident memory at the dialog and in a 19-level game.
 //
 //     bench_e2e_latency DREKMOR [--rounds N] [--idle SECONDS] [--fight PLAN] [--fullscreen 1]
+//                       [--startup-only 1]
 //
 // With --fullscreen 1 the game is put full screen (F11) before anything is
 // timed, and the floor is a bare window of the screen's size putting an
@@ -624,6 +625,7 @@ int main(int argc, char** argv)
     int idleSeconds = 20;
     const char* fightPlan = nullptr;
     bool fullscreen = false;
+    bool startupOnly = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "--rounds") == 0)
             rounds = atoi(argv[i + 1]);
@@ -633,6 +635,8 @@ int main(int argc, char** argv)
             fightPlan = argv[i + 1];
         else if (strcmp(argv[i], "--fullscreen") == 0)
             fullscreen = atoi(argv[i + 1]) != 0;
+        else if (strcmp(argv[i], "--startup-only") == 0)
+            startupOnly = atoi(argv[i + 1]) != 0;
     }
     Fight plan;
     if (fightPlan && !read_fight(fightPlan, &plan)) {
@@ -677,6 +681,8 @@ int main(int argc, char** argv)
         if (dialog > 0 && bare > 0)
             printf("ratio.startup_first_image %.2f\n", dialog / bare);
     }
+    if (startupOnly)
+        return 0;
 
     char home[] = "/tmp/drekmor-e2e-bench-XXXXXX";
     if (!mkdtemp(home))
