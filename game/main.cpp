@@ -75,12 +75,6 @@ public:
         std::unique_ptr<BBitmap> icon(BTranslationUtils::GetBitmap(kWindowIcon));
         kit::display()->SetIcon(icon.get());
 
-        BMimeType type;
-        save_file_type(&type);
-        // An installed package may provide the type already, system-wide.
-        if (!type.IsKnown())
-            type.Install();
-
         SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
         std::string problem = install_problem(dialog);
         if (!problem.empty()) {
@@ -189,18 +183,32 @@ void on_hangup(int)
     kill(getpid(), SIGTERM);
 }
 
+void register_save_type()
+{
+    BMimeType type;
+    save_file_type(&type);
+    // An installed package may provide the type already, system-wide.
+    if (!type.IsKnown())
+        type.Install();
+}
+
 // What the dialog's first frame waits for but not for the display: the fonts
 // and the pictures of the windows made before it (the icon, the main
-// window's), looked up and decoded in a thread while the display opens.
+// window's), looked up and decoded in a thread while the display opens; the
+// save file's type is registered there too, since nothing waits for it.
 void read_ahead()
 {
+    std::vector<std::string> paths;
     char folder[4096];
-    if (get_app_directory(folder, sizeof(folder)) != B_OK)
-        return;
-    std::vector<std::string> paths {std::string(folder) + "/" + kWindowIcon};
-    for (const char* picture : kMainWindowPictures)
-        paths.push_back(std::string(folder) + "/" + picture);
-    kit::start_prefetch(std::move(paths), [] { check_system_fonts(); });
+    if (get_app_directory(folder, sizeof(folder)) == B_OK) {
+        paths.push_back(std::string(folder) + "/" + kWindowIcon);
+        for (const char* picture : kMainWindowPictures)
+            paths.push_back(std::string(folder) + "/" + picture);
+    }
+    kit::start_prefetch(std::move(paths), [] {
+        check_system_fonts();
+        register_save_type();
+    });
 }
 
 void hang_up_as_terminate()
