@@ -793,8 +793,8 @@ int main(int argc, char** argv)
             double(n - woken[tid]) / turns);
     }
     for (auto& [tid, n] : switches(pid, true)) {
-        printf("preemptions_per_turn.%s %.2f\n",
-            tid == std::to_string(pid) ? "main" : tid.c_str(), double(n - preempted[tid]) / turns);
+        printf("preemptions_per_turn.%s %.2f\n", tid == std::to_string(pid) ? "main" : tid.c_str(),
+            double(n - preempted[tid]) / turns);
     }
     printf("turn_misses %d\n", turn_samples.misses);
 
