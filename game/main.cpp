@@ -21,9 +21,12 @@
 #include "platform/app/Message.h"
 #include "platform/display/Display.h"
 #include "platform/interface/Alert.h"
+#include "platform/interface/Font.h"
+#include "platform/kernel/AppPath.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/MimeType.h"
 #include "platform/storage/Path.h"
+#include "platform/translation/Prefetch.h"
 #include "platform/translation/TranslationUtils.h"
 
 #include <cerrno>
@@ -35,6 +38,7 @@
 #include <string>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,12 +74,6 @@ public:
         // Without it the windows keep the desktop's default icon.
         std::unique_ptr<BBitmap> icon(BTranslationUtils::GetBitmap(kWindowIcon));
         kit::display()->SetIcon(icon.get());
-
-        BMimeType type;
-        save_file_type(&type);
-        // An installed package may provide the type already, system-wide.
-        if (!type.IsKnown())
-            type.Install();
 
         SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
         std::string problem = install_problem(dialog);
@@ -189,6 +187,34 @@ std::string absolute_path(const char* name)
 void on_hangup(int)
 {
     kill(getpid(), SIGTERM);
+}
+
+void register_save_type()
+{
+    BMimeType type;
+    save_file_type(&type);
+    // An installed package may provide the type already, system-wide.
+    if (!type.IsKnown())
+        type.Install();
+}
+
+// What the dialog's first frame waits for but not for the display: the fonts
+// and the pictures of the windows made before it (the icon, the main
+// window's), looked up and decoded in a thread while the display opens; the
+// save file's type is registered there too, since nothing waits for it.
+void read_ahead()
+{
+    std::vector<std::string> paths;
+    char folder[4096];
+    if (get_app_directory(folder, sizeof(folder)) == B_OK) {
+        paths.push_back(std::string(folder) + "/" + kWindowIcon);
+        for (const char* picture : kMainWindowPictures)
+            paths.push_back(std::string(folder) + "/" + picture);
+    }
+    kit::start_prefetch(std::move(paths), [] {
+        check_system_fonts();
+        register_save_type();
+    });
 }
 
 void hang_up_as_terminate()
@@ -308,10 +334,12 @@ int main(int argc, char** argv)
     // saved game instead, which this seed did not make.
     record_seed(seed);
 
+    read_ahead();
     MyApp* app = new MyApp(
         saveFile != nullptr ? absolute_path(saveFile) : std::string(), continuing, extended);
     app->Run();
     int status = app->Failed() ? 1 : 0;
     delete app;
+    kit::finish_prefetch();
     return status;
 }

@@ -18,7 +18,7 @@ done
 
 play_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-ttf-dev libx11-dev libxext-dev
   libfontconfig-dev fonts-dejavu-core zlib1g-dev libpng-dev
 )
 test_packages=(

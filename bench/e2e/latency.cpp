@@ -10,6 +10,7 @@
 // its resident memory at the dialog and in a 19-level game.
 //
 //     bench_e2e_latency DREKMOR [--rounds N] [--idle SECONDS] [--fight PLAN] [--fullscreen 1]
+//                       [--startup-only 1]
 //
 // With --fullscreen 1 the game is put full screen (F11) before anything is
 // timed, and the floor is a bare window of the screen's size putting an
@@ -230,18 +231,21 @@ double cpu_ns(pid_t pid)
     return total;
 }
 
-// Context switches of each thread, by thread id.
-std::map<std::string, long> switches(pid_t pid)
+// Context switches of each thread, by thread id: the voluntary ones (the
+// thread slept and was woken: a hand-off) or, with `preempted`, the others
+// (a busy machine took the processor away).
+std::map<std::string, long> switches(pid_t pid, bool preempted = false)
 {
     std::map<std::string, long> out;
+    const char* format
+        = preempted ? "nonvoluntary_ctxt_switches: %ld" : "voluntary_ctxt_switches: %ld";
     for (const std::string& tid : thread_dirs(pid)) {
         std::ifstream in(task_file(pid, tid, "status"));
         std::string line;
         long n = 0;
         while (std::getline(in, line)) {
             long v = 0;
-            if (sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &v) == 1
-                || sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &v) == 1)
+            if (sscanf(line.c_str(), format, &v) == 1)
                 n += v;
         }
         out[tid] = n;
@@ -624,6 +628,7 @@ int main(int argc, char** argv)
     int idleSeconds = 20;
     const char* fightPlan = nullptr;
     bool fullscreen = false;
+    bool startupOnly = false;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "--rounds") == 0)
             rounds = atoi(argv[i + 1]);
@@ -633,6 +638,8 @@ int main(int argc, char** argv)
             fightPlan = argv[i + 1];
         else if (strcmp(argv[i], "--fullscreen") == 0)
             fullscreen = atoi(argv[i + 1]) != 0;
+        else if (strcmp(argv[i], "--startup-only") == 0)
+            startupOnly = atoi(argv[i + 1]) != 0;
     }
     Fight plan;
     if (fightPlan && !read_fight(fightPlan, &plan)) {
@@ -677,6 +684,8 @@ int main(int argc, char** argv)
         if (dialog > 0 && bare > 0)
             printf("ratio.startup_first_image %.2f\n", dialog / bare);
     }
+    if (startupOnly)
+        return 0;
 
     char home[] = "/tmp/drekmor-e2e-bench-XXXXXX";
     if (!mkdtemp(home))
@@ -757,6 +766,7 @@ int main(int argc, char** argv)
     drain(gameDamage);
     std::map<std::string, double> perThread = thread_cpu_ns(pid);
     std::map<std::string, long> woken = switches(pid);
+    std::map<std::string, long> preempted = switches(pid, true);
     double before = cpu_ns(pid);
     int turns = 100;
     Samples turn_samples;
@@ -776,10 +786,15 @@ int main(int argc, char** argv)
         printf(
             "cpu_per_turn_ms.%s %.3f\n", tid == std::to_string(pid) ? "main" : tid.c_str(), spent);
     }
-    // Each switch is a sleep and a wake-up: how often a turn wakes a thread.
+    // Each voluntary switch is a sleep and a wake-up: how often a turn wakes
+    // a thread. Preemptions are the machine's load, shown apart.
     for (auto& [tid, n] : switches(pid)) {
-        printf("wakeups_per_turn.%s %.1f\n", tid == std::to_string(pid) ? "main" : tid.c_str(),
+        printf("wakeups_per_turn.%s %.2f\n", tid == std::to_string(pid) ? "main" : tid.c_str(),
             double(n - woken[tid]) / turns);
+    }
+    for (auto& [tid, n] : switches(pid, true)) {
+        printf("preemptions_per_turn.%s %.2f\n", tid == std::to_string(pid) ? "main" : tid.c_str(),
+            double(n - preempted[tid]) / turns);
     }
     printf("turn_misses %d\n", turn_samples.misses);
 

@@ -9,6 +9,7 @@
 #include "platform/kernel/AppPath.h"
 #include "platform/kernel/OS.h"
 #include "platform/support/Autolock.h"
+#include "platform/translation/Prefetch.h"
 
 #include <unistd.h>
 
@@ -45,6 +46,8 @@ void BApplication::_Init(const char* signature, status_t* error)
             return;
         }
         fprintf(stderr, "cannot open a display: %s\n", reason.c_str());
+        // Not while pictures or fonts are still read ahead.
+        kit::finish_prefetch();
         exit(1);
     }
     char why[512] = {};
@@ -55,6 +58,7 @@ void BApplication::_Init(const char* signature, status_t* error)
             return;
         }
         fprintf(stderr, "no usable font: %s\n", why);
+        kit::finish_prefetch();
         exit(1);
     }
     fInitStatus = B_OK;

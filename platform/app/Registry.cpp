@@ -212,10 +212,15 @@ int32 LooperState::UnlockAll()
 
 void LooperState::Enqueue(BMessage* message)
 {
-    std::lock_guard<std::mutex> guard(queueMutex);
-    // The loop only ever sleeps on an empty queue and then takes it all.
-    bool wake = queue.empty();
-    queue.push_back(message);
+    bool wake;
+    {
+        std::lock_guard<std::mutex> guard(queueMutex);
+        // The loop only ever sleeps on an empty queue and then takes it all.
+        wake = queue.empty();
+        queue.push_back(message);
+    }
+    // Told once the lock is free: woken under it, the loop would only wake
+    // to wait for it again.
     if (wake)
         queued.notify_all();
 }

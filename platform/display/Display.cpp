@@ -89,6 +89,7 @@ void DisplayWindow::Publish(const uint32* pixels, int32 w, int32 h, BRect change
 void DisplayWindow::Publish(
     const uint32* pixels, int32 w, int32 h, const std::vector<BRect>& changed)
 {
+    bool directDone = false; // on screen already: the back end has nothing to do
     {
         std::lock_guard<std::mutex> lock(fLock);
         BRect all(0, 0, float(w - 1), float(h - 1));
@@ -117,7 +118,12 @@ void DisplayWindow::Publish(
             for (const BRect& r : copied.Rects())
                 copy_rect(frame.data(), pixels, w, r);
         }
-        if (!copied.IsEmpty()) {
+        if (!copied.IsEmpty() && direct && !whole && direct->Put(pixels, w, h, copied.Rects())) {
+            published = true;
+            publishCount++;
+            directPut = true;
+            directDone = true;
+        } else if (!copied.IsEmpty()) {
             published = true;
             publishCount++;
             BRect box = copied.Frame();
@@ -133,7 +139,8 @@ void DisplayWindow::Publish(
     }
     if (fShared)
         fDrawn.notify_all();
-    display()->Changed(this);
+    if (!directDone)
+        display()->Changed(this);
 }
 
 void DisplayWindow::BeginDrawing()
@@ -153,16 +160,20 @@ void DisplayWindow::EndDrawing()
 {
     if (!fShared)
         return;
+    bool wanted = true;
     {
         std::lock_guard<std::mutex> lock(fLock);
         if (!fDrawing)
             return;
         // Nothing was published: the buffer still holds the last frame.
         fDrawing = false;
+        // A back end that gave the window a presenter waits for nothing.
+        wanted = !direct || !pendingRects.empty();
     }
     fDrawn.notify_all();
     // The back end may have put off reading the whole frame meanwhile.
-    display()->Changed(this);
+    if (wanted)
+        display()->Changed(this);
 }
 
 // Under fLock, before the window writes over what the back end has not taken.

@@ -37,6 +37,18 @@ class BWindow;
 
 namespace kit {
 
+// Puts a window's changed rectangles on screen from the thread that
+// publishes them, where the back end offers it (X11Present.h).
+class DirectPresenter {
+public:
+    virtual ~DirectPresenter() = default;
+    // False when nothing was put (the frame is not the size it was laid
+    // for): the back end is to present it.
+    virtual bool Put(
+        const uint32* pixels, int32 width, int32 height, const std::vector<BRect>& changed)
+        = 0;
+};
+
 class DisplayWindow {
 public:
     DisplayWindow(BWindow* window, BRect frame, const char* title);
@@ -128,6 +140,10 @@ public:
     int32 ownHeight = 0;
     bool dialog = false;
     void* native = nullptr; // the back end's own data; main thread only
+    // Set by the back end: frames published while it is set go on screen
+    // through it, from the publishing thread, and the back end is not told.
+    DirectPresenter* direct = nullptr;
+    bool directPut = false; // frames went out through `direct` since the back end cleared it
 
 private:
     bool Readable() const;

@@ -175,6 +175,13 @@ SdlDisplay::~SdlDisplay()
     if (!fOpen)
         return;
     ClosePads();
+    {
+        std::lock_guard<std::mutex> registry(fRegistryLock);
+        for (DisplayWindow* w : fWindows) {
+            std::lock_guard<std::mutex> lock(w->Lock());
+            w->direct = nullptr;
+        }
+    }
     for (auto& [id, n] : fNatives)
         n.Destroy();
     for (SDL_PixelFormat* format : fKeptFormats)
@@ -455,8 +462,10 @@ void SdlDisplay::Sync()
         std::lock_guard<std::mutex> lock(w->Lock());
         if (!w->published && !n.window)
             continue; // nothing to show yet
-        if (n.window && (n.width != w->width || n.height != w->height))
+        if (n.window && (n.width != w->width || n.height != w->height)) {
+            w->direct = nullptr;
             n.Destroy(); // resized: made again at the new size
+        }
         if (!n.window) {
             if (!w->shown || !Create(n, *w))
                 continue;
@@ -492,6 +501,16 @@ void SdlDisplay::Sync()
             if (w->activate && n.shown) {
                 w->activate = false;
                 Focus(w->Id(), n);
+            }
+        }
+        if (w->pendingChange.IsValid() || n.needsFrame || n.needsPresent || n.relay) {
+            // This thread presents the window now: until it is done, frames
+            // come to it, or a put of an older frame could land after theirs.
+            w->direct = nullptr;
+            // Frames went past the surface: it is laid whole before it is shown.
+            if (w->directPut) {
+                n.needsFrame = true;
+                w->directPut = false;
             }
         }
         if (w->pendingChange.IsValid() || n.needsFrame) {
@@ -540,6 +559,36 @@ void SdlDisplay::Sync()
     for (auto& [id, n] : fNatives) {
         if (n.window && n.shown && n.needsPresent)
             Present(id, n);
+    }
+    HandOver();
+}
+
+void SdlDisplay::HandOver()
+{
+    bool dragging = IsDragging();
+    for (DisplayWindow* w : fWindows) {
+        auto it = fNatives.find(w->Id());
+        if (it == fNatives.end())
+            continue;
+        Native& n = it->second;
+        bool idle = n.window && n.shown && !n.texture && n.surface && !n.needsFrame && !n.relay
+            && !n.dragDrawn && !n.sendAll && n.unsent.IsEmpty() && !n.needsPresent
+            && !(dragging && w->Id() == fDragWindow) && takes_frame_pixels(n.surface);
+        if (idle && !n.presenterTried) {
+            n.presenterTried = true;
+            n.presenter = X11Presenter::Create(n.window);
+        }
+        std::lock_guard<std::mutex> lock(w->Lock());
+        bool hand = idle && n.presenter && w->published && !w->pendingChange.IsValid()
+            && w->width == n.width && w->height == n.height;
+        if (hand && !n.presenter->Lay(n.place, n.surfaceWidth, n.surfaceHeight)) {
+            // No image to put from (no shared memory for it): this thread
+            // presents, as where there is no presenter at all.
+            w->direct = nullptr;
+            n.presenter.reset();
+            continue;
+        }
+        w->direct = hand ? n.presenter.get() : nullptr;
     }
 }
 

@@ -50,6 +50,7 @@
 #include "platform/display/PadMap.h"
 #include "platform/display/ScaledCopy.h"
 #include "platform/display/Scaling.h"
+#include "platform/display/X11Present.h"
 #include "platform/interface/RectList.h"
 
 #include <SDL2/SDL.h>
@@ -106,9 +107,14 @@ private:
         bool needsPresent = false;
         BRect frame;
         std::string title;
+        // Puts the window's frames from its own thread while nothing else
+        // is to be presented (X11Present.h).
+        std::unique_ptr<X11Presenter> presenter;
+        bool presenterTried = false;
 
         void Destroy()
         {
+            presenter.reset(); // before the X window goes
             if (dragTexture)
                 SDL_DestroyTexture(dragTexture);
             if (sharpTexture)
@@ -161,6 +167,9 @@ private:
 
     // Brings the SDL windows in line with the records.
     void Sync();
+    // Gives each window its presenter while nothing else is to be shown on
+    // it, and takes it away otherwise (registry locked).
+    void HandOver();
 
     bool IsShownNative(int32 id) const;
 

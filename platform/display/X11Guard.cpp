@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,10 +70,17 @@ using XSetErrorHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
 XErrorHandlerFn gPreviousErrorHandler = nullptr;
 bool gErrorHandlerBeforeSdl = false;
 
+std::atomic<::Display*> gOwnConnection {nullptr};
+std::atomic<int> gOwnErrors {0};
+
 int x_error(::Display* display, XErrorEvent* error)
 {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent)
         return 0;
+    if (display && display == gOwnConnection.load()) {
+        gOwnErrors++;
+        return 0;
+    }
     return gPreviousErrorHandler ? gPreviousErrorHandler(display, error) : 0;
 }
 
@@ -119,6 +127,16 @@ void catch_lost_x_connection()
     if (setError && !gErrorHandlerBeforeSdl)
         gPreviousErrorHandler = setError(x_error);
     // The handle stays open: the handler lives as long as Xlib does.
+}
+
+void x11_drop_errors_of(_XDisplay* display)
+{
+    gOwnConnection.store(display);
+}
+
+int x11_errors_of_own_connection()
+{
+    return gOwnErrors.load();
 }
 
 } // namespace kit

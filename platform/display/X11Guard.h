@@ -8,6 +8,8 @@
 // dropped; other errors end the program as before.
 #pragma once
 
+struct _XDisplay;
+
 namespace kit {
 
 // Installs the answer to errors about destroyed windows in Xlib when the
@@ -18,5 +20,10 @@ void catch_stale_window_errors();
 // Installs the guard in the Xlib SDL uses; nothing when SDL's video driver is
 // not X11. Main thread, after SDL's video is up.
 void catch_lost_x_connection();
+
+// The errors of the kit's own connection (X11Present.h) are counted, never
+// fatal: a put to a window that has just gone harms nothing.
+void x11_drop_errors_of(_XDisplay* display);
+int x11_errors_of_own_connection();
 
 } // namespace kit

@@ -13,6 +13,7 @@
 
 #include "platform/interface/Bitmap.h"
 #include "platform/storage/RegularFile.h"
+#include "platform/translation/Prefetch.h"
 
 #include <png.h>
 
@@ -169,6 +170,8 @@ BBitmap* BTranslationUtils::GetBitmapFile(const char* path, BTranslatorRoster*)
 {
     if (!path || !*path)
         return nullptr;
+    if (BBitmap* ahead = kit::take_prefetched(path))
+        return ahead;
     // Judged on the open file: a FIFO put there in the meantime cannot hold us.
     std::string data;
     bool cut = false;

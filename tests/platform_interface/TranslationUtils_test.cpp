@@ -4,12 +4,16 @@
 #include "KitFixture.h"
 
 #include "platform/interface/Bitmap.h"
+#include "platform/translation/Prefetch.h"
 #include "platform/translation/TranslationUtils.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -124,6 +128,46 @@ TEST_F(PictureTest, GoodAndBadFiles)
                         "<rect width=\"10\" height=\"8\" fill=\"#ff0000\"/></svg>";
     EXPECT_EQ(BTranslationUtils::GetBitmapFromMemory(small.data(), small.size()), nullptr);
     EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr), nullptr);
+}
+
+// Read ahead: the picture is handed over once, by its path from the working
+// folder, with the pixels of the file; one that could not be read gives what
+// the file gives; a second read goes to the file again.
+TEST_F(PictureTest, ReadAheadHandsEachPictureOverOnce)
+{
+    std::string dir = temp_dir();
+    BWindow* w = NewWindow(BRect(0, 0, 19, 9));
+    BView* v = new BView(w->Bounds(), "v", B_FOLLOW_NONE, B_WILL_DRAW);
+    v->SetViewColor(40, 50, 60);
+    w->AddChild(v);
+    ShowAndWait(w);
+    std::string good = dir + "/good";
+    ASSERT_EQ(headless::save_png(w, good.c_str()), B_OK);
+    write_file(dir + "/broken", "not a picture");
+
+    std::atomic<bool> firstRan {false};
+    kit::start_prefetch({good, dir + "/broken", dir + "/missing"}, [&] { firstRan = true; });
+    char* here = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+
+    std::unique_ptr<BBitmap> ahead(kit::take_prefetched("good"));
+    ASSERT_TRUE(ahead);
+    EXPECT_TRUE(firstRan.load());
+    std::unique_ptr<BBitmap> again(BTranslationUtils::GetBitmapFile("good"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(ahead->Bounds(), again->Bounds());
+    EXPECT_EQ(0, memcmp(ahead->Bits(), again->Bits(), size_t(again->BitsLength())));
+    EXPECT_EQ(kit::take_prefetched("good"), nullptr);
+    EXPECT_EQ(kit::take_prefetched("never_asked"), nullptr);
+    EXPECT_EQ(BTranslationUtils::GetBitmapFile("broken"), nullptr);
+    EXPECT_EQ(BTranslationUtils::GetBitmapFile((dir + "/missing").c_str()), nullptr);
+
+    // Once taken or dropped, reads go to the files.
+    kit::start_prefetch({good});
+    kit::finish_prefetch();
+    EXPECT_EQ(kit::take_prefetched("good"), nullptr);
+    ASSERT_EQ(chdir(here), 0);
+    free(here);
 }
 
 TEST(BitmapTest, LayoutCopiesAndArchives)
