@@ -53,10 +53,29 @@ Graphics* picture_cache()
 // the field, whatever its bytes are.
 template <size_t N> BBitmap* field_picture(const char (&field)[N], gfx variant)
 {
+    // Neighbouring squares mostly show the same ground: the last answer
+    // holds for the same field while the cache has not changed.
+    thread_local struct {
+        char field[N];
+        gfx variant;
+        Graphics* cache = nullptr;
+        uint32 serial = 0;
+        BBitmap* bitmap = nullptr;
+    } last;
+    Graphics* cache = picture_cache();
+    if (last.cache == cache && last.variant == variant && last.serial == g_bitmaps.Serial()
+        && memcmp(last.field, field, N) == 0)
+        return last.bitmap;
     char name[N + 1];
     memcpy(name, field, N);
     name[N] = '\0';
-    return picture_cache()->Bitmap(name, variant);
+    BBitmap* bitmap = cache->Bitmap(name, variant);
+    memcpy(last.field, field, N);
+    last.variant = variant;
+    last.cache = cache;
+    last.serial = g_bitmaps.Serial();
+    last.bitmap = bitmap;
+    return bitmap;
 }
 
 void add_picture(
