@@ -175,8 +175,8 @@ void MapView::UpdateMap(Pos center, int size)
     bool changed = whole;
     BRect box;
     auto touch = [&box, size](int i, int j) {
-        const BRect square(float(size * i), float(size * j), float(size * (i + 1) - 1),
-            float(size * (j + 1) - 1));
+        const BRect square(
+            float(size * i), float(size * j), float(size * (i + 1) - 1), float(size * (j + 1) - 1));
         box = box.IsValid() ? (box | square) : square;
     };
     if (whole) {
