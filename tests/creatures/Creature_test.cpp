@@ -492,10 +492,12 @@ TEST_F(CreatureTest, ALevelsTurnStaysTrueAsTheSetChanges)
 
     // A kill of an earlier creature moves the rest down one place: the one
     // right after the killer, of another level, loses a turn it had not.
+    const uint32 killed = a->id;
     b->victim = a;
     turns.clear();
     level.DoAI();
-    EXPECT_EQ(turns, (std::vector<uint32> {a->id, b->id, c->id, mover->id, spawned->id}));
+    EXPECT_EQ(turns, (std::vector<uint32> {killed, b->id, c->id, mover->id, spawned->id}));
+    EXPECT_EQ(creatures->Find(killed), nullptr);
     turns.clear();
     creatures->DoAI(other);
     EXPECT_EQ(turns.size(), size_t(11));
