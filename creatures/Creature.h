@@ -202,6 +202,21 @@ public:
 
 private:
     IdIndex<Creature> index;
+    // Where a level's creatures lie in the list: none outside [first, end).
+    // Kept as a cover (never too narrow) by every change; found by a walk of
+    // `levels` when not known.
+    struct Span {
+        bool known = false;
+        int32 first = 0, end = 0;
+    };
+    static constexpr int32 kSpanLevels = 64;
+    Span SpanOf(int32 level);
+    // The entry at `at` now stands on `level`.
+    void Spread(int32 level, int32 at);
+    std::vector<Span> spans;
+    // During a monsters' turn: the places [turn_end, turn_tail) hold none of
+    // its level's creatures.
+    int32 turn_end = 0, turn_tail = 0;
     // The level of each entry of `creatures`, entry for entry, so that a
     // level's turn finds its creatures without reading every creature.
     std::vector<int32> levels;

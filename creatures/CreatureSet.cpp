@@ -4,6 +4,7 @@
 #include "creatures/Creature.h"
 #include "platform/storage/File.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -33,7 +34,41 @@ void CreatureSet::Add(Creature* creature, bool newId)
         creature->id = next_id++;
     creatures += creature;
     levels.push_back(creature->pos.level);
+    Spread(creature->pos.level, creatures.NumItems() - 1);
     index.Added(creature);
+}
+
+void CreatureSet::Spread(int32 level, int32 at)
+{
+    // One not yet placed may be on any level: every level looks at it.
+    if (level < 1) {
+        spans.clear();
+        return;
+    }
+    if (size_t(level) < spans.size() && spans[size_t(level)].known) {
+        Span& span = spans[size_t(level)];
+        span.first = std::min(span.first, at);
+        span.end = std::max(span.end, at + 1);
+    }
+}
+
+CreatureSet::Span CreatureSet::SpanOf(int32 level)
+{
+    if (level < 1 || level > kSpanLevels)
+        return Span {true, 0, creatures.NumItems()};
+    if (spans.size() <= size_t(level))
+        spans.resize(size_t(level) + 1);
+    Span& span = spans[size_t(level)];
+    if (!span.known) {
+        span = Span {true, creatures.NumItems(), 0};
+        for (int32 i = 0; i < int32(levels.size()); i++) {
+            if (levels[size_t(i)] == level || levels[size_t(i)] < 1) {
+                span.first = std::min(span.first, i);
+                span.end = i + 1;
+            }
+        }
+    }
+    return span;
 }
 
 void CreatureSet::Remove(Creature* creature)
@@ -43,6 +78,18 @@ void CreatureSet::Remove(Creature* creature)
     for (int32 i = 0; i < creatures.NumItems(); i++) {
         if (creatures[i] == creature) {
             levels.erase(levels.begin() + i);
+            // Every place after it moves down one: the spans stay around
+            // what they held.
+            for (Span& span : spans) {
+                if (span.first > i)
+                    span.first--;
+                if (span.end > i)
+                    span.end--;
+            }
+            if (turn_end > i)
+                turn_end--;
+            if (turn_tail > i)
+                turn_tail--;
             break;
         }
     }
@@ -53,8 +100,12 @@ void CreatureSet::Remove(Creature* creature)
 void CreatureSet::LevelChanged(Creature* creature)
 {
     for (int32 i = 0; i < creatures.NumItems(); i++)
-        if (creatures[i] == creature)
+        if (creatures[i] == creature) {
             levels[size_t(i)] = creature->pos.level;
+            Spread(creature->pos.level, i);
+        }
+    // A turn under way no longer knows where the level's creatures stop.
+    turn_tail = turn_end;
 }
 
 Creature* CreatureSet::Find(uint32 id) const
@@ -65,28 +116,41 @@ Creature* CreatureSet::Find(uint32 id) const
 void CreatureSet::DoAI(int level)
 {
     // The count is taken anew each time: a turn may kill and remove creatures,
-    // and those after them move down one place, as in the list.
-    for (int32 i = 0; i < creatures.NumItems(); i++) {
+    // and those after them move down one place, as in the list. The level's
+    // creatures lie within their span, and those added meanwhile after the
+    // list's end as it was: the places between hold no creature of the
+    // level and are passed over.
+    const Span span = SpanOf(level);
+    const int32 savedEnd = turn_end, savedTail = turn_tail;
+    turn_end = span.end;
+    turn_tail = creatures.NumItems();
+    for (int32 i = span.first; i < creatures.NumItems(); i++) {
+        if (i >= turn_end && i < turn_tail) {
+            i = turn_tail - 1;
+            continue;
+        }
         int32* at = levels.data();
-        const int32 count = creatures.NumItems();
         // A creature added before it was placed is on no level yet: it is
         // looked at until it has one.
-        while (i < count && at[i] != level && at[i] >= 1)
-            i++;
-        if (i == count)
-            break;
+        if (at[i] != level && at[i] >= 1)
+            continue;
         Creature* creature = creatures[i];
-        if (at[i] < 1)
+        if (at[i] < 1) {
             at[i] = creature->pos.level;
+            Spread(at[i], i);
+        }
         if (creature->pos.level == level)
             creature->AI();
     }
+    turn_end = savedEnd;
+    turn_tail = savedTail;
 }
 
 void CreatureSet::Clear()
 {
     creatures.Clear(true);
     levels.clear();
+    spans.clear();
     index.Clear();
     next_id = 2;
 }
@@ -146,6 +210,7 @@ status_t CreatureSet::Load(BFile* file, CreatureInfoSet* infos)
         }
         creatures += creature;
         levels.push_back(creature->pos.level);
+        Spread(creature->pos.level, creatures.NumItems() - 1);
         index.Added(creature);
     }
     printf("loaded %ld creatures\n", long(creatures.NumItems()));

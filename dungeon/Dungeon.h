@@ -113,9 +113,9 @@ public:
     // damaged tile or one naming a creature not among `creatureIds` (in
     // ascending order). `occupied`, when given, gets the index of every tile
     // that names a creature or holds items, in grid order, found in the same
-    // pass.
+    // pass; `seen`, when given, whether any tile is explored.
     int LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds,
-        std::vector<int32>* occupied = nullptr);
+        std::vector<int32>* occupied = nullptr, bool* seen = nullptr);
 
     // Tiles for `tiles`: new tiles, or, for a reader that fills every byte,
     // memory left as it is. Freed with FreeTiles, or delete[] as new Tile[].

@@ -33,6 +33,8 @@ struct strict_rules {
     std::span<const uint32> creature_ids;
     // Where the squares that name a creature or hold items go, when asked.
     std::vector<int32>* occupied;
+    // Whether any tile is explored, when asked.
+    bool* seen;
 };
 
 // Tiles are read and checked this many at a time, so the check finds them
@@ -140,6 +142,7 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
         level.tiles = Dungeon::AllocateTiles(count, false);
         if (strict->occupied != nullptr)
             strict->occupied->clear();
+        uint32 flags = 0;
         for (size_t first = 0; first < count; first += kBlockTiles) {
             const size_t n = std::min(kBlockTiles, count - first);
             Tile* block = level.tiles + first;
@@ -153,8 +156,11 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
                 }
                 if (strict->occupied != nullptr && (tile.creature != 0 || tile.num_items > 0))
                     strict->occupied->push_back(int32(first + i));
+                flags |= uint32(tile.flags);
             }
         }
+        if (strict->seen != nullptr)
+            *strict->seen = (flags & tile_seen) != 0;
     } else {
         level.tiles = Dungeon::AllocateTiles(count, true);
         ssize_t got = file->Read(level.tiles, bytes);
@@ -198,9 +204,11 @@ int Dungeon::Load(BFile* file)
     return read_record(*this, file, nullptr);
 }
 
-int Dungeon::LoadStrict(
-    BFile* file, int32 number, std::span<const uint32> creatureIds, std::vector<int32>* occupied)
+int Dungeon::LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds,
+    std::vector<int32>* occupied, bool* seen)
 {
-    strict_rules rules {number, creatureIds, occupied};
+    if (seen != nullptr)
+        *seen = false;
+    strict_rules rules {number, creatureIds, occupied, seen};
     return read_record(*this, file, &rules);
 }

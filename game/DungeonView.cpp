@@ -25,6 +25,7 @@
 #include "game/TravelWalk.h"
 #include "platform/app/Message.h"
 #include "platform/interface/Bitmap.h"
+#include "platform/interface/Painter.h"
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
 #include "ui/Graphics.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 bigtime_t animation_pause = 100000;
 
@@ -51,10 +53,29 @@ Graphics* picture_cache()
 // the field, whatever its bytes are.
 template <size_t N> BBitmap* field_picture(const char (&field)[N], gfx variant)
 {
+    // Neighbouring squares mostly show the same ground: the last answer
+    // holds for the same field while the cache has not changed.
+    thread_local struct {
+        char field[N];
+        gfx variant;
+        Graphics* cache = nullptr;
+        uint32 serial = 0;
+        BBitmap* bitmap = nullptr;
+    } last;
+    Graphics* cache = picture_cache();
+    if (last.cache == cache && last.variant == variant && last.serial == g_bitmaps.Serial()
+        && memcmp(last.field, field, N) == 0)
+        return last.bitmap;
     char name[N + 1];
     memcpy(name, field, N);
     name[N] = '\0';
-    return picture_cache()->Bitmap(name, variant);
+    BBitmap* bitmap = cache->Bitmap(name, variant);
+    memcpy(last.field, field, N);
+    last.variant = variant;
+    last.cache = cache;
+    last.serial = g_bitmaps.Serial();
+    last.bitmap = bitmap;
+    return bitmap;
 }
 
 void add_picture(
@@ -107,6 +128,104 @@ void paint_strokes(BView* view, const DungeonView::Stroke* from, const DungeonVi
 }
 
 } // namespace
+
+// The same pictures in the same modes under the same drawing state make the
+// same square: such a stack is blended once into a picture of its own, which
+// later draws copy whole. Pictures belong to the cache, so its every change
+// forgets the stacks.
+struct DungeonView::Composites {
+    static constexpr size_t kLayers = 8;
+    static constexpr size_t kMost = 1024;
+    struct Key {
+        const BBitmap* bitmaps[kLayers] = {};
+        int32 modes[kLayers] = {};
+        uint32 count = 0;
+        uint32 state[4] = {}; // blending, high and low colours
+        bool operator==(const Key& o) const
+        {
+            return count == o.count && memcmp(bitmaps, o.bitmaps, sizeof(bitmaps)) == 0
+                && memcmp(modes, o.modes, sizeof(modes)) == 0
+                && memcmp(state, o.state, sizeof(state)) == 0;
+        }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const
+        {
+            uint64 h = 0x9E3779B97F4A7C15ull ^ k.count;
+            for (uint32 i = 0; i < k.count; i++)
+                h = (h ^ uint64(reinterpret_cast<uintptr_t>(k.bitmaps[i])) ^ uint64(k.modes[i]))
+                    * 0x100000001B3ull;
+            for (uint32 word : k.state)
+                h = (h ^ word) * 0x100000001B3ull;
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<Key, std::unique_ptr<BBitmap>, Hash> made;
+    uint32 cache_serial = 0;
+};
+
+void DungeonView::PaintStrokes(const Stroke* from, const Stroke* to)
+{
+    // Only a square's own stack: a whole ground picture put down first, then
+    // pictures within the square at its corner.
+    bool stack = to - from >= 2 && size_t(to - from) <= Composites::kLayers
+        && from->bitmap != nullptr && from->mode == B_OP_COPY
+        && from->bitmap->Bounds().Width() == kSquare - 1
+        && from->bitmap->Bounds().Height() == kSquare - 1 && from->bitmap->IsValid();
+    for (const Stroke* stroke = from + 1; stack && stroke != to; stroke++)
+        stack = stroke->bitmap != nullptr && stroke->bitmap->IsValid()
+            && stroke->rect.LeftTop() == from->rect.LeftTop()
+            && stroke->bitmap->Bounds().Width() <= kSquare - 1
+            && stroke->bitmap->Bounds().Height() <= kSquare - 1;
+    if (!stack) {
+        paint_strokes(this, from, to);
+        return;
+    }
+    if (composites == nullptr)
+        composites = std::make_unique<Composites>();
+    if (composites->cache_serial != g_bitmaps.Serial()
+        || composites->made.size() >= Composites::kMost) {
+        composites->made.clear();
+        composites->cache_serial = g_bitmaps.Serial();
+    }
+    source_alpha srcAlpha;
+    alpha_function alphaFunc;
+    GetBlendingMode(&srcAlpha, &alphaFunc);
+    const rgb_color high = HighColor(), low = LowColor();
+    Composites::Key key;
+    key.count = uint32(to - from);
+    for (uint32 i = 0; i < key.count; i++) {
+        key.bitmaps[i] = from[i].bitmap;
+        key.modes[i] = int32(from[i].mode);
+    }
+    key.state[0] = uint32(srcAlpha) << 16 | uint32(alphaFunc);
+    memcpy(&key.state[1], &high, 4);
+    memcpy(&key.state[2], &low, 4);
+    std::unique_ptr<BBitmap>& made = composites->made[key];
+    if (made == nullptr) {
+        made = std::make_unique<BBitmap>(BRect(0, 0, kSquare - 1, kSquare - 1), B_RGB32);
+        kit::Target target;
+        target.pixels = static_cast<uint32*>(made->Bits());
+        target.width = made->BytesPerRow() / 4;
+        target.height = kSquare;
+        target.clip = kit::IntRect {0, 0, kSquare - 1, kSquare - 1};
+        kit::DrawState state;
+        state.srcAlpha = srcAlpha;
+        state.alphaFunc = alphaFunc;
+        state.high = high;
+        state.low = low;
+        for (const Stroke* stroke = from; stroke != to; stroke++) {
+            state.mode = stroke->mode;
+            const BBitmap* bitmap = stroke->bitmap;
+            const kit::IntRect whole {0, 0, bitmap->Width() - 1, bitmap->Height() - 1};
+            kit::draw_bitmap(target, bitmap, whole, whole, state);
+        }
+    }
+    SetDrawingMode(B_OP_COPY);
+    DrawBitmapAsync(made.get(), from->rect.LeftTop());
+    // The mode the layers leave.
+    SetDrawingMode((to - 1)->mode);
+}
 
 void Tile::Draw(BView* view, BPoint where)
 {
@@ -263,7 +382,15 @@ void DungeonView::Compose(BRect update, Picture* picture)
 void DungeonView::Paint(const Picture& picture)
 {
     SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
-    paint_strokes(this, picture.strokes.data(), picture.strokes.data() + picture.strokes.size());
+    // Square by square where the squares hold every stroke, as composed.
+    const bool squares = picture.squares.size() >= 2 && picture.squares.front() == 0
+        && picture.squares.back() == picture.strokes.size();
+    if (!squares)
+        paint_strokes(
+            this, picture.strokes.data(), picture.strokes.data() + picture.strokes.size());
+    for (size_t i = 0; squares && i + 1 < picture.squares.size(); i++)
+        PaintStrokes(picture.strokes.data() + picture.squares[i],
+            picture.strokes.data() + picture.squares[i + 1]);
     if (picture.band.IsValid())
         DrawLook(picture.band, picture.look);
 }
@@ -283,7 +410,7 @@ void DungeonView::PaintPart(const Picture& picture, BRect area)
         const BRect square = picture.Square(i);
         if (!square.Intersects(area) && !(band && square.Intersects(picture.band)))
             continue;
-        paint_strokes(this, picture.strokes.data() + picture.squares[i],
+        PaintStrokes(picture.strokes.data() + picture.squares[i],
             picture.strokes.data() + picture.squares[i + 1]);
         MarkDrawnOver(square);
     }
@@ -330,8 +457,7 @@ void DungeonView::PaintChanges(const Picture& was, const Picture& now)
     for (size_t i = 0; i < count; i++) {
         if (!changed[i] && !(band && under_band(i)))
             continue;
-        paint_strokes(
-            this, now.strokes.data() + now.squares[i], now.strokes.data() + now.squares[i + 1]);
+        PaintStrokes(now.strokes.data() + now.squares[i], now.strokes.data() + now.squares[i + 1]);
     }
     if (band && now.band.IsValid())
         DrawLook(now.band, now.look);

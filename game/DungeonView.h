@@ -171,6 +171,11 @@ private:
     // where the view sits then, so a move or a resize starts afresh.
     std::unique_ptr<Picture> shown;
     std::vector<bool> drawn_over; // square by square, as in shown
+    // Squares of several pictures, each put together once off screen and
+    // then put down in one stroke; the same pixels as drawn layer by layer.
+    struct Composites;
+    std::unique_ptr<Composites> composites;
+    void PaintStrokes(const Stroke* from, const Stroke* to);
     BRect shown_frame;
     BRect shown_window;
     // The look line's square: under look_point of this view, or given by the map.

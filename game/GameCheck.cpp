@@ -28,18 +28,84 @@ std::string say(const char* format, long a, long b = 0, long c = 0, long d = 0)
     return line;
 }
 
+// Whether each number below a set's next one is taken, in a plain array when
+// the numbers given out are about as many as the members (as in every game
+// the program makes), else in a hash set: a damaged next number costs no
+// huge array.
+class number_marks {
+public:
+    number_marks(uint32 next, int32 members)
+    {
+        if (next <= 4 * uint64(members > 0 ? members : 0) + 4096)
+            dense.assign(next, 0);
+        else
+            sparse = true;
+    }
+    // False when the number was taken already.
+    bool Take(uint32 id)
+    {
+        if (sparse)
+            return taken.insert(id).second;
+        if (dense[id])
+            return false;
+        dense[id] = 1;
+        return true;
+    }
+
+private:
+    bool sparse = false;
+    std::vector<uint8> dense;
+    std::unordered_set<uint32> taken;
+};
+
+// How often each item number is found, kept the same way.
+class number_counts {
+public:
+    number_counts(uint32 next, int32 members)
+    {
+        if (next <= 4 * uint64(members > 0 ? members : 0) + 4096)
+            dense.assign(next, -1);
+        else
+            sparse = true;
+    }
+    // Makes the number known with a count of 0; false when it was already.
+    bool Add(uint32 id)
+    {
+        if (sparse)
+            return counts.emplace(id, 0).second;
+        if (id >= dense.size() || dense[id] >= 0)
+            return false;
+        dense[id] = 0;
+        return true;
+    }
+    // The count of a known number, or null for one not known.
+    int32* Find(uint32 id)
+    {
+        if (sparse) {
+            auto found = counts.find(id);
+            return found != counts.end() ? &found->second : nullptr;
+        }
+        return id < dense.size() && dense[id] >= 0 ? &dense[id] : nullptr;
+    }
+
+private:
+    bool sparse = false;
+    std::vector<int32> dense;
+    std::unordered_map<uint32, int32> counts;
+};
+
 std::string creature_fault(Game& game)
 {
     const CreatureSet& set = game.creatures;
     if (set.next_id > kMostNextId)
         return say("the creatures are numbered too near the end to add more (next number %ld)",
             long(set.next_id));
-    std::unordered_set<uint32> ids;
+    number_marks ids(set.next_id, set.NumCreatures());
     for (int32 i = 0; i < set.NumCreatures(); i++) {
         const Creature* c = set.CreatureAt(i);
         if (c->id == 0 || c->id >= set.next_id)
             return say("creature %ld has a number the game has not given out yet", long(c->id));
-        if (!ids.insert(c->id).second)
+        if (!ids.Take(c->id))
             return say("two creatures have the number %ld", long(c->id));
         Pos p = c->pos;
         if (p.level < 1 || p.level > game.level_count())
@@ -149,24 +215,24 @@ std::string object_fault(Game& game, const occupied_squares* occupied)
         return say("the items are numbered too near the end to add more (next number %ld)",
             long(set.next_id));
     // Where each item is, counted over every tile and every creature's items.
-    std::unordered_map<uint32, int32> places;
+    number_counts places(set.next_id, set.NumObjects());
     for (int32 i = 0; i < set.NumObjects(); i++) {
         const Object* o = set.ObjectAt(i);
         if (o->id == 0 || o->id >= set.next_id)
             return say("item %ld has a number the game has not given out yet", long(o->id));
-        if (!places.emplace(o->id, 0).second)
+        if (!places.Add(o->id))
             return say("two items have the number %ld", long(o->id));
     }
     std::string fault = visit_occupied(
         game, occupied, [&places](Dungeon& level, int32 x, int32 y, const Tile& tile) {
             for (int32 k = 0; k < tile.num_items; k++) {
-                auto item = places.find(tile.items[k]);
-                if (item == places.end())
+                int32* count = places.Find(tile.items[k]);
+                if (count == nullptr)
                     return say("square (%ld, %ld) on level %ld holds item %ld, which the "
                                "game does not have",
                         long(x), long(y), long(level.Level()), long(tile.items[k]));
-                if (++item->second > 1)
-                    return say("item %ld is in two places", long(item->first));
+                if (++*count > 1)
+                    return say("item %ld is in two places", long(tile.items[k]));
             }
             return std::string();
         });
@@ -183,12 +249,12 @@ std::string object_fault(Game& game, const occupied_squares* occupied)
         if (uint32 twice = repeated(worn))
             return say("creature %ld wears item %ld twice", long(c->id), long(twice));
         for (int32 k = 0; k < c->inventory.Count(); k++) {
-            auto item = places.find(c->inventory.ID(k));
-            if (item == places.end())
+            int32* count = places.Find(c->inventory.ID(k));
+            if (count == nullptr)
                 return say("creature %ld carries item %ld, which the game does not have",
                     long(c->id), long(c->inventory.ID(k)));
-            if (++item->second > 1)
-                return say("item %ld is in two places", long(item->first));
+            if (++*count > 1)
+                return say("item %ld is in two places", long(c->inventory.ID(k)));
         }
         for (int32 k = 0; k < c->equipment.Count(); k++)
             if (!std::binary_search(carried.begin(), carried.end(), c->equipment.ID(k)))
@@ -196,7 +262,7 @@ std::string object_fault(Game& game, const occupied_squares* occupied)
                     long(c->equipment.ID(k)));
     }
     for (int32 i = 0; i < set.NumObjects(); i++)
-        if (places[set.ObjectAt(i)->id] == 0)
+        if (*places.Find(set.ObjectAt(i)->id) == 0)
             return say("item %ld is nowhere in the game", long(set.ObjectAt(i)->id));
     return {};
 }

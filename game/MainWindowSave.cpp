@@ -47,6 +47,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -203,19 +204,14 @@ private:
 };
 
 // The deepest level the player has seen a square of, at least the current one:
-// what a save tells of how deep its game went.
-int32 deepest_seen(Game& game)
+// what a save tells of how deep its game went. The reading found which levels
+// have an explored square.
+int32 deepest_seen(const Game& game, const std::vector<char>& seen)
 {
-    int32 deepest = game.current_level + 1;
-    for (int32 i = game.level_count() - 1; i >= deepest; i--) {
-        Dungeon& level = game.levels[i];
-        for (int y = 0; y < level.Height(); y++)
-            for (int x = 0; x < level.Width(); x++) {
-                Tile* tile = level.TileAt(Pos(x, y, i + 1));
-                if (tile != nullptr && (tile->flags & tile_seen))
-                    return i + 1;
-            }
-    }
+    const int32 deepest = game.current_level + 1;
+    for (int32 i = game.level_count() - 1; i >= deepest; i--)
+        if (size_t(i) < seen.size() && seen[size_t(i)])
+            return i + 1;
     return deepest;
 }
 
@@ -239,6 +235,44 @@ void log_lines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         log_line(line.c_str());
 }
+
+// The hash of a block of bytes, taken on a thread of its own while the caller
+// goes on; where no thread can be had, at once.
+class side_hash {
+public:
+    side_hash(const void* data, size_t size) : fData(data), fSize(size)
+    {
+        fStarted = pthread_create(&fThread, nullptr, &side_hash::Run, this) == 0;
+        if (!fStarted)
+            Run(this);
+    }
+    ~side_hash() { Value(); }
+    side_hash(const side_hash&) = delete;
+    side_hash& operator=(const side_hash&) = delete;
+
+    uint64 Value()
+    {
+        if (fStarted) {
+            pthread_join(fThread, nullptr);
+            fStarted = false;
+        }
+        return fHasher.Value();
+    }
+
+private:
+    static void* Run(void* self)
+    {
+        side_hash* me = static_cast<side_hash*>(self);
+        me->fHasher.Add(me->fData, me->fSize);
+        return nullptr;
+    }
+
+    const void* fData;
+    size_t fSize;
+    record_hasher fHasher;
+    pthread_t fThread {};
+    bool fStarted = false;
+};
 
 // Names and pictures are C strings everywhere they are used.
 bool sets_sound(const CreatureSet& creatures, const ObjectSet& objects)
@@ -308,7 +342,7 @@ bool write_records(Game& game, BFile* file)
 
 // The records after the header, each read and checked, into a fresh game.
 // Empty, or what was wrong.
-std::string read_records(Game& game, MemoryFile& input)
+std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
 {
     auto left
         = [&input] { return input.Size() - std::min<size_t>(input.Size(), input.Position()); };
@@ -329,12 +363,16 @@ std::string read_records(Game& game, MemoryFile& input)
     std::sort(creatureIds.begin(), creatureIds.end());
     // The reading finds the occupied squares, so the check need not walk the tiles again.
     occupied_squares occupied(size_t(game.level_count()));
+    seen->assign(size_t(game.level_count()), 0);
     for (int32 i = 0; i < game.level_count(); i++) {
         char line[64];
         snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
         log_line(line);
         size_t start = input.Size() - left();
-        int32 status = game.levels[i].LoadStrict(&input, i + 1, creatureIds, &occupied[size_t(i)]);
+        bool explored = false;
+        int32 status = game.levels[i].LoadStrict(
+            &input, i + 1, creatureIds, &occupied[size_t(i)], &explored);
+        (*seen)[size_t(i)] = explored;
         if (status != record_ok)
             return level_failure(i + 1, game.level_count(), status,
                 static_cast<const uint8*>(input.Data()) + start, input.Size() - start);
@@ -397,17 +435,20 @@ std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet
         game = std::make_unique<Game>(graphics, creatureInfos, objectInfos);
         game->AddLevels(header.level_count);
         game->current_level = header.current_level;
-        failure = read_records(*game, input);
+        std::vector<char> seen;
+        // The file's stamp is wanted only if it loads, but costs a pass over
+        // every byte: it is taken beside the reading, on a thread of its own.
+        side_hash stamping(input.Data(), input.Size());
+        failure = read_records(*game, input, &seen);
+        const uint64 stamp = stamping.Value();
         if (!failure.empty())
             game.reset();
         else {
             // Its record, from what the save holds, until its record file says more.
             game->loaded_stamp.size = uint64(input.Size());
-            record_hasher hasher;
-            hasher.Add(input.Data(), input.Size());
-            game->loaded_stamp.hash = hasher.Value();
+            game->loaded_stamp.hash = stamp;
             start_record(&game->record, *game->creatures.Find(1), game->level_count(),
-                deepest_seen(*game), true);
+                deepest_seen(*game, seen), true);
         }
         current_dungeon = running;
     }

@@ -3,6 +3,7 @@
 
 #include "platform/interface/Bitmap.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -82,11 +83,60 @@ bool picture_name_allowed(const char* name)
     return name != nullptr && name[0] != '/' && strstr(name, "..") == nullptr;
 }
 
+namespace {
+
+// The answers of recent requests, by name and variant: a view asks for the
+// same few pictures on every square of every draw, and composing the file
+// name and searching the cache for each cost more than drawing most of
+// them. An answer holds while neither list changed since. One table a thread,
+// so a window drawing in its own thread never shares an entry.
+struct RecentPicture {
+    uint32 bitmaps_serial = 0;
+    uint32 failed_serial = 0;
+    int32 variant = INT32_MIN; // none yet
+    uint32 length = 0;
+    BBitmap* bitmap = nullptr;
+    char name[84];
+};
+
+constexpr size_t kRecentPictures = 256;
+thread_local RecentPicture recent_pictures[kRecentPictures];
+
+} // namespace
+
 BBitmap* Graphics::Bitmap(const char* name, gfx variant)
 {
+    if (name == nullptr)
+        name = "";
+    // One pass gives the length and the table slot.
+    uint32 hash = 2166136261u ^ uint32(variant);
+    size_t length = 0;
+    while (name[length] != '\0' && length < sizeof(RecentPicture::name)) {
+        hash = (hash ^ uint8(name[length])) * 16777619u;
+        length++;
+    }
+    RecentPicture* recent = nullptr;
+    if (length < sizeof(RecentPicture::name)) {
+        recent = &recent_pictures[(hash ^ (hash >> 16)) % kRecentPictures];
+        if (recent->variant == int32(variant) && recent->length == length
+            && recent->bitmaps_serial == g_bitmaps.Serial()
+            && recent->failed_serial == failed_names.Serial()
+            && memcmp(recent->name, name, length) == 0)
+            return recent->bitmap;
+    }
     BString file(name);
     file.Append(gfx_suffix(variant));
-    return find_bitmap(file);
+    BBitmap* bitmap = find_bitmap(file);
+    if (recent != nullptr) {
+        recent->variant = int32(variant);
+        recent->length = uint32(length);
+        memcpy(recent->name, name, length);
+        recent->bitmap = bitmap;
+        // Taken after the search, which may have added to either list.
+        recent->bitmaps_serial = g_bitmaps.Serial();
+        recent->failed_serial = failed_names.Serial();
+    }
+    return bitmap;
 }
 
 BBitmap* FindBitmap(BString name)

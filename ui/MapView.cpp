@@ -107,6 +107,7 @@ void MapView::UpdateMap(Pos center, int size)
         map_serial++;
         memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
         painted_level = nullptr;
+        pending = Bounds();
         return;
     }
 
@@ -169,8 +170,15 @@ void MapView::UpdateMap(Pos center, int size)
         whole = !covered && reinterpret_cast<const uint32*>(bits)[last] != background;
     }
     // Whether the map shows anything else now: a turn that saw nothing new
-    // and left the player where it was draws no map again.
+    // and left the player where it was draws no map again. What changed is
+    // gathered into one box, so the view draws only that part again.
     bool changed = whole;
+    BRect box;
+    auto touch = [&box, size](int i, int j) {
+        const BRect square(
+            float(size * i), float(size * j), float(size * (i + 1) - 1), float(size * (j + 1) - 1));
+        box = box.IsValid() ? (box | square) : square;
+    };
     if (whole) {
         memset(bitmap->Bits(), kBackgroundByte, bitmap->BitsLength());
         painted_words.assign(size_t(iEnd) * size_t(jEnd), 0);
@@ -201,6 +209,7 @@ void MapView::UpdateMap(Pos center, int size)
                 continue;
             painted[i] = word;
             FillSquare(i, j, word, size);
+            touch(i, j);
             changed = true;
         }
     }
@@ -216,12 +225,15 @@ void MapView::UpdateMap(Pos center, int size)
         // Where the player was, what a whole repaint leaves there.
         changed = true;
         const int i = painted_player_square.x, j = painted_player_square.y;
+        touch(i, j);
         FillSquare(i, j, background, size);
         if (i >= 0 && i < iEnd && j >= 0 && j < jEnd
             && painted_words[size_t(j) * size_t(iEnd) + size_t(i)] != 0)
             FillSquare(i, j, painted_words[size_t(j) * size_t(iEnd) + size_t(i)], size);
     }
     changed = changed || inside != painted_player;
+    if (inside && (changed || !painted_player))
+        touch(square.x, square.y);
     if (inside)
         DrawSquareInBitmap(bitmap, square, kPlayer, size);
     painted_player = inside;
@@ -234,16 +246,21 @@ void MapView::UpdateMap(Pos center, int size)
 
     if (changed) {
         map_serial++;
-        Invalidate();
+        const BRect area = whole || !box.IsValid() ? Bounds() : (box & Bounds());
+        pending = pending.IsValid() ? (pending | area) : area;
+        Invalidate(pending);
     }
 }
 
 void MapView::Refresh()
 {
     const Dungeon* level = current_dungeon;
-    if (!drawn || drawn_serial != map_serial || drawn_level != level
-        || (level != nullptr && drawn_number != level->Level()))
+    if (!drawn || drawn_level != level || (level != nullptr && drawn_number != level->Level()))
         Invalidate();
+    // Changes not yet drawn: their part again, in case the view could not
+    // take it then.
+    else if (pending.IsValid())
+        Invalidate(pending);
 }
 
 void MapView::Draw(BRect update)
@@ -251,6 +268,8 @@ void MapView::Draw(BRect update)
     Dungeon* level = current_dungeon;
     drawn = true;
     drawn_serial = map_serial;
+    if (!pending.IsValid() || update.Contains(pending))
+        pending = BRect();
     drawn_level = level;
     drawn_number = level != nullptr ? level->Level() : 0;
     if (level == nullptr) {

@@ -77,6 +77,8 @@ private:
     uint32 map_serial = 0;
     bool drawn = false;
     uint32 drawn_serial = 0;
+    // The part of the view changed since it was last drawn; invalid for none.
+    BRect pending;
     const Dungeon* drawn_level = nullptr;
     int32 drawn_number = 0;
     bool pressed = false;

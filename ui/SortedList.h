@@ -55,18 +55,27 @@ public:
         std::memmove(items + at + 1, items + at, sizeof(T*) * size_t(count - at));
         items[at] = const_cast<T*>(item);
         count++;
+        serial++;
     }
 
     int NumItems() const { return count; }
     // Valid for 0 <= index < NumItems(); not checked.
     T* ItemAt(long index) const { return items[index]; }
     // Forgets every entry and keeps the array and its capacity.
-    void RemoveAll() { count = 0; }
+    void RemoveAll()
+    {
+        count = 0;
+        serial++;
+    }
 
     int32 Capacity() const { return capacity; }
+    // Grows with every change of the entries: what was found stays found
+    // while it is the same.
+    uint32 Serial() const { return serial; }
 
 private:
     int32 count;
     int32 capacity;
     T** items;
+    uint32 serial = 0;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "World.h"
 
+#include <functional>
+
 namespace {
 
 // A creature of the test's own: it records its turns and the attacks it makes.
@@ -17,6 +19,11 @@ public:
     {
         if (turns)
             turns->push_back(id);
+        if (then) {
+            auto once = std::move(then);
+            then = nullptr;
+            once();
+        }
         if (victim) {
             damage blow;
             blow.amount = 100;
@@ -31,6 +38,8 @@ public:
     std::vector<uint32>* turns;
     Creature* victim = nullptr;
     std::vector<Creature*> attacked;
+    // Run once, at the start of the next turn's end.
+    std::function<void()> then;
 };
 
 class CreatureTest : public World {
@@ -441,6 +450,58 @@ TEST_F(CreatureTest, MonstersTurnByLevelKeepsTheListsOrderAndSkips)
     turns.clear();
     creatures->DoAI(other);
     EXPECT_EQ(turns, (std::vector<uint32> {left->id}));
+}
+
+// What the set learns of a level's place in the list after one turn stays
+// true through every later change: creatures added far behind it, removed
+// before it, arrived from another level, and added during a turn.
+TEST_F(CreatureTest, ALevelsTurnStaysTrueAsTheSetChanges)
+{
+    const int other = level.Level() + 1;
+    std::vector<uint32> turns;
+    auto away = [&](const char* name) {
+        Dummy* dummy = new Dummy(name, &turns);
+        dummy->pos = Pos(3, 3, other);
+        creatures->Add(dummy, true);
+        return dummy;
+    };
+    Dummy* before = away("before");
+    Dummy* a = PlaceDummy("a", 2, 2, &turns);
+    for (int i = 0; i < 5; i++)
+        away("between");
+    Dummy* b = PlaceDummy("b", 4, 2, &turns);
+    level.DoAI();
+    EXPECT_EQ(turns, (std::vector<uint32> {a->id, b->id}));
+
+    for (int i = 0; i < 5; i++)
+        away("behind");
+    Dummy* c = PlaceDummy("c", 6, 2, &turns);
+    Dummy* mover = away("mover");
+    Dummy* after = away("after");
+    creatures->Remove(before);
+    delete before;
+    mover->pos = Pos(8, 2, level.Level());
+    level.TileAt(mover->pos)->creature = mover->id;
+    creatures->LevelChanged(mover);
+    Dummy* spawned = nullptr;
+    b->then = [&] { spawned = PlaceDummy("spawned", 10, 2, &turns); };
+    turns.clear();
+    level.DoAI();
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(turns, (std::vector<uint32> {a->id, b->id, c->id, mover->id, spawned->id}));
+
+    // A kill of an earlier creature moves the rest down one place: the one
+    // right after the killer, of another level, loses a turn it had not.
+    const uint32 killed = a->id;
+    b->victim = a;
+    turns.clear();
+    level.DoAI();
+    EXPECT_EQ(turns, (std::vector<uint32> {killed, b->id, c->id, mover->id, spawned->id}));
+    EXPECT_EQ(creatures->Find(killed), nullptr);
+    turns.clear();
+    creatures->DoAI(other);
+    EXPECT_EQ(turns.size(), size_t(11));
+    EXPECT_EQ(turns.back(), after->id);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "GameFixture.h"
 
 #include "core/GameMessage.h"
+#include "game/ContinueFile.h"
 #include "game/MainWindowSave.h"
 #include "platform/app/Message.h"
 #include "platform/storage/Entry.h"
@@ -596,3 +597,36 @@ TEST_F(SaveFileTest, PanelAnswersWithoutTheirFieldsDoNothing)
 }
 
 } // namespace
+
+// A save without its record starts one, as deep as the player has seen: the
+// current level, or the deepest level with an explored square.
+TEST_F(SaveFileTest, ASaveWithoutItsRecordIsAsDeepAsItsExploredLevels)
+{
+    NewGame(4);
+    Descend();
+    window->Lock();
+    for (int32 i = 2; i < 4; i++) {
+        Dungeon& level = window->game->levels[size_t(i)];
+        for (int32 t = 0; t < level.Width() * level.Height(); t++)
+            level.tiles[t].flags &= ~tile_seen;
+    }
+    window->Unlock();
+    // Each case explores one square more of the game before it is saved.
+    struct Case {
+        int32 explored; // index of a deeper level to explore a square of; -1 for none
+        int32 deepest;
+    };
+    for (const Case& c : {Case {-1, 2}, Case {2, 3}, Case {3, 4}}) {
+        if (c.explored >= 0) {
+            window->Lock();
+            window->game->levels[size_t(c.explored)].tiles[4000].flags |= tile_seen;
+            window->Unlock();
+        }
+        Save("deep");
+        fs::remove(Path("deep") + kRecordSuffix);
+        Load(Path("deep"));
+        ASSERT_EQ(Log(1).at(0), "Load complete") << "explored " << c.explored;
+        EXPECT_EQ(window->game->current_level, 1);
+        EXPECT_EQ(window->game->record.deepest, c.deepest) << "explored " << c.explored;
+    }
+}

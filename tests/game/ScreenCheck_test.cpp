@@ -138,3 +138,33 @@ TEST_F(ScreenCheckTest, AClickedWalkLeavesNoHeroBehind)
     ASSERT_TRUE(startInSight) << "the start square shows as it did, but for the hero";
     EXPECT_EQ(ScreenFault(), "");
 }
+
+// The map draws again only the squares a turn changed: walking into a dark
+// room and back, each turn lighting new squares and moving the hero's mark,
+// the published frame stays what a whole draw gives, map included.
+TEST_F(ScreenCheckTest, TheMapShowsEveryTurnsChangesAndNothingStale)
+{
+    std::vector<std::string> rows(9, "#" + std::string(40, '.') + "#");
+    rows.front() = rows.back() = std::string(42, '#');
+    rows[4][2] = '@';
+    Lay(rows);
+    window->Lock();
+    for (int y = 0; y < Level()->Height(); y++)
+        for (int x = 0; x < Level()->Width(); x++)
+            Level()->TileAt(At(x, y))->flags &= ~(tile_seen | tile_lit);
+    Level()->DoLOS(Player()->pos, Player()->SightRange(), tile_lit | tile_seen, none);
+    window->dungeon_view->UpdateMap();
+    window->dungeon_view->Invalidate();
+    window->Unlock();
+    ASSERT_EQ(ScreenFault(), "");
+    for (int step = 0; step < 60; step++) {
+        const direction way = step < 30 ? right : (step < 45 ? left : (step % 2 ? up : down));
+        headless::key(window, key_bindings[way]);
+        const std::string fault = ScreenFault();
+        ASSERT_EQ(fault, "") << "after step " << step;
+    }
+    window->Lock();
+    const Pos at = Player()->pos;
+    window->Unlock();
+    EXPECT_EQ(at.x, 2 + 30 - 15);
+}

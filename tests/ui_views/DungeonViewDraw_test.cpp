@@ -302,3 +302,50 @@ TEST_F(DungeonViewDraw, CommandShiftRReachesTheViewAndEmptiesTheCache)
     EXPECT_EQ(g_bitmaps.NumItems(), 0);
     g_graphics = nullptr;
 }
+
+// A square of several pictures is put together once and then copied: it
+// must show the very pixels its layers give when drawn one by one, for every
+// stack of half-transparent items and facings, the first draw and the next.
+TEST_F(DungeonViewDraw, StackedSquaresShowWhatTheirLayersDrawnOneByOneGive)
+{
+    add_picture("t/glass", rgb(90, 140, 250, 128), 4);
+    add_picture("t/smoke", rgb(250, 250, 250, 77), 10);
+    add_picture("t/orc.down", rgb(30, 220, 60, 200), 6);
+    TestLevel world(10, 10, Pos(8, 8, 1));
+    const char* items[] = {"t/glass", "t/smoke", "t/sword"};
+    for (int x = 0; x < 6; x++)
+        for (int y = 0; y < 4; y++) {
+            for (int i = 0; i < (x + y) % 4; i++)
+                world.DropItem(items[(x + i) % 3], x, y);
+            if (y % 2 == 0)
+                world.AddMonster("t/orc", Pos(x, y, 1), (x % 2) ? down : none);
+        }
+    auto frame = [&] {
+        std::vector<rgb_color> pixels;
+        for (int y = 0; y < 4 * 32; y++)
+            for (int x = 0; x < 6 * 32; x++)
+                pixels.push_back(headless::pixel(window, x, y));
+        return pixels;
+    };
+    for (int draw = 0; draw < 2; draw++) {
+        Redraw();
+        const std::vector<rgb_color> composed = frame();
+        window->Lock();
+        view->SetHighColor(0, 0, 0, 255);
+        view->SetBlendingMode(B_CONSTANT_ALPHA, B_ALPHA_OVERLAY);
+        for (int x = 0; x < 6; x++)
+            for (int y = 0; y < 4; y++)
+                world.At(x, y).Draw(view, BPoint(32 * x, 32 * y));
+        view->Sync();
+        window->Unlock();
+        headless::wait_idle();
+        const std::vector<rgb_color> layered = frame();
+        ASSERT_EQ(composed.size(), layered.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < composed.size(); i++)
+            differ += memcmp(&composed[i], &layered[i], sizeof(rgb_color)) != 0;
+        EXPECT_EQ(differ, 0u) << "draw " << draw;
+        // The blends are real: smoke and an orc over the floor are not the floor.
+        EXPECT_NE(memcmp(&composed[32 * 6 * 12 + 32 + 12], &kFloor, sizeof(rgb_color)), 0);
+    }
+}
