@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// The Extended dungeon's numbers, in one place and free of the game, so that
+// the kinds and their tests read the same tables: how each class starts and
+// heals, how poison runs, how experience makes levels, and which monsters
+// and items each depth holds.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace extended::rules {
+
+// A player class's start: stats as base plus a roll below spread, the
+// weapon it wields, how often it regains a hit point, what a new experience
+// level adds to its hit points.
+struct ClassRules {
+    const char* kind;
+    int32_t hitpoints, hitpoints_spread;
+    int32_t strength, strength_spread;
+    int32_t intelligence, intelligence_spread;
+    int32_t regen_every;
+    int32_t hitpoints_per_level;
+    const char* weapon;
+    // Squares the class sees beyond the others in the dark.
+    float sight;
+};
+
+inline constexpr ClassRules kClasses[] = {
+    {"Fighter", 34, 8, 6, 2, 3, 2, 9, 6, "short_sword", 0.0f},
+    {"Rogue", 26, 6, 4, 2, 4, 2, 12, 4, "dagger", 1.5f},
+    {"Priest", 28, 6, 4, 2, 6, 2, 14, 5, "mace", 0.0f},
+};
+
+inline const ClassRules* class_rules(const char* kind)
+{
+    for (const ClassRules& rules : kClasses)
+        if (kind != nullptr && strcmp(rules.kind, kind) == 0)
+            return &rules;
+    return nullptr;
+}
+
+// Regeneration: one hit point every `every` turns; a worn ring of
+// regeneration halves the wait. Whether this turn (counted from 1) heals.
+inline bool regenerates(int32_t turn, int32_t every, bool ring)
+{
+    int32_t wait = ring ? std::max(every / 2, 1) : every;
+    return wait > 0 && turn > 0 && turn % wait == 0;
+}
+
+// Poison: a bite lays some turns of it; more bites add up to a cap. Each
+// poisoned turn costs the amount in hit points.
+inline constexpr int32_t kPoisonCap = 12;
+inline int32_t poison_after_bite(int32_t left, int32_t laid)
+{
+    return std::clamp(left + std::max(laid, 0), 0, kPoisonCap);
+}
+
+// The prayer of a priest heals, then waits this many turns to be heard again.
+inline constexpr int32_t kPrayerCooldown = 60;
+inline int32_t prayer_heal(int32_t level)
+{
+    return 8 + 2 * level;
+}
+
+// Experience: a kill is worth the victim's full hit points and strength.
+// Level n (from 1) needs 10 * n * (n - 1) / 2 points: 0, 10, 30, 60, 100, ...
+inline int32_t kill_experience(int32_t maxHitpoints, int32_t strength)
+{
+    return std::max(maxHitpoints, 0) + std::max(strength, 0);
+}
+inline constexpr int32_t kMaxLevel = 20;
+inline int32_t experience_for_level(int32_t level)
+{
+    return 5 * level * (level - 1);
+}
+inline int32_t level_for_experience(int32_t experience)
+{
+    int32_t level = 1;
+    while (level < kMaxLevel && experience >= experience_for_level(level + 1))
+        level++;
+    return level;
+}
+// What each level gained adds to every skill.
+inline constexpr int32_t kSkillPerLevel = 3;
+
+// Where a kind is placed: on levels first to last (0: to the bottom), one
+// ask in one_in accepted. The bottom-only kinds are placed apart.
+struct Band {
+    const char* kind;
+    int32_t first, last, one_in;
+};
+
+inline constexpr Band kMonsters[] = {
+    {"bat", 1, 4, 2},
+    {"goblin", 1, 6, 2},
+    {"giant_rat", 1, 5, 3},
+    {"skeleton", 3, 0, 2},
+    {"spider", 4, 0, 3},
+    {"ghost", 5, 0, 4},
+    {"troll", 7, 0, 4},
+};
+
+inline constexpr Band kItems[] = {
+    {"dagger", 1, 4, 6},
+    {"short_sword", 1, 8, 8},
+    {"mace", 2, 10, 8},
+    {"long_sword", 5, 0, 8},
+    {"battle_axe", 7, 0, 10},
+    {"helmet", 1, 0, 8},
+    {"leather_armour", 1, 6, 8},
+    {"chain_mail", 5, 0, 10},
+    {"shield", 2, 0, 10},
+    {"boots", 1, 0, 10},
+    {"ring_protection", 3, 0, 15},
+    {"ring_regeneration", 4, 0, 20},
+    {"scroll_teleport", 1, 0, 8},
+    {"scroll_mapping", 1, 0, 8},
+    {"potion_healing", 1, 0, 4},
+    {"potion_cure", 3, 0, 6},
+    {"potion_strength", 2, 0, 12},
+};
+
+template <size_t N> const Band* band_of(const Band (&bands)[N], const char* kind)
+{
+    for (const Band& band : bands)
+        if (strcmp(band.kind, kind) == 0)
+            return &band;
+    return nullptr;
+}
+
+// Whether the band covers the level; the deepest level of a game is `depth`.
+inline bool in_band(const Band& band, int32_t level, int32_t depth)
+{
+    int32_t last = band.last == 0 ? depth : band.last;
+    return level >= band.first && level <= last;
+}
+
+} // namespace extended::rules
