@@ -78,7 +78,9 @@ public:
     // time, the folder is loaded and its kinds registered after all others;
     // not used, they leave the list but their libraries stay loaded until
     // UnloadAddons (a game may still hold their objects); used again, they come
-    // back at the end in the same order. False when the folder gave no kind.
+    // back at the end in the same order. A kind of the name of one registered
+    // before takes that one's place while the folder is in use. False when
+    // the folder gave no kind.
     bool UseFolder(const char* folder, bool use);
     // Whether the kinds of `folder` are in use now.
     bool UsingFolder(const char* folder) const;
@@ -92,12 +94,8 @@ public:
     List<long> images;
 
 private:
-    struct extra_folder {
-        std::string path;
-        std::vector<ObjectInfo*> kinds;
-        bool used = false;
-    };
-    std::vector<extra_folder> extra_folders;
+    struct extra_kinds;
+    extra_kinds* extras = nullptr;
     // Prints the opening and closing lines once around all the folders.
     void LoadFolders(const std::vector<std::string>& folders);
 };

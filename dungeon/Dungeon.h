@@ -182,5 +182,8 @@ extern Dungeon* current_dungeon;
 int32 dungeon_depth();
 // Set by the game when it makes or loads one.
 void set_dungeon_depth(int32 levels);
+// Whether the player was teleported since the last call, which clears it:
+// the view follows it to the new square.
+bool take_player_teleport();
 // The player's sight radius in squares.
 extern float vis_range;

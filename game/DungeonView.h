@@ -125,6 +125,8 @@ private:
     void StartWalk(bool exploring, Pos goal);
     // The monsters of the current level have just had their turn.
     void MonstersActed();
+    // The player died in its turn: the end, once the turn's lines are shown.
+    void PlayerGone();
     // The square of the view at a point of it, or Pos().
     Pos SquareAt(BPoint where);
     // The square the look line tells of now, or Pos().

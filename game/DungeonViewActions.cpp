@@ -287,25 +287,37 @@ void DungeonView::Step(direction dir)
 
     player = level->FindCreature(1);
     if (player == nullptr) {
-        // The lines of the killing blow are still queued for the log: let them
-        // and the panels' refresh arrive first, so the player sees how it ended.
-        if (Window() != nullptr) {
-            Window()->PostMessage(MSG_UPDATE);
-            Window()->PostMessage(kMsgPlayerDied, this);
-        } else {
-            player_died(nullptr);
-        }
+        PlayerGone();
         return;
     }
 
     MonstersActed();
     player->WornTurn();
+    // The player's own turn may end it (a poison running its course).
+    player->Turn();
+    player = level->FindCreature(1);
+    if (player == nullptr) {
+        PlayerGone();
+        return;
+    }
     level->ClearLit();
     float range = player->SightRange();
     level->DoLOS(player->pos, range, tile_lit | tile_seen, none);
     level->DoLOS(player->pos, range + 0.9f, tile_seen, none);
     if (Window() != nullptr)
         Window()->PostMessage(MSG_UPDATE);
+}
+
+void DungeonView::PlayerGone()
+{
+    // The lines of the killing blow are still queued for the log: let them
+    // and the panels' refresh arrive first, so the player sees how it ended.
+    if (Window() != nullptr) {
+        Window()->PostMessage(MSG_UPDATE);
+        Window()->PostMessage(kMsgPlayerDied, this);
+    } else {
+        player_died(nullptr);
+    }
 }
 
 void DungeonView::ClimbStairs()

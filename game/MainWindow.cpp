@@ -102,6 +102,7 @@ void MainWindow::Generate(Creature* player, int count, int size)
     game->creatures.Add(player, false);
 
     game->AddLevels(count);
+    set_dungeon_depth(count);
     for (int i = 0; i < count; i++)
         game->levels[i].Generate(player, i + 1, size, size);
     // The hero comes in from above: the first level's up-stairs.
@@ -291,6 +292,9 @@ void MainWindow::MessageReceived(BMessage* message)
             map_view->Invalidate();
         break;
     case MSG_UPDATE:
+        // A scroll read or a blow may have put the player far from the view.
+        if (take_player_teleport() && dungeon_view != nullptr)
+            dungeon_view->ScrollToPlayer();
         // A new turn: the log shows its newest lines again.
         if (info_view != nullptr)
             info_view->ScrollToNewest();
