@@ -74,3 +74,16 @@ set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES
 # The package holds them as the build tree does: add-ons/extended/ beside add-ons/.
 install(DIRECTORY ${DREKMOR_EXTENDED_ADDONS} DESTINATION ${DREKMOR_INSTALL_DIR}/add-ons
   USE_SOURCE_PERMISSIONS)
+
+# The plug-in ships its pictures as files, drawn by the game's picture
+# library: "cmake --build build --target draw_extended_pictures" redraws them
+# in extended/gfx/.
+if(TARGET picture_kit AND DREKMOR_BUILD_TOOLS)
+  add_executable(draw_extended_kinds ${CMAKE_SOURCE_DIR}/tools/pictures/kinds/draw_kinds.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../pictures/ExtendedPictures.cpp)
+  target_link_libraries(draw_extended_kinds PRIVATE picture_kit)
+  add_custom_target(draw_extended_pictures
+    COMMAND draw_extended_kinds ${CMAKE_SOURCE_DIR}
+    COMMENT "Drawing the Extended plug-in's pictures into extended/gfx"
+    VERBATIM)
+endif()
