@@ -301,8 +301,7 @@ bool place_guardian(int level);
 // ---- The builders ----
 
 template <class T, const char* Name> using HeroKind = PlayerClassKind<T, Name>;
-template <class T, const char* Name>
-using MonsterKind = CreatureKind<T, Name, place_monster<Name>>;
+template <class T, const char* Name> using MonsterKind = CreatureKind<T, Name, place_monster<Name>>;
 template <class T, const char* Name> using ItemKind = ObjectKind<T, Name, place_item<Name>>;
 
 class ExtendedBuilder : public CreatureBuilder {

@@ -160,7 +160,8 @@ void Hero::GainExperience(int32 points)
         strength.max += level % 2;
         strength.current += level % 2;
         for (int32 i = 0; i < skills.NumItems(); i++)
-            skills.SkillAt(i)->value = std::min(skills.SkillAt(i)->value + rules::kSkillPerLevel, 95);
+            skills.SkillAt(i)->value
+                = std::min(skills.SkillAt(i)->value + rules::kSkillPerLevel, 95);
         char line[96];
         snprintf(line, sizeof line, "You reach experience level %d!", int(level));
         game_message(pos, line, TextMode::bold, kLevelColor);
@@ -201,7 +202,8 @@ void Hero::Attack(Creature* target)
         game_message(pos, line, TextMode::plain, std_txt);
         return;
     }
-    int32 amount = target->AfterDefence(strength.current > 0 ? 1 + int32(random() % strength.current) : 1);
+    int32 amount
+        = target->AfterDefence(strength.current > 0 ? 1 + int32(random() % strength.current) : 1);
     snprintf(line, sizeof line, "%s punches %s for %d dmg.", name, target->name, int(amount));
     game_message(pos, line, TextMode::plain, std_txt);
     damage blow;

@@ -48,7 +48,8 @@ void Weapon::Use(Creature* target, Creature* user)
         + std::max<int64>(user->strength.current, 0) / 2;
     int32 amount = target->AfterDefence(int32(std::min<int64>(raw, INT32_MAX)));
     char line[160];
-    snprintf(line, sizeof line, "%s %s %s for %d dmg.", user->name, verb, target->name, int(amount));
+    snprintf(
+        line, sizeof line, "%s %s %s for %d dmg.", user->name, verb, target->name, int(amount));
     game_message(user->pos, line, TextMode::bold, kBlowColor);
     damage blow;
     blow.amount = amount;
@@ -56,16 +57,22 @@ void Weapon::Use(Creature* target, Creature* user)
     target->Damage(blow);
 }
 
-Dagger::Dagger() : Weapon("a dagger", picture_of::dagger, "Dagger", 2, 3, "stabs") {}
+Dagger::Dagger() : Weapon("a dagger", picture_of::dagger, "Dagger", 2, 3, "stabs")
+{
+}
 ShortSword::ShortSword()
     : Weapon("a short sword", picture_of::short_sword, "1H Sword", 2, 4, "slashes")
 {
 }
-Mace::Mace() : Weapon("a mace", picture_of::mace, "Mace", 2, 5, "smites") {}
+Mace::Mace() : Weapon("a mace", picture_of::mace, "Mace", 2, 5, "smites")
+{
+}
 LongSword::LongSword() : Weapon("a long sword", picture_of::long_sword, "1H Sword", 3, 6, "slashes")
 {
 }
-BattleAxe::BattleAxe() : Weapon("a battle axe", picture_of::axe, "Axe", 4, 7, "hews") {}
+BattleAxe::BattleAxe() : Weapon("a battle axe", picture_of::axe, "Axe", 4, 7, "hews")
+{
+}
 
 // ---- Armour and rings ----
 
@@ -81,14 +88,22 @@ int32 Armour::Defence()
     return defence;
 }
 
-Helmet::Helmet() : Armour("a helmet", picture_of::helmet, equip_head, 1) {}
+Helmet::Helmet() : Armour("a helmet", picture_of::helmet, equip_head, 1)
+{
+}
 LeatherArmour::LeatherArmour()
     : Armour("a leather armour", picture_of::leather_armour, equip_body, 1)
 {
 }
-ChainMail::ChainMail() : Armour("a chain mail", picture_of::chain_mail, equip_body, 2) {}
-Shield::Shield() : Armour("a shield", picture_of::shield, equip_off_hand, 1) {}
-Boots::Boots() : Armour("a pair of boots", picture_of::boots, equip_feet, 1) {}
+ChainMail::ChainMail() : Armour("a chain mail", picture_of::chain_mail, equip_body, 2)
+{
+}
+Shield::Shield() : Armour("a shield", picture_of::shield, equip_off_hand, 1)
+{
+}
+Boots::Boots() : Armour("a pair of boots", picture_of::boots, equip_feet, 1)
+{
+}
 RingOfProtection::RingOfProtection()
     : Armour("a ring of protection", picture_of::ring_protection, equip_ring, 1)
 {
@@ -126,7 +141,9 @@ status_t Consumable::Load(BFile* file)
     return in.ok ? Object::Load(file) : -1;
 }
 
-HealingPotion::HealingPotion() : Consumable("a potion of healing", picture_of::potion_healing) {}
+HealingPotion::HealingPotion() : Consumable("a potion of healing", picture_of::potion_healing)
+{
+}
 
 bool HealingPotion::Apply(Creature* target)
 {
@@ -138,7 +155,9 @@ bool HealingPotion::Apply(Creature* target)
     return true;
 }
 
-CurePotion::CurePotion() : Consumable("a potion of cure poison", picture_of::potion_cure) {}
+CurePotion::CurePotion() : Consumable("a potion of cure poison", picture_of::potion_cure)
+{
+}
 
 bool CurePotion::Apply(Creature* target)
 {
@@ -170,8 +189,8 @@ bool TeleportScroll::Apply(Creature* target)
 {
     Dungeon* here = current_dungeon;
     if (here == nullptr || target->pos.level != here->Level() || !here->Teleport(target)) {
-        game_message(target->pos, "The scroll crumbles, but nothing happens.", TextMode::bold,
-            kMagicColor);
+        game_message(
+            target->pos, "The scroll crumbles, but nothing happens.", TextMode::bold, kMagicColor);
         return here != nullptr;
     }
     game_message(target->pos, "You are whisked away!", TextMode::bold, kMagicColor);
@@ -206,14 +225,15 @@ void HolySymbol::Use(Creature* target, Creature*)
         return;
     char line[160];
     if (cooldown > 0) {
-        snprintf(line, sizeof line, "Your prayer goes unheard; try again in %d turns.",
-            int(cooldown));
+        snprintf(
+            line, sizeof line, "Your prayer goes unheard; try again in %d turns.", int(cooldown));
         game_message(target->pos, line, TextMode::plain, std_txt);
         return;
     }
     // Only a priest is heard; anyone else's prayer is a whisper.
     if (strcmp(hero->rules.kind, kind::priest) != 0) {
-        game_message(target->pos, "You murmur a prayer. Nothing happens.", TextMode::plain, std_txt);
+        game_message(
+            target->pos, "You murmur a prayer. Nothing happens.", TextMode::plain, std_txt);
         return;
     }
     int32 amount = rules::prayer_heal(hero->level);

@@ -51,7 +51,8 @@ void Monster::AI()
         return;
     Creature* player = level->FindCreature(1);
     bool hunting = player != nullptr && player->pos.level == pos.level
-        && _dist(pos, player->pos) < sense && (PassesDoors() || level->CastRay(pos, player->pos, 0));
+        && _dist(pos, player->pos) < sense
+        && (PassesDoors() || level->CastRay(pos, player->pos, 0));
     if (hunting && (wander == 0 || random() % wander != 0)) {
         if (FindPath(player->pos))
             FollowPath();
