@@ -55,6 +55,7 @@ public:
 
 private:
     void Outfit();
+    void DiscardUsed();
     bool WearsRegeneration();
 };
 

@@ -87,6 +87,24 @@ void Hero::Outfit()
     }
 }
 
+// FIXME: the kit cannot yet take an item away during its use (the slot that
+// used it still holds it): a drunk potion or a read scroll goes at the next turn.
+void Hero::DiscardUsed()
+{
+    Dungeon* here = current_dungeon;
+    for (int32 i = 0; here != nullptr && i < inventory.Count();) {
+        uint32 id = inventory.ID(i);
+        Consumable* item = dynamic_cast<Consumable*>(here->FindObject(id));
+        if (item == nullptr || !item->used) {
+            i++;
+            continue;
+        }
+        inventory.Remove(id);
+        equipment.Remove(id);
+        here->DeleteObject(item);
+    }
+}
+
 bool Hero::WearsRegeneration()
 {
     Dungeon* here = current_dungeon;
@@ -105,6 +123,7 @@ void Hero::Turn()
         Outfit();
     Dungeon* here = current_dungeon;
     turns++;
+    DiscardUsed();
     // The prayer rests whether the symbol is carried or worn.
     for (IdSet* set : {&inventory, &equipment}) {
         for (int32 i = 0; here != nullptr && i < set->Count(); i++) {
