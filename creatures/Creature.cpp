@@ -90,6 +90,31 @@ bool Creature::PassesDoors()
     return false;
 }
 
+void Creature::Start()
+{
+}
+
+float Creature::SightBonus()
+{
+    return 0.0f;
+}
+
+bool Creature::FreeAction()
+{
+    return false;
+}
+
+bool Creature::DiscardUsedUp(Object* object)
+{
+    if (object == nullptr || !object->UsedUp())
+        return false;
+    inventory.Remove(object->id);
+    equipment.Remove(object->id);
+    if (current_dungeon != nullptr)
+        current_dungeon->DeleteObject(object);
+    return true;
+}
+
 int32 Creature::AfterDefence(int32 amount)
 {
     if (amount <= 0)
@@ -236,6 +261,7 @@ Object* Creature::FindEquiped(uint32 slotBits)
 float Creature::SightRange()
 {
     float range = vis_range;
+    range += SightBonus();
     if (current_dungeon)
         for (int i = 0; uint32 itemId = equipment.ID(i); i++)
             if (Object* object = current_dungeon->FindObject(itemId))

@@ -56,6 +56,11 @@ bool Object::WinsGame()
     return false;
 }
 
+bool Object::UsedUp()
+{
+    return false;
+}
+
 status_t Object::Save(BFile* file)
 {
     uint32 stored = id;

@@ -49,6 +49,9 @@ public:
     // Whether the player wins by leaving the dungeon, up the first level's
     // stairs, carrying or wearing it; the base does not.
     virtual bool WinsGame();
+    // Asked after each Use by the player: true, and the item is gone from the
+    // game (a potion that leaves no flask). The base false: it stays.
+    virtual bool UsedUp();
 
     uint32 id;
     char picture[64];

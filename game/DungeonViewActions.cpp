@@ -281,7 +281,9 @@ void DungeonView::Step(direction dir)
     Compose(Bounds(), before.get());
     before_monsters = std::move(before);
 
-    level->DoAI();
+    // A quick player's step now and then leaves the monsters where they are.
+    if (!player->FreeAction())
+        level->DoAI();
     if (MainWindow* main = dynamic_cast<MainWindow*>(Window()))
         record_turn(main->game->record);
 

@@ -98,8 +98,12 @@ void IconView::MouseDown(BPoint where)
             if (object_use_observer != nullptr)
                 object_use_observer(object->id);
             object->Use(player, nullptr);
-            // Using may change the picture: a potion becomes an empty bottle.
-            pack.bitmap = inventory_picture(object);
+            // Used up, it is gone; otherwise using may change the picture: a
+            // potion becomes an empty bottle.
+            if (player->DiscardUsedUp(object))
+                SetObject(object_pack());
+            else
+                pack.bitmap = inventory_picture(object);
             Invalidate();
             if (Window() != nullptr) {
                 Window()->PostMessage(MSG_REDRAW);
