@@ -32,7 +32,10 @@ public:
     explicit Hero(const rules::ClassRules& rules, const char* picture);
 
     void Attack(Creature* target) override;
+    // A new game's start: the class's weapon in hand (a priest's symbol too).
+    void Start() override;
     void Turn() override;
+    float SightBonus() override;
     void ApplyEffect(const char* effect, int32 turns, int32 amount) override;
     void Killed(const Creature& victim) override;
     void InfoLines(std::vector<std::string>* lines) override;
@@ -50,23 +53,26 @@ public:
     int32 poison_amount;
     // Turns since the game began for this hero, for regeneration.
     int32 turns;
-    // Whether the class's starting weapon was given.
-    bool outfitted;
 
 private:
-    void Outfit();
-    void DiscardUsed();
     bool WearsRegeneration();
 };
 
-class Fighter : public Hero {
+class Warrior : public Hero {
 public:
-    Fighter();
+    Warrior();
 };
 
+// Quick: one step in every few takes the monsters no turn.
 class Rogue : public Hero {
 public:
     Rogue();
+    bool FreeAction() override;
+    // The step count (int32), then the hero's record.
+    status_t Load(BFile* file) override;
+    status_t Save(BFile* file) override;
+
+    int32 steps;
 };
 
 class Priest : public Hero {
@@ -235,6 +241,7 @@ class Consumable : public Object {
 public:
     Consumable(const char* description, const char* picture);
     void Use(Creature* target, Creature* user) override;
+    bool UsedUp() override;
     // The flag byte, then the base record.
     status_t Load(BFile* file) override;
     status_t Save(BFile* file) override;
@@ -310,7 +317,7 @@ public:
     ExtendedBuilder();
     uint32 AddonVersion() override;
 
-    KindTable<CreatureInfo, HeroKind<Fighter, kind::fighter>, HeroKind<Rogue, kind::rogue>,
+    KindTable<CreatureInfo, HeroKind<Warrior, kind::warrior>, HeroKind<Rogue, kind::rogue>,
         HeroKind<Priest, kind::priest>, MonsterKind<Bat, kind::bat>,
         MonsterKind<Goblin, kind::goblin>, MonsterKind<GiantRat, kind::giant_rat>,
         MonsterKind<Skeleton, kind::skeleton>, MonsterKind<Spider, kind::spider>,

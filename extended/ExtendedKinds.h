@@ -8,7 +8,7 @@ namespace extended {
 
 // Type names: the keys of saved creatures and items, and the class menu's labels.
 namespace kind {
-inline constexpr char fighter[] = "Fighter";
+inline constexpr char warrior[] = "Warrior";
 inline constexpr char rogue[] = "Rogue";
 inline constexpr char priest[] = "Priest";
 
@@ -46,7 +46,7 @@ inline constexpr char potion_strength[] = "potion_strength";
 // too, and for an item's slot icon (".inventory").
 namespace picture_of {
 #define EXTENDED_PICTURE(name) "add-ons/extended/gfx/" name "/" name
-inline constexpr char fighter[] = EXTENDED_PICTURE("fighter");
+inline constexpr char warrior[] = EXTENDED_PICTURE("warrior");
 inline constexpr char rogue[] = EXTENDED_PICTURE("rogue");
 inline constexpr char priest[] = EXTENDED_PICTURE("priest");
 inline constexpr char bat[] = EXTENDED_PICTURE("bat");

@@ -33,7 +33,7 @@ int32 roll(int32 base, int32 spread)
 
 Hero::Hero(const rules::ClassRules& classRules, const char* pictureName)
     : Creature("Player", nullptr), rules(classRules), experience(0), level(1), poison_turns(0),
-      poison_amount(0), turns(0), outfitted(false)
+      poison_amount(0), turns(0)
 {
     strcpy(picture, pictureName);
     // Drawn in the order of the classic class: intelligence, strength, hit points.
@@ -42,7 +42,7 @@ Hero::Hero(const rules::ClassRules& classRules, const char* pictureName)
     set_stat(hitpoints, roll(rules.hitpoints, rules.hitpoints_spread));
 }
 
-Fighter::Fighter() : Hero(*rules::class_rules(kind::fighter), picture_of::fighter)
+Warrior::Warrior() : Hero(*rules::class_rules(kind::warrior), picture_of::warrior)
 {
     skills.Add(new Skill("Hand to hand", 55));
     skills.Add(new Skill("1H Sword", 60));
@@ -51,7 +51,7 @@ Fighter::Fighter() : Hero(*rules::class_rules(kind::fighter), picture_of::fighte
     skills.Add(new Skill("Axe", 50));
 }
 
-Rogue::Rogue() : Hero(*rules::class_rules(kind::rogue), picture_of::rogue)
+Rogue::Rogue() : Hero(*rules::class_rules(kind::rogue), picture_of::rogue), steps(0)
 {
     skills.Add(new Skill("Hand to hand", 50));
     skills.Add(new Skill("1H Sword", 50));
@@ -69,11 +69,8 @@ Priest::Priest() : Hero(*rules::class_rules(kind::priest), picture_of::priest)
     skills.Add(new Skill("Axe", 35));
 }
 
-// FIXME: the kit has no hook yet for a new game's start, and the class is
-// made before any level exists: the weapon is handed over at the first turn.
-void Hero::Outfit()
+void Hero::Start()
 {
-    outfitted = true;
     Dungeon* here = current_dungeon;
     if (here == nullptr)
         return;
@@ -84,24 +81,6 @@ void Hero::Outfit()
     if (strcmp(rules.kind, kind::priest) == 0) {
         if (Object* symbol = here->CreateObject(kind::holy_symbol))
             inventory.Add(symbol->id);
-    }
-}
-
-// FIXME: the kit cannot yet take an item away during its use (the slot that
-// used it still holds it): a drunk potion or a read scroll goes at the next turn.
-void Hero::DiscardUsed()
-{
-    Dungeon* here = current_dungeon;
-    for (int32 i = 0; here != nullptr && i < inventory.Count();) {
-        uint32 id = inventory.ID(i);
-        Consumable* item = dynamic_cast<Consumable*>(here->FindObject(id));
-        if (item == nullptr || !item->used) {
-            i++;
-            continue;
-        }
-        inventory.Remove(id);
-        equipment.Remove(id);
-        here->DeleteObject(item);
     }
 }
 
@@ -119,11 +98,8 @@ bool Hero::WearsRegeneration()
 
 void Hero::Turn()
 {
-    if (!outfitted)
-        Outfit();
     Dungeon* here = current_dungeon;
     turns++;
-    DiscardUsed();
     // The prayer rests whether the symbol is carried or worn.
     for (IdSet* set : {&inventory, &equipment}) {
         for (int32 i = 0; here != nullptr && i < set->Count(); i++) {
@@ -144,6 +120,31 @@ void Hero::Turn()
         // The last thing: the sting may kill, and the hero is gone then.
         Damage(sting);
     }
+}
+
+float Hero::SightBonus()
+{
+    return rules.sight;
+}
+
+bool Rogue::FreeAction()
+{
+    steps++;
+    return steps % rules::kRogueFreeEvery == 0;
+}
+
+status_t Rogue::Save(BFile* file)
+{
+    RecordWriter out(file);
+    out.Int(steps);
+    return out.ok ? Hero::Save(file) : -1;
+}
+
+status_t Rogue::Load(BFile* file)
+{
+    RecordReader in(file);
+    steps = in.Int();
+    return in.ok && steps >= 0 ? Hero::Load(file) : -1;
 }
 
 void Hero::ApplyEffect(const char* effect, int32 effectTurns, int32 amount)
@@ -232,7 +233,7 @@ void Hero::Attack(Creature* target)
 }
 
 // The record: experience, level, poison turns and amount, turns (int32
-// each), then the outfitted byte, then the base record.
+// each), then the base record.
 status_t Hero::Save(BFile* file)
 {
     RecordWriter out(file);
@@ -241,7 +242,6 @@ status_t Hero::Save(BFile* file)
     out.Int(poison_turns);
     out.Int(poison_amount);
     out.Int(turns);
-    out.Byte(outfitted ? 1 : 0);
     if (!out.ok)
         return -1;
     return Creature::Save(file);
@@ -255,7 +255,6 @@ status_t Hero::Load(BFile* file)
     poison_turns = in.Int();
     poison_amount = in.Int();
     turns = in.Int();
-    outfitted = in.Byte() != 0;
     // A damaged record is refused rather than played with.
     if (!in.ok || level < 1 || level > rules::kMaxLevel || experience < 0 || poison_turns < 0
         || poison_turns > rules::kPoisonCap || poison_amount < 0 || turns < 0)

@@ -127,6 +127,11 @@ void Consumable::Use(Creature* target, Creature*)
     used = Apply(target);
 }
 
+bool Consumable::UsedUp()
+{
+    return used;
+}
+
 status_t Consumable::Save(BFile* file)
 {
     RecordWriter out(file);

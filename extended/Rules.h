@@ -27,7 +27,7 @@ struct ClassRules {
 };
 
 inline constexpr ClassRules kClasses[] = {
-    {"Fighter", 34, 8, 6, 2, 3, 2, 9, 6, "short_sword", 0.0f},
+    {"Warrior", 34, 8, 6, 2, 3, 2, 9, 6, "short_sword", 0.0f},
     {"Rogue", 26, 6, 4, 2, 4, 2, 12, 4, "dagger", 1.5f},
     {"Priest", 28, 6, 4, 2, 6, 2, 14, 5, "mace", 0.0f},
 };
@@ -39,6 +39,9 @@ inline const ClassRules* class_rules(const char* kind)
             return &rules;
     return nullptr;
 }
+
+// The rogue's quickness: every this many steps, one takes the monsters no turn.
+inline constexpr int32_t kRogueFreeEvery = 5;
 
 // Regeneration: one hit point every `every` turns; a worn ring of
 // regeneration halves the wait. Whether this turn (counted from 1) heals.

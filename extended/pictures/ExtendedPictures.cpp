@@ -34,7 +34,7 @@ void draw_body(Figure& f, Rgba cloak, Rgba tunic, Rgba skin, Rgba hair)
     f.Dome({0, 0.6f}, 3.3f, 2.6f, hair, 6);
 }
 
-void draw_fighter(Figure& f)
+void draw_warrior(Figure& f)
 {
     const Rgba steel = hex(0x9aa4ae);
     draw_body(f, hex(0x7a2a1a), hex(0x8b5a2b), hex(0xe0b088), hex(0x5a3a1c));
@@ -484,7 +484,7 @@ void draw_potion_gold(Figure& f)
 
 // The heroes a little larger than the monsters, the guardian and the troll larger still.
 const CreaturePicture kCreatures[] = {
-    {picture_of::fighter, 1.1f, 1.4f, draw_fighter},
+    {picture_of::warrior, 1.1f, 1.4f, draw_warrior},
     {picture_of::rogue, 1.1f, 1.0f, draw_rogue},
     {picture_of::priest, 1.1f, 1.2f, draw_priest},
     {picture_of::bat, 0.95f, 0.0f, draw_bat},

@@ -69,7 +69,7 @@ TEST_F(ExtendedGame, RegistersThreeClassesAndEveryKindOfTheTables)
 {
     std::vector<std::string> creatures = test_kit_creature_kinds();
     std::vector<std::string> objects = test_kit_object_kinds();
-    for (const char* name : {kind::fighter, kind::rogue, kind::priest, kind::guardian})
+    for (const char* name : {kind::warrior, kind::rogue, kind::priest, kind::guardian})
         EXPECT_NE(std::find(creatures.begin(), creatures.end(), name), creatures.end()) << name;
     for (const rules::Band& band : rules::kMonsters)
         EXPECT_NE(std::find(creatures.begin(), creatures.end(), band.kind), creatures.end())
@@ -85,7 +85,7 @@ TEST_F(ExtendedGame, RegistersThreeClassesAndEveryKindOfTheTables)
 TEST_F(ExtendedGame, KindsArePlacedByDepth)
 {
     const int32 depth = 9;
-    TestGame game(21, depth, kind::fighter);
+    TestGame game(21, depth, kind::warrior);
     ASSERT_EQ(game.Failure(), "");
     auto check = [&](const rules::Band& band) {
         SCOPED_TRACE(band.kind);
@@ -120,7 +120,7 @@ TEST_F(ExtendedGame, EveryClassWieldsItsWeaponFromTheFirstTurn)
         const char* weapon;
         bool symbol;
     } cases[] = {
-        {kind::fighter, kind::short_sword, false},
+        {kind::warrior, kind::short_sword, false},
         {kind::rogue, kind::dagger, false},
         {kind::priest, kind::mace, true},
     };
@@ -153,11 +153,10 @@ TEST(ExtendedRules, PoisonAddsUpToItsCap)
 // and run out; a cure ends them at once.
 TEST_F(ExtendedGame, PoisonRunsItsTurnsAndIsCured)
 {
-    TestGame game(5, 2, kind::fighter);
+    TestGame game(5, 2, kind::warrior);
     ASSERT_EQ(game.Failure(), "");
     game.Lock();
     Creature* player = game.Player();
-    player->Turn(); // the start: the weapon handed over
     player->hitpoints.current = player->hitpoints.max - 20;
     const int32 before = player->hitpoints.current;
     player->ApplyEffect("poison", 5, 1);
@@ -246,7 +245,7 @@ TEST_F(ExtendedGame, ArmourTakesItsDefenceOffABlow)
         // carried only: nothing
         {{}, 0},
     };
-    TestGame game(9, 2, kind::fighter);
+    TestGame game(9, 2, kind::warrior);
     ASSERT_EQ(game.Failure(), "");
     game.Lock();
     Creature* player = game.Player();
@@ -292,7 +291,7 @@ TEST(ExtendedRules, ExperienceMakesLevels)
 // better skills, and the Information tab says so.
 TEST_F(ExtendedGame, KillsGiveExperienceAndLevels)
 {
-    TestGame game(10, 2, kind::fighter);
+    TestGame game(10, 2, kind::warrior);
     ASSERT_EQ(game.Failure(), "");
     game.Lock();
     Creature* player = game.Player();
@@ -309,7 +308,7 @@ TEST_F(ExtendedGame, KillsGiveExperienceAndLevels)
     blow.source = player;
     troll->Damage(blow);
     EXPECT_EQ(
-        player->hitpoints.max, hp + 2 * rules::class_rules(kind::fighter)->hitpoints_per_level);
+        player->hitpoints.max, hp + 2 * rules::class_rules(kind::warrior)->hitpoints_per_level);
     EXPECT_EQ(player->skills.Find("1H Sword")->value, sword + 2 * rules::kSkillPerLevel);
     game.Unlock();
     std::vector<std::string> lines = Lines(game);
@@ -347,7 +346,7 @@ TEST_F(ExtendedGame, APriestsPrayerHealsThenRests)
 // Potions and scrolls are used once and are gone: no empty flask stays.
 TEST_F(ExtendedGame, ADrunkPotionLeavesNoFlask)
 {
-    TestGame game(15, 2, kind::fighter);
+    TestGame game(15, 2, kind::warrior);
     ASSERT_EQ(game.Failure(), "");
     game.Lock();
     Creature* player = game.Player();
@@ -360,7 +359,9 @@ TEST_F(ExtendedGame, ADrunkPotionLeavesNoFlask)
         const uint32 id = item->id;
         player->hitpoints.current = 1;
         const int32 strength = player->strength.max;
+        EXPECT_FALSE(item->UsedUp());
         item->Use(player, nullptr);
+        EXPECT_TRUE(item->UsedUp());
         // Used once: a second use does nothing.
         const int32 hp = player->hitpoints.current;
         item->Use(player, nullptr);
@@ -369,7 +370,8 @@ TEST_F(ExtendedGame, ADrunkPotionLeavesNoFlask)
             EXPECT_GE(hp, 11);
         if (strcmp(name, kind::potion_strength) == 0)
             EXPECT_EQ(player->strength.max, strength + 1);
-        player->Turn();
+        // As the game does after each use.
+        EXPECT_TRUE(player->DiscardUsedUp(item));
         EXPECT_EQ(game.Level()->FindObject(id), nullptr);
         EXPECT_EQ(Held(game, name), nullptr);
     }
@@ -377,9 +379,31 @@ TEST_F(ExtendedGame, ADrunkPotionLeavesNoFlask)
     game.Unlock();
 }
 
+// The rogue sees farther and is quick: one step in five the monsters wait.
+TEST_F(ExtendedGame, ARogueSeesFartherAndMovesFirst)
+{
+    struct Case {
+        const char* cls;
+        float bonus;
+        int32 free;
+    } cases[] = {{kind::warrior, 0, 0}, {kind::rogue, 1.5f, 4}, {kind::priest, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        TestGame game(16, 2, c.cls);
+        ASSERT_EQ(game.Failure(), "");
+        game.Lock();
+        EXPECT_FLOAT_EQ(game.Player()->SightBonus(), c.bonus);
+        int32 free = 0;
+        for (int step = 0; step < 20; step++)
+            free += game.Player()->FreeAction();
+        EXPECT_EQ(free, c.free);
+        game.Unlock();
+    }
+}
+
 TEST_F(ExtendedGame, TheAmuletWinsAndNothingElseDoes)
 {
-    TestGame game(13, 1, kind::fighter);
+    TestGame game(13, 1, kind::warrior);
     ASSERT_EQ(game.Failure(), "");
     game.Lock();
     for (const char* name : {kind::amulet, kind::holy_symbol, kind::potion_healing, kind::helmet}) {
