@@ -27,9 +27,9 @@ struct ClassRules {
 };
 
 inline constexpr ClassRules kClasses[] = {
-    {"Warrior", 34, 8, 6, 2, 3, 2, 9, 6, "short_sword", 0.0f},
-    {"Rogue", 26, 6, 4, 2, 4, 2, 12, 4, "dagger", 1.5f},
-    {"Priest", 28, 6, 4, 2, 6, 2, 14, 5, "mace", 0.0f},
+    {"Warrior", 34, 8, 6, 2, 3, 2, 9, 5, "short_sword", 0.0f},
+    {"Rogue", 26, 6, 4, 2, 4, 2, 12, 3, "dagger", 1.5f},
+    {"Priest", 28, 6, 4, 2, 6, 2, 14, 4, "mace", 0.0f},
 };
 
 inline const ClassRules* class_rules(const char* kind)
@@ -67,7 +67,8 @@ inline int32_t prayer_heal(int32_t level)
 }
 
 // Experience: a kill is worth the victim's full hit points and strength.
-// Level n (from 1) needs 10 * n * (n - 1) / 2 points: 0, 10, 30, 60, 100, ...
+// Each level needs twice the points of the one before: level n (from 1)
+// needs 20 * (2^(n-1) - 1): 0, 20, 60, 140, 300, ...
 inline int32_t kill_experience(int32_t maxHitpoints, int32_t strength)
 {
     return std::max(maxHitpoints, 0) + std::max(strength, 0);
@@ -75,7 +76,7 @@ inline int32_t kill_experience(int32_t maxHitpoints, int32_t strength)
 inline constexpr int32_t kMaxLevel = 20;
 inline int32_t experience_for_level(int32_t level)
 {
-    return 5 * level * (level - 1);
+    return 20 * ((int32_t(1) << (std::clamp(level, 1, kMaxLevel) - 1)) - 1);
 }
 inline int32_t level_for_experience(int32_t experience)
 {

@@ -238,11 +238,19 @@ public:
             end = "died";
             return;
         }
+        // Held in one place for long (a wall in the way): a step at random.
+        still = sight.at == last_at ? still + 1 : 0;
+        last_at = sight.at;
+        if (still > 30 && !sight.foe_next && !(sight.hitpoints * 2 < sight.max_hitpoints)) {
+            still = 0;
+            BalanceKey(steps[bot_random() % 3][bot_random() % 3]);
+            return;
+        }
         // The first step of a path there, or straight at it when there is none.
         auto toward = [&](Pos to) {
             Pos next = to;
             window->Lock();
-            if (List<Pos>* path = current_dungeon->FindPath(sight.at, to, 60)) {
+            if (List<Pos>* path = current_dungeon->FindPath(sight.at, to, 400)) {
                 if (path->NumItems() > 0)
                     next = *(*path)[path->NumItems() - 1];
                 path->owns_items = true;
@@ -256,10 +264,12 @@ public:
         const bool low = sight.hitpoints * 2 < sight.max_hitpoints;
         if (getenv("BOT_DEBUG"))
             fprintf(stderr,
-                "t%ld at %d,%d,%d hp %d/%d turns %u next %d seen %d items %d/%d way %d/%d\n", turn,
-                sight.at.x, sight.at.y, sight.at.level, sight.hitpoints, sight.max_hitpoints,
+                "t%ld at %d,%d,%d hp %d/%d turns %u next %d seen %d items %d/%d way %d/%d g %d "
+                "%d,%d\n",
+                turn, sight.at.x, sight.at.y, sight.at.level, sight.hitpoints, sight.max_hitpoints,
                 sight.turns, sight.foe_next, sight.foe_seen, sight.items_here, sight.item_near,
-                sight.way_known, sight.on_way_stairs);
+                sight.way_known, sight.on_way_stairs, sight.guardian_known, sight.guardian.x,
+                sight.guardian.y);
         if (low && sight.potion != 0
             && (sight.foe_next || sight.hitpoints * 4 < sight.max_hitpoints)) {
             UseCarried(sight.potion);
@@ -272,6 +282,9 @@ public:
         } else if (sight.foe_seen) {
             BalanceKey(toward(sight.foe));
         } else if (sight.items_here) {
+            // The prize is worth the room of anything else.
+            if (sight.pack_full && sight.prize_here)
+                BalanceDrop();
             std::vector<uint32> before = Holdings();
             BalanceType('g');
             // What cannot be taken (a full pack) is left where it lies.
@@ -282,6 +295,9 @@ public:
             BalanceKey(RAW_KEY_F2);
         } else if (sight.item_near) {
             BalanceKey(toward(sight.item));
+        } else if (sight.guardian_known) {
+            // A player who knows what it came for goes for it.
+            BalanceKey(toward(sight.guardian));
         } else if (sight.way_known) {
             const uint32 before = sight.turns;
             BalanceType(sight.amulet ? '<' : '>');
@@ -328,6 +344,10 @@ private:
         bool way_known = false, on_way_stairs = false;
         Pos way;
         bool amulet = false;
+        // Where the amulet is on this level, held or lying.
+        bool guardian_known = false;
+        Pos guardian;
+        bool prize_here = false, pack_full = false;
         // A healing draught, and a prayer that is ready (ids; 0 for none).
         uint32 potion = 0, prayer = 0;
     };
@@ -362,6 +382,22 @@ private:
                     sight.prayer = object->id;
             }
         }
+        if (!sight.amulet) {
+            for (int32 i = 0; i < game.objects.NumObjects(); i++) {
+                Object* object = game.objects.ObjectAt(i);
+                if (!object->WinsGame())
+                    continue;
+                for (int32 k = 0; k < game.creatures.NumCreatures(); k++) {
+                    Creature* c = game.creatures.CreatureAt(k);
+                    for (int32 j = 0; c->pos.level == level->Level() && j < c->inventory.Count();
+                         j++)
+                        if (c->inventory.ID(j) == object->id) {
+                            sight.guardian_known = true;
+                            sight.guardian = c->pos;
+                        }
+                }
+            }
+        }
         const bool up = sight.amulet;
         const uint32 stairs = up ? tile_stairs_up : tile_stairs_down;
         const bool last = game.current_level + 1 >= game.level_count();
@@ -372,6 +408,13 @@ private:
                 if ((tile->flags & stairs) && (tile->flags & tile_seen) && (up || !last)) {
                     sight.way_known = true;
                     sight.way = Pos(x, y, level->Level());
+                }
+                for (int32 k = 0; !sight.amulet && k < tile->num_items; k++) {
+                    Object* object = level->FindObject(tile->ItemAt(k));
+                    if (object != nullptr && object->WinsGame()) {
+                        sight.guardian_known = true;
+                        sight.guardian = Pos(x, y, level->Level());
+                    }
                 }
                 int32 distance = std::max(std::abs(x - sight.at.x), std::abs(y - sight.at.y));
                 if (distance > 8 || (tile->flags & tile_lit) == 0)
@@ -399,8 +442,11 @@ private:
         sight.items_here
             = here->num_items > 0 && !Remains(level, here) && !left_lying.count(Key3(sight.at));
         sight.on_way_stairs = (here->flags & stairs) && (up || !last);
-        // Nothing more to pick up once the pack is full.
-        if (player->inventory.Count() >= 12)
+        sight.prize_here = sight.guardian_known && sight.guardian.x == sight.at.x
+            && sight.guardian.y == sight.at.y;
+        // Nothing more to pick up once the pack is full, but the prize.
+        sight.pack_full = player->inventory.Count() - player->equipment.Count() >= 12;
+        if (sight.pack_full && !sight.prize_here)
             sight.items_here = sight.item_near = false;
         window->Unlock();
         return sight;
@@ -409,17 +455,35 @@ private:
     static int64 Key3(Pos p) { return (int64(p.level) << 32) | (int64(p.y) << 16) | p.x; }
     // Squares whose items the player could not take.
     std::set<int64> left_lying;
+    Pos last_at;
+    int32 still = 0;
 
-    // Only remains lie here: nothing worth picking up.
+    // What the player picks up: the prize, armour and rings, full potions.
+    static bool Wanted(const Object* object)
+    {
+        Object* o = const_cast<Object*>(object);
+        return o->WinsGame() || o->Defence() > 0
+            || (o->kind != nullptr && strstr(o->kind, "potion") != nullptr
+                && strstr(o->picture, "empty") == nullptr);
+    }
+
+    // Nothing worth picking up lies here.
     static bool Remains(Dungeon* level, Tile* tile)
     {
         for (int32 k = 0; k < tile->num_items; k++) {
             Object* object = level->FindObject(tile->ItemAt(k));
-            if (object != nullptr && object->kind != nullptr
-                && strcmp(object->kind, "bloody_mess") != 0)
+            if (object != nullptr && Wanted(object))
                 return false;
         }
         return true;
+    }
+
+    // Drops what the first pack slot holds.
+    void BalanceDrop()
+    {
+        headless::key(window, 0, "d");
+        BalanceIdle();
+        BalanceKey(0, "1");
     }
 
     // A secondary click on the pack or worn slot that holds the item.
