@@ -146,14 +146,14 @@ int32 GiantRat::Blow()
     return 1 + int32(random() % 3);
 }
 
-Skeleton::Skeleton() : Monster("skeleton", picture_of::skeleton, 11, 5, "Sword", 50)
+Skeleton::Skeleton() : Monster("skeleton", picture_of::skeleton, 14, 5, "Sword", 55)
 {
     verb = "slashes";
 }
 
 int32 Skeleton::Blow()
 {
-    return 2 + int32(random() % 4);
+    return 3 + int32(random() % 5);
 }
 
 // Its bite poisons the player for some turns.
@@ -165,16 +165,16 @@ Spider::Spider() : Monster("giant spider", picture_of::spider, 7, 3, "Bite", 55)
 
 int32 Spider::Blow()
 {
-    return 1 + int32(random() % 3);
+    return 2 + int32(random() % 3);
 }
 
 void Spider::Landed(Creature* target)
 {
-    target->ApplyEffect("poison", 5, 1);
+    target->ApplyEffect("poison", rules::kSpiderPoisonTurns, 1);
 }
 
 // Heals a hit point every other turn, hunting or not.
-Troll::Troll() : Monster("troll", picture_of::troll, 22, 8, "Claw", 55), mending(0)
+Troll::Troll() : Monster("troll", picture_of::troll, 28, 8, "Claw", 60), mending(0)
 {
     verb = "claws";
     sense = 6.0f;
@@ -192,7 +192,7 @@ void Troll::AI()
 
 int32 Troll::Blow()
 {
-    return 3 + int32(random() % 5);
+    return 5 + int32(random() % 6);
 }
 
 status_t Troll::Save(BFile* file)
@@ -226,11 +226,11 @@ bool Ghost::PassesDoors()
 
 int32 Ghost::Blow()
 {
-    return 2 + int32(random() % 3);
+    return 3 + int32(random() % 4);
 }
 
 // Keeps the amulet; placed once, on the bottom level, with it in its pack.
-Guardian::Guardian() : Monster("guardian", picture_of::guardian, 45, 10, "Halberd", 60)
+Guardian::Guardian() : Monster("guardian", picture_of::guardian, 60, 10, "Halberd", 65)
 {
     verb = "cleaves";
     sense = 8.0f;
@@ -244,7 +244,7 @@ Guardian::Guardian() : Monster("guardian", picture_of::guardian, 45, 10, "Halber
 
 int32 Guardian::Blow()
 {
-    return 4 + int32(random() % 6);
+    return 6 + int32(random() % 7);
 }
 
 } // namespace extended

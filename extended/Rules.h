@@ -27,9 +27,9 @@ struct ClassRules {
 };
 
 inline constexpr ClassRules kClasses[] = {
-    {"Warrior", 34, 8, 6, 2, 3, 2, 9, 5, "short_sword", 0.0f},
-    {"Rogue", 26, 6, 4, 2, 4, 2, 12, 3, "dagger", 1.5f},
-    {"Priest", 28, 6, 4, 2, 6, 2, 14, 4, "mace", 0.0f},
+    {"Warrior", 34, 8, 6, 2, 3, 2, 20, 5, "short_sword", 0.0f},
+    {"Rogue", 28, 6, 4, 2, 4, 2, 20, 4, "dagger", 1.5f},
+    {"Priest", 30, 6, 5, 2, 6, 2, 22, 4, "mace", 0.0f},
 };
 
 inline const ClassRules* class_rules(const char* kind)
@@ -54,16 +54,17 @@ inline bool regenerates(int32_t turn, int32_t every, bool ring)
 // Poison: a bite lays some turns of it; more bites add up to a cap. Each
 // poisoned turn costs the amount in hit points.
 inline constexpr int32_t kPoisonCap = 12;
+inline constexpr int32_t kSpiderPoisonTurns = 6;
 inline int32_t poison_after_bite(int32_t left, int32_t laid)
 {
     return std::clamp(left + std::max(laid, 0), 0, kPoisonCap);
 }
 
 // The prayer of a priest heals, then waits this many turns to be heard again.
-inline constexpr int32_t kPrayerCooldown = 60;
+inline constexpr int32_t kPrayerCooldown = 50;
 inline int32_t prayer_heal(int32_t level)
 {
-    return 8 + 2 * level;
+    return 10 + 3 * level;
 }
 
 // Experience: a kill is worth the victim's full hit points and strength.
