@@ -29,8 +29,25 @@ bool dungeon_from_word(const std::string& word, dungeon_kind* kind)
     return true;
 }
 
+namespace {
+
+std::string& extended_override()
+{
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+void set_extended_addon_folder(const std::string& folder)
+{
+    extended_override() = folder;
+}
+
 std::string extended_addon_folder()
 {
+    if (!extended_override().empty())
+        return extended_override();
     char folder[4096];
     addon_folder(folder, sizeof(folder));
     if (folder[0] == '\0')

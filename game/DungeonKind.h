@@ -26,6 +26,8 @@ bool dungeon_from_word(const std::string& word, dungeon_kind* kind);
 
 // add-ons/extended beside the program; empty when the program is not found.
 std::string extended_addon_folder();
+// Another folder in its place, for tests; empty goes back to the program's.
+void set_extended_addon_folder(const std::string& folder);
 
 // Puts the Extended plug-ins' kinds in use or out of it in both registries
 // (CreatureInfoSet::UseFolder): objects first, as at start-up. Answers

@@ -29,10 +29,25 @@
 #include "ui/PlayerView.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 // Posted to the view itself when the player is gone after the monsters' turn.
 constexpr uint32 kMsgPlayerDied = 'yDie';
+
+// What a creature carries and wears, in order, as one number: every turn
+// asks, so nothing is copied.
+uint64 holdings(const Creature& creature)
+{
+    uint64 hash = 0xcbf29ce484222325ull;
+    auto add = [&hash](uint32 id) { hash = (hash ^ id) * 0x100000001b3ull; };
+    for (int i = 0; uint32 id = creature.inventory.ID(i); i++)
+        add(id);
+    add(0);
+    for (int i = 0; uint32 id = creature.equipment.ID(i); i++)
+        add(id);
+    return hash;
+}
 
 void player_died(BWindow* window)
 {
@@ -295,13 +310,18 @@ void DungeonView::Step(direction dir)
 
     MonstersActed();
     player->WornTurn();
-    // The player's own turn may end it (a poison running its course).
+    // The player's own turn may end it (a poison running its course), or
+    // change what it holds, which the slots then show.
+    const uint64 held = holdings(*player);
     player->Turn();
     player = level->FindCreature(1);
     if (player == nullptr) {
         PlayerGone();
         return;
     }
+    if (holdings(*player) != held)
+        if (PlayerView* panel = PlayerPanel())
+            panel->Refill();
     level->ClearLit();
     float range = player->SightRange();
     level->DoLOS(player->pos, range, tile_lit | tile_seen, none);

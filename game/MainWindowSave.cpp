@@ -219,6 +219,8 @@ int32 deepest_seen(Game& game)
     return deepest;
 }
 
+constexpr const char* kExtendedMissing = "made for the Extended dungeon, which is not installed";
+
 // While a load is tried with one dungeon's kinds that may fail and be tried
 // with the other's, its lines wait here: the log shows one attempt only.
 std::vector<std::string>* held_lines = nullptr;
@@ -439,21 +441,28 @@ void MainWindow::Load(BFile* file, dungeon_kind first)
     const dungeon_kind second
         = first == dungeon_kind::extended ? dungeon_kind::classic : dungeon_kind::extended;
     std::vector<std::string> firstLines, secondLines;
-    use_dungeon(first, creatureInfos, objectInfos);
+    // A game its record calls Extended, where no Extended plug-in is.
+    const bool extendedMissing
+        = !use_dungeon(first, creatureInfos, objectInfos) && first == dungeon_kind::extended;
     held_lines = &firstLines;
     std::unique_ptr<Game> loaded
         = read_game(file, game->graphics, creatureInfos, objectInfos, &load_failure);
     held_lines = nullptr;
     dungeon_kind used = first;
-    // The other way round only when it may help: back to the classic kinds
-    // always, to the Extended ones when a kind was missing and they are there.
+    // The other way round only when it may help: a save whose header is
+    // sound, back to the classic kinds always, to the Extended ones when they
+    // are installed. A name both dungeons use (a class) reads as damage, not
+    // as a missing kind, in the other one.
     struct stat folder;
     const std::string extended = extended_addon_folder();
+    save_header header;
+    const bool sound = loaded == nullptr && file != nullptr && file->InitCheck() == B_OK
+        && file->Seek(0, SEEK_SET) == 0
+        && file->Read(&header, sizeof(header)) == ssize_t(sizeof(header))
+        && check_save_header(header);
     const bool worth = second == dungeon_kind::classic
-        || (load_failure.find("not installed") != std::string::npos && !extended.empty()
-            && stat(extended.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode));
-    if (loaded == nullptr && worth && file != nullptr && file->InitCheck() == B_OK
-        && file->Seek(0, SEEK_SET) == 0) {
+        || (!extended.empty() && stat(extended.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode));
+    if (sound && worth && file->Seek(0, SEEK_SET) == 0) {
         use_dungeon(second, creatureInfos, objectInfos);
         std::string why;
         held_lines = &secondLines;
@@ -463,6 +472,11 @@ void MainWindow::Load(BFile* file, dungeon_kind first)
             used = second;
             load_failure = why;
         }
+    }
+    if (loaded == nullptr && extendedMissing) {
+        load_failure = kExtendedMissing;
+        if (!firstLines.empty())
+            firstLines.back() = load_failure;
     }
     log_lines(loaded != nullptr && used == second ? secondLines : firstLines);
     if (loaded == nullptr) {
