@@ -26,7 +26,7 @@ protected:
     static void SetUpTestSuite()
     {
         std::string why;
-        ASSERT_TRUE(test_kit_start(EXTENDED_PLUGIN, &why)) << why;
+        ASSERT_TRUE(test_kit_start_extended(EXTENDED_PLUGIN, &why)) << why;
     }
 
     // The player's own lines of the Information tab.
