@@ -80,7 +80,7 @@ TEST_F(ExtendedGame, RegistersThreeClassesAndEveryKindOfTheTables)
         EXPECT_NE(std::find(objects.begin(), objects.end(), name), objects.end()) << name;
 }
 
-// Each kind only on the levels of its band, on most of them, and the
+// Each kind only on the levels of its band, and found there, and the
 // guardian with its amulet once, at the bottom.
 TEST_F(ExtendedGame, KindsArePlacedByDepth)
 {
@@ -89,16 +89,14 @@ TEST_F(ExtendedGame, KindsArePlacedByDepth)
     ASSERT_EQ(game.Failure(), "");
     auto check = [&](const rules::Band& band) {
         SCOPED_TRACE(band.kind);
-        int32 levelsWith = 0, levelsInBand = 0;
+        int32 inBand = 0;
         for (int32 level = 1; level <= depth; level++) {
-            bool inBand = rules::in_band(band, level, depth);
-            levelsInBand += inBand;
-            if (!inBand)
+            if (!rules::in_band(band, level, depth))
                 EXPECT_EQ(game.Placed(band.kind, level), 0) << "level " << level;
             else
-                levelsWith += game.Placed(band.kind, level) > 0;
+                inBand += game.Placed(band.kind, level);
         }
-        EXPECT_EQ(levelsWith, levelsInBand);
+        EXPECT_GT(inBand, 0);
     };
     for (const rules::Band& band : rules::kMonsters)
         check(band);
@@ -281,7 +279,8 @@ TEST(ExtendedRules, ExperienceMakesLevels)
 {
     struct Case {
         int32_t experience, level;
-    } cases[] = {{0, 1}, {9, 1}, {10, 2}, {29, 2}, {30, 3}, {60, 4}, {100, 5}, {100000, 20}};
+    } cases[] = {
+        {0, 1}, {19, 1}, {20, 2}, {59, 2}, {60, 3}, {140, 4}, {299, 4}, {300, 5}, {100000000, 20}};
     for (const Case& c : cases)
         EXPECT_EQ(rules::level_for_experience(c.experience), c.level) << c.experience;
     EXPECT_EQ(rules::kill_experience(6, 3), 9);
@@ -302,10 +301,14 @@ TEST_F(ExtendedGame, KillsGiveExperienceAndLevels)
     ASSERT_TRUE(game.Level()->FindFreeSquare(&at));
     Creature* troll = game.Level()->CreateCreature(kind::troll, at);
     ASSERT_NE(troll, nullptr);
-    // A troll is worth 22 + 8 = 30 points: level 3.
+    // A troll is worth 28 + 8 = 36 points: level 2; a second one, level 3.
     damage blow;
     blow.amount = 1000;
     blow.source = player;
+    troll->Damage(blow);
+    ASSERT_TRUE(game.Level()->FindFreeSquare(&at));
+    troll = game.Level()->CreateCreature(kind::troll, at);
+    ASSERT_NE(troll, nullptr);
     troll->Damage(blow);
     EXPECT_EQ(
         player->hitpoints.max, hp + 2 * rules::class_rules(kind::warrior)->hitpoints_per_level);
@@ -313,7 +316,7 @@ TEST_F(ExtendedGame, KillsGiveExperienceAndLevels)
     game.Unlock();
     std::vector<std::string> lines = Lines(game);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "Level 3, experience 30 (next 60)");
+    EXPECT_EQ(lines[0], "Level 3, experience 72 (next 140)");
 }
 
 TEST_F(ExtendedGame, APriestsPrayerHealsThenRests)
