@@ -53,6 +53,8 @@ public:
     int32 poison_amount;
     // Turns since the game began for this hero, for regeneration.
     int32 turns;
+    // The last level told to the player.
+    int32 announced;
 
 private:
     bool WearsRegeneration();
@@ -102,6 +104,21 @@ public:
     float sense;
     // One in this many turns it steps at random even when hunting (0: never).
     int32 wander;
+};
+
+// The white rat of the first levels, as the classic one: it minds its own
+// business until something hurts it, then hunts that.
+class WhiteRat : public Monster {
+public:
+    WhiteRat();
+    void AI() override;
+    void Attack(Creature* target) override;
+    void Damage(damage d) override;
+    int32 Blow() override;
+
+    // Who last hurt it, once angry. Neither is stored, as in the classic rat.
+    uint32 hunted;
+    bool angry;
 };
 
 class Bat : public Monster {
@@ -318,11 +335,11 @@ public:
     uint32 AddonVersion() override;
 
     KindTable<CreatureInfo, HeroKind<Warrior, kind::warrior>, HeroKind<Rogue, kind::rogue>,
-        HeroKind<Priest, kind::priest>, MonsterKind<Bat, kind::bat>,
-        MonsterKind<Goblin, kind::goblin>, MonsterKind<GiantRat, kind::giant_rat>,
-        MonsterKind<Skeleton, kind::skeleton>, MonsterKind<Spider, kind::spider>,
-        MonsterKind<Ghost, kind::ghost>, MonsterKind<Troll, kind::troll>,
-        CreatureKind<Guardian, kind::guardian, place_guardian>>
+        HeroKind<Priest, kind::priest>, MonsterKind<WhiteRat, kind::white_rat>,
+        MonsterKind<Bat, kind::bat>, MonsterKind<Goblin, kind::goblin>,
+        MonsterKind<GiantRat, kind::giant_rat>, MonsterKind<Skeleton, kind::skeleton>,
+        MonsterKind<Spider, kind::spider>, MonsterKind<Ghost, kind::ghost>,
+        MonsterKind<Troll, kind::troll>, CreatureKind<Guardian, kind::guardian, place_guardian>>
         kinds;
 };
 

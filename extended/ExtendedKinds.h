@@ -12,6 +12,8 @@ inline constexpr char warrior[] = "Warrior";
 inline constexpr char rogue[] = "Rogue";
 inline constexpr char priest[] = "Priest";
 
+// Takes the place of the classic white rat, which otherwise fills every level.
+inline constexpr char white_rat[] = "rat_white";
 inline constexpr char bat[] = "bat";
 inline constexpr char goblin[] = "goblin";
 inline constexpr char giant_rat[] = "giant_rat";
@@ -49,6 +51,8 @@ namespace picture_of {
 inline constexpr char warrior[] = EXTENDED_PICTURE("warrior");
 inline constexpr char rogue[] = EXTENDED_PICTURE("rogue");
 inline constexpr char priest[] = EXTENDED_PICTURE("priest");
+// The classic white rat's own picture.
+inline constexpr char white_rat[] = "add-ons/gfx/white_rat/white_rat";
 inline constexpr char bat[] = EXTENDED_PICTURE("bat");
 inline constexpr char goblin[] = EXTENDED_PICTURE("goblin");
 inline constexpr char giant_rat[] = EXTENDED_PICTURE("giant_rat");

@@ -33,7 +33,7 @@ int32 roll(int32 base, int32 spread)
 
 Hero::Hero(const rules::ClassRules& classRules, const char* pictureName)
     : Creature("Player", nullptr), rules(classRules), experience(0), level(1), poison_turns(0),
-      poison_amount(0), turns(0)
+      poison_amount(0), turns(0), announced(1)
 {
     strcpy(picture, pictureName);
     // Drawn in the order of the classic class: intelligence, strength, hit points.
@@ -100,6 +100,13 @@ void Hero::Turn()
 {
     Dungeon* here = current_dungeon;
     turns++;
+    // Told in the hero's own turn, after the line of the death that made it.
+    while (announced < level) {
+        announced++;
+        char line[96];
+        snprintf(line, sizeof line, "You reach experience level %d!", int(announced));
+        game_message(pos, line, TextMode::bold, kLevelColor);
+    }
     // The prayer rests whether the symbol is carried or worn.
     for (IdSet* set : {&inventory, &equipment}) {
         for (int32 i = 0; here != nullptr && i < set->Count(); i++) {
@@ -182,9 +189,6 @@ void Hero::GainExperience(int32 points)
         for (int32 i = 0; i < skills.NumItems(); i++)
             skills.SkillAt(i)->value
                 = std::min(skills.SkillAt(i)->value + rules::kSkillPerLevel, 95);
-        char line[96];
-        snprintf(line, sizeof line, "You reach experience level %d!", int(level));
-        game_message(pos, line, TextMode::bold, kLevelColor);
     }
 }
 
@@ -232,8 +236,8 @@ void Hero::Attack(Creature* target)
     target->Damage(blow);
 }
 
-// The record: experience, level, poison turns and amount, turns (int32
-// each), then the base record.
+// The record: experience, level, poison turns and amount, turns, the level
+// announced (int32 each), then the base record.
 status_t Hero::Save(BFile* file)
 {
     RecordWriter out(file);
@@ -242,6 +246,7 @@ status_t Hero::Save(BFile* file)
     out.Int(poison_turns);
     out.Int(poison_amount);
     out.Int(turns);
+    out.Int(announced);
     if (!out.ok)
         return -1;
     return Creature::Save(file);
@@ -255,9 +260,11 @@ status_t Hero::Load(BFile* file)
     poison_turns = in.Int();
     poison_amount = in.Int();
     turns = in.Int();
+    announced = in.Int();
     // A damaged record is refused rather than played with.
     if (!in.ok || level < 1 || level > rules::kMaxLevel || experience < 0 || poison_turns < 0
-        || poison_turns > rules::kPoisonCap || poison_amount < 0 || turns < 0)
+        || poison_turns > rules::kPoisonCap || poison_amount < 0 || turns < 0 || announced < 1
+        || announced > level)
         return -1;
     return Creature::Load(file);
 }

@@ -9,6 +9,7 @@
 #include "core/misc.h"
 #include "dungeon/Dungeon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 namespace extended {
 
 namespace {
+
+constexpr rgb_color kAngerColor = {255, 200, 0, 255};
 
 void set_stat(Creature::Stat& stat, int32 value)
 {
@@ -94,6 +97,54 @@ void Monster::Attack(Creature* target)
     target->Damage(blow);
 }
 
+WhiteRat::WhiteRat()
+    : Monster("rat", picture_of::white_rat, 4, 4, "Claw", 50), hunted(0), angry(false)
+{
+    verb = "claws";
+}
+
+void WhiteRat::AI()
+{
+    Dungeon* level = current_dungeon;
+    if (level == nullptr)
+        return;
+    Creature* prey = angry ? level->FindCreature(hunted) : nullptr;
+    if (prey != nullptr && prey->pos.level == pos.level && level->CastRay(pos, prey->pos, 0)) {
+        if (FindPath(prey->pos))
+            FollowPath();
+        return;
+    }
+    if (HasPath())
+        FollowPath();
+    else
+        random_step(this);
+}
+
+void WhiteRat::Attack(Creature* target)
+{
+    // Only what it hunts.
+    if (angry && target != nullptr && target->id == hunted)
+        Monster::Attack(target);
+}
+
+void WhiteRat::Damage(damage d)
+{
+    if (!angry) {
+        char line[160];
+        snprintf(line, sizeof line, "rat turns to attack %s!", d.source ? d.source->name : "");
+        game_message(pos, line, TextMode::bold, kAngerColor);
+    }
+    angry = true;
+    if (d.source)
+        hunted = d.source->id;
+    Monster::Damage(d);
+}
+
+int32 WhiteRat::Blow()
+{
+    return 1 + int32(random() % 3);
+}
+
 // Fast and erratic, as the cave bats of the example: two flits a turn, a
 // dive at the player two times in three when next to it.
 Bat::Bat() : Monster("cave bat", picture_of::bat, 3, 2, "Bite", 45)
@@ -153,7 +204,7 @@ Skeleton::Skeleton() : Monster("skeleton", picture_of::skeleton, 14, 5, "Sword",
 
 int32 Skeleton::Blow()
 {
-    return 3 + int32(random() % 5);
+    return 2 + int32(random() % 5);
 }
 
 // Its bite poisons the player for some turns.
@@ -192,7 +243,7 @@ void Troll::AI()
 
 int32 Troll::Blow()
 {
-    return 5 + int32(random() % 6);
+    return 4 + int32(random() % 5);
 }
 
 status_t Troll::Save(BFile* file)
@@ -230,7 +281,11 @@ int32 Ghost::Blow()
 }
 
 // Keeps the amulet; placed once, on the bottom level, with it in its pack.
-Guardian::Guardian() : Monster("guardian", picture_of::guardian, 60, 10, "Halberd", 65)
+// As strong as the dungeon is deep, so that a short game can be won too;
+// a loaded one has its stats from its record.
+Guardian::Guardian()
+    : Monster("guardian", picture_of::guardian, rules::guardian_hitpoints(dungeon_depth()),
+        rules::guardian_strength(dungeon_depth()), "Halberd", 65)
 {
     verb = "cleaves";
     sense = 8.0f;
@@ -244,7 +299,8 @@ Guardian::Guardian() : Monster("guardian", picture_of::guardian, 60, 10, "Halber
 
 int32 Guardian::Blow()
 {
-    return 6 + int32(random() % 7);
+    const int32 half = std::max(strength.current / 2, 1);
+    return half + int32(random() % (half + 1));
 }
 
 } // namespace extended

@@ -29,7 +29,7 @@ struct ClassRules {
 inline constexpr ClassRules kClasses[] = {
     {"Warrior", 34, 8, 6, 2, 3, 2, 20, 5, "short_sword", 0.0f},
     {"Rogue", 28, 6, 4, 2, 4, 2, 20, 4, "dagger", 1.5f},
-    {"Priest", 30, 6, 5, 2, 6, 2, 22, 4, "mace", 0.0f},
+    {"Priest", 32, 6, 5, 2, 6, 2, 20, 5, "mace", 0.0f},
 };
 
 inline const ClassRules* class_rules(const char* kind)
@@ -89,6 +89,17 @@ inline int32_t level_for_experience(int32_t experience)
 // What each level gained adds to every skill.
 inline constexpr int32_t kSkillPerLevel = 3;
 
+// The guardian of the amulet grows with the dungeon's depth: in a dungeon of
+// eight levels it has 55 hit points and strikes for 6 to 12.
+inline int32_t guardian_hitpoints(int32_t depth)
+{
+    return 15 + 5 * std::clamp(depth, 1, 19);
+}
+inline int32_t guardian_strength(int32_t depth)
+{
+    return 4 + std::clamp(depth, 1, 19);
+}
+
 // Where a kind is placed: on levels first to last (0: to the bottom), one
 // ask in one_in accepted. The bottom-only kinds are placed apart.
 struct Band {
@@ -97,6 +108,7 @@ struct Band {
 };
 
 inline constexpr Band kMonsters[] = {
+    {"rat_white", 1, 3, 4},
     {"bat", 1, 4, 2},
     {"goblin", 1, 6, 2},
     {"giant_rat", 1, 5, 3},
