@@ -330,8 +330,15 @@ void DungeonView::Step(direction dir)
         Window()->PostMessage(MSG_UPDATE);
 }
 
+void DungeonView::PlayerGoneOutsideATurn()
+{
+    if (!death_posted)
+        PlayerGone();
+}
+
 void DungeonView::PlayerGone()
 {
+    death_posted = true;
     // The lines of the killing blow are still queued for the log: let them
     // and the panels' refresh arrive first, so the player sees how it ended.
     if (Window() != nullptr) {

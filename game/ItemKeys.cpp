@@ -124,7 +124,9 @@ bool drink_potion(PlayerView* panel)
         replay::item_used(object->id);
         object->Use(player, nullptr);
         // The bottle stays, empty, with its new picture, unless it is used up.
-        if (player->DiscardUsedUp(object))
+        // Found again: the drink may have ended it.
+        Creature* drinker = the_player();
+        if (drinker != nullptr && drinker->DiscardUsedUp(object))
             slot->SetObject(object_pack());
         else
             slot->SetObject(pack_of(object));

@@ -336,6 +336,10 @@ void MainWindow::MessageReceived(BMessage* message)
             map_view->Invalidate();
         break;
     case MSG_UPDATE:
+        // An item's use may have killed the player, outside any turn.
+        if (HasGame() && !game->finished && game->creatures.Find(1) == nullptr
+            && dungeon_view != nullptr)
+            dungeon_view->PlayerGoneOutsideATurn();
         // A scroll read or a blow may have put the player far from the view.
         if (take_player_teleport() && dungeon_view != nullptr)
             dungeon_view->ScrollToPlayer();

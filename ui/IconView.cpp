@@ -100,7 +100,9 @@ void IconView::MouseDown(BPoint where)
             object->Use(player, nullptr);
             // Used up, it is gone; otherwise using may change the picture: a
             // potion becomes an empty bottle.
-            if (player->DiscardUsedUp(object))
+            // Found again: the use may have ended it.
+            Creature* user = the_player();
+            if (user != nullptr && user->DiscardUsedUp(object))
                 SetObject(object_pack());
             else
                 pack.bitmap = inventory_picture(object);

@@ -244,7 +244,8 @@ bool Playback::Next()
         Object* object = current_dungeon != nullptr ? current_dungeon->FindObject(id) : nullptr;
         if (object != nullptr && player != nullptr) {
             object->Use(player, nullptr);
-            player->DiscardUsedUp(object);
+            if (Creature* user = window->game->creatures.Find(1))
+                user->DiscardUsedUp(object);
         }
         break;
     }

@@ -147,7 +147,7 @@ TEST_F(ExtendedTest, TheExtendedKindsComeInAndGoWithoutTouchingTheClassicOnes)
     // Its Warrior stands in the stock one's place: one class of that name.
     EXPECT_EQ(kind_names(shared->creatures), extended);
     EXPECT_NE(shared->creatures.FindCreature("Warrior"), stockWarrior);
-    EXPECT_EQ(shared->objects.NumObjects(), objects + 4);
+    EXPECT_EQ(shared->objects.NumObjects(), objects + 5);
 
     // Out again, and in again, twice: the same lists each time.
     for (int round = 0; round < 2; round++) {
@@ -589,6 +589,32 @@ TEST_F(ExtendedTest, WhatThePlayersOwnTurnGivesItShowsInTheSlots)
     window->Unlock();
     ASSERT_NE(map, 0u);
     EXPECT_TRUE(shown) << "the map is carried but in no slot";
+}
+
+} // namespace
+
+namespace {
+
+// A death by an item's use ends the game as a death in a turn does.
+TEST_F(ExtendedTest, AnItemThatKillsThePlayerEndsTheGame)
+{
+    ASSERT_TRUE(Use(dungeon_kind::extended));
+    Play(1);
+    EmptyLevel();
+    Object* bane = Give("fx_bane");
+    IconView* slot = nullptr;
+    window->Lock();
+    for (IconView* s : window->player_view->inventory_page->inventory)
+        if (s->pack.id == bane->id)
+            slot = s;
+    window->Unlock();
+    ASSERT_NE(slot, nullptr);
+    RightClick(slot);
+    EXPECT_EQ(alert_text(), "YOU DIED|Bad news, you just died!");
+    headless::wait_idle();
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_TRUE(window->game->finished);
+    EXPECT_EQ(find_alert(), nullptr) << "a second death alert";
 }
 
 } // namespace

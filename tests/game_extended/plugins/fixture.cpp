@@ -200,6 +200,20 @@ public:
     }
 };
 
+// Drunk, it kills outright: a death outside any turn.
+class Bane : public Object {
+public:
+    Bane() : Object("a flask of bane") { strcpy(picture, "add-ons/gfx/blue_potion/blue_potion"); }
+    void Use(Creature* target, Creature*) override
+    {
+        if (!target)
+            return;
+        damage blow;
+        blow.amount = 1000;
+        target->Damage(blow); // last: it may delete the target
+    }
+};
+
 constexpr char kHero[] = "Warrior";
 constexpr char kRogue[] = "fx_rogue";
 constexpr char kGhost[] = "fx_ghost";
@@ -208,6 +222,7 @@ constexpr char kShield[] = "fx_shield";
 constexpr char kAmulet[] = "fx_amulet";
 constexpr char kScroll[] = "fx_scroll";
 constexpr char kMap[] = "fx_map";
+constexpr char kBane[] = "fx_bane";
 
 class Creatures : public CreatureBuilder {
 public:
@@ -223,7 +238,7 @@ public:
     Objects() : ObjectBuilder("fixture objects") { infos = kinds.table; }
     KindTable<ObjectInfo, ObjectKind<Shield, kShield, place_never>,
         ObjectKind<Amulet, kAmulet, place_never>, ObjectKind<Scroll, kScroll, place_never>,
-        ObjectKind<Map, kMap, place_never>>
+        ObjectKind<Map, kMap, place_never>, ObjectKind<Bane, kBane, place_never>>
         kinds;
 };
 
