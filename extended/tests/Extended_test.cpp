@@ -2,8 +2,8 @@
 // The Extended plug-in in whole games, through the game's test kit, and its
 // rules as tables. The kinds are reached through the kit's own virtuals
 // only: the plug-in's classes are its own.
-#include "ExtendedKinds.h"
-#include "Rules.h"
+#include "../ExtendedKinds.h"
+#include "../Rules.h"
 
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
@@ -374,7 +374,7 @@ TEST_F(ExtendedGame, ADrunkPotionLeavesNoFlask)
         if (strcmp(name, kind::potion_strength) == 0)
             EXPECT_EQ(player->strength.max, strength + 1);
         // As the game does after each use.
-        EXPECT_TRUE(player->DiscardUsedUp(item));
+        EXPECT_TRUE(player->DiscardUsedUp(item, player->pos));
         EXPECT_EQ(game.Level()->FindObject(id), nullptr);
         EXPECT_EQ(Held(game, name), nullptr);
     }
