@@ -262,14 +262,6 @@ public:
             return steps[dy + 1][dx + 1];
         };
         const bool low = sight.hitpoints * 2 < sight.max_hitpoints;
-        if (getenv("BOT_DEBUG"))
-            fprintf(stderr,
-                "t%ld at %d,%d,%d hp %d/%d turns %u next %d seen %d items %d/%d way %d/%d g %d "
-                "%d,%d\n",
-                turn, sight.at.x, sight.at.y, sight.at.level, sight.hitpoints, sight.max_hitpoints,
-                sight.turns, sight.foe_next, sight.foe_seen, sight.items_here, sight.item_near,
-                sight.way_known, sight.on_way_stairs, sight.guardian_known, sight.guardian.x,
-                sight.guardian.y);
         if (low && sight.potion != 0
             && (sight.foe_next || sight.hitpoints * 4 < sight.max_hitpoints)) {
             UseCarried(sight.potion);
