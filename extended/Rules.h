@@ -27,9 +27,9 @@ struct ClassRules {
 };
 
 inline constexpr ClassRules kClasses[] = {
-    {"Warrior", 34, 8, 6, 2, 3, 2, 20, 5, "short_sword", 0.0f},
-    {"Rogue", 28, 6, 4, 2, 4, 2, 20, 4, "dagger", 1.5f},
-    {"Priest", 32, 6, 5, 2, 6, 2, 20, 5, "mace", 0.0f},
+    {"Warrior", 34, 8, 6, 2, 3, 2, 18, 5, "short_sword", 0.0f},
+    {"Rogue", 28, 6, 4, 2, 4, 2, 21, 4, "dagger", 1.5f},
+    {"Priest", 32, 6, 5, 2, 6, 2, 24, 5, "mace", 0.0f},
 };
 
 inline const ClassRules* class_rules(const char* kind)
