@@ -246,13 +246,32 @@ public:
             BalanceKey(steps[bot_random() % 3][bot_random() % 3]);
             return;
         }
-        // The first step of a path there, or straight at it when there is none.
-        auto toward = [&](Pos to) {
+        // The first step of a path there, or straight at it when there is
+        // none; `found` says which.
+        auto toward = [&](Pos to, bool* found = nullptr) {
             Pos next = to;
+            const bool beside
+                = std::max(std::abs(to.x - sight.at.x), std::abs(to.y - sight.at.y)) <= 1;
             window->Lock();
-            if (List<Pos>* path = current_dungeon->FindPath(sight.at, to, 400)) {
-                if (path->NumItems() > 0)
-                    next = *(*path)[path->NumItems() - 1];
+            List<Pos>* path = beside ? nullptr : current_dungeon->FindPath(sight.at, to, 4000);
+            // Paths go round creatures: to one, a path to a square beside it.
+            for (int32 d = 0; d < 8 && path == nullptr && !beside; d++) {
+                static const int32 dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+                static const int32 dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+                Pos beside(to.x + dx[d], to.y + dy[d], to.level);
+                if (beside == sight.at)
+                    break;
+                path = current_dungeon->FindPath(sight.at, beside, 4000);
+                if (path != nullptr && path->NumItems() == 0) {
+                    delete path;
+                    path = nullptr;
+                }
+            }
+            if (path != nullptr && path->NumItems() > 0)
+                next = *(*path)[path->NumItems() - 1];
+            if (found != nullptr)
+                *found = beside || (path != nullptr && path->NumItems() > 0);
+            if (path != nullptr) {
                 path->owns_items = true;
                 delete path;
             }
@@ -262,6 +281,7 @@ public:
             return steps[dy + 1][dx + 1];
         };
         const bool low = sight.hitpoints * 2 < sight.max_hitpoints;
+        bool reachable = false;
         if (low && sight.potion != 0
             && (sight.foe_next || sight.hitpoints * 4 < sight.max_hitpoints)) {
             UseCarried(sight.potion);
@@ -273,10 +293,14 @@ public:
             BalanceKey(RAW_KEY_KP_5); // rests
         } else if (sight.foe_seen) {
             BalanceKey(toward(sight.foe));
-        } else if (sight.items_here) {
-            // The prize is worth the room of anything else.
-            if (sight.pack_full && sight.prize_here)
+        } else if (sight.prize_here) {
+            // The prize is worth the room of anything else; taken by hand
+            // from the ground slot, whatever lies above it.
+            if (sight.pack_full)
                 BalanceDrop();
+            TakeFromGround(sight.prize);
+            BalanceKey(RAW_KEY_KP_5);
+        } else if (sight.items_here) {
             std::vector<uint32> before = Holdings();
             BalanceType('g');
             // What cannot be taken (a full pack) is left where it lies.
@@ -287,8 +311,8 @@ public:
             BalanceKey(RAW_KEY_F2);
         } else if (sight.item_near) {
             BalanceKey(toward(sight.item));
-        } else if (sight.guardian_known) {
-            // A player who knows what it came for goes for it.
+        } else if (sight.guardian_known && toward(sight.guardian, &reachable) && reachable) {
+            // A player who knows what it came for goes for it, once it knows the way.
             BalanceKey(toward(sight.guardian));
         } else if (sight.way_known) {
             const uint32 before = sight.turns;
@@ -340,6 +364,7 @@ private:
         bool guardian_known = false;
         Pos guardian;
         bool prize_here = false, pack_full = false;
+        uint32 prize = 0;
         // A healing draught, and a prayer that is ready (ids; 0 for none).
         uint32 potion = 0, prayer = 0;
     };
@@ -434,10 +459,16 @@ private:
         sight.items_here
             = here->num_items > 0 && !Remains(level, here) && !left_lying.count(Key3(sight.at));
         sight.on_way_stairs = (here->flags & stairs) && (up || !last);
-        sight.prize_here = sight.guardian_known && sight.guardian.x == sight.at.x
-            && sight.guardian.y == sight.at.y;
+        for (int32 k = 0; k < here->num_items; k++) {
+            Object* object = level->FindObject(here->ItemAt(k));
+            if (object != nullptr && object->WinsGame()) {
+                sight.prize_here = true;
+                sight.prize = object->id;
+            }
+        }
         // Nothing more to pick up once the pack is full, but the prize.
-        sight.pack_full = player->inventory.Count() - player->equipment.Count() >= 12;
+        const int32 packSlots = int32(std::size(window->player_view->inventory_page->inventory));
+        sight.pack_full = player->inventory.Count() - player->equipment.Count() >= packSlots;
         if (sight.pack_full && !sight.prize_here)
             sight.items_here = sight.item_near = false;
         window->Unlock();
@@ -468,6 +499,27 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // Drags the item from its ground slot into an empty pack slot.
+    void TakeFromGround(uint32 id)
+    {
+        Panels panels = Look();
+        if (!panels.pack_shown) {
+            headless::click(window, panels.inventory_tab);
+            BalanceIdle();
+            panels = Look();
+        }
+        for (const Slot& from : panels.ground) {
+            if (from.id != id)
+                continue;
+            for (const Slot& to : panels.pack)
+                if (to.id == 0) {
+                    Drag(from.at, to.at);
+                    BalanceIdle();
+                    return;
+                }
+        }
     }
 
     // Drops what the first pack slot holds.
