@@ -417,6 +417,42 @@ TEST_F(ExtendedGame, TheAmuletWinsAndNothingElseDoes)
     game.Unlock();
 }
 
+// The guardian is as strong as the dungeon is deep, and leaves the amulet
+// where it falls.
+TEST_F(ExtendedGame, TheGuardianGrowsWithTheDepthAndDropsTheAmulet)
+{
+    for (int32 depth : {1, 3, 8}) {
+        SCOPED_TRACE(depth);
+        TestGame game(17, depth, kind::warrior);
+        ASSERT_EQ(game.Failure(), "");
+        game.Lock();
+        Creature* guardian = nullptr;
+        for (int32 i = 0; i < game.NumCreatures(); i++) {
+            Creature* c = game.CreatureAt(i);
+            if (c->kind != nullptr && strcmp(c->kind, kind::guardian) == 0)
+                guardian = c;
+        }
+        ASSERT_NE(guardian, nullptr);
+        EXPECT_EQ(guardian->pos.level, depth);
+        EXPECT_EQ(guardian->hitpoints.max, rules::guardian_hitpoints(depth));
+        // Killed where it stands on the level being played: the amulet lies there.
+        if (depth == 1) {
+            const Pos fell = guardian->pos;
+            damage blow;
+            blow.amount = guardian->hitpoints.current;
+            blow.source = game.Player();
+            guardian->Damage(blow);
+            Tile* tile = game.Level()->TileAt(fell);
+            bool there = false;
+            for (int32 k = 0; k < tile->num_items; k++)
+                there |= game.Level()->FindObject(tile->ItemAt(k))->WinsGame();
+            EXPECT_TRUE(there);
+        }
+        game.Unlock();
+        EXPECT_EQ(game.Check(), "");
+    }
+}
+
 TEST_F(ExtendedGame, MagicMappingShowsTheLevel)
 {
     TestGame game(14, 2, kind::rogue);
