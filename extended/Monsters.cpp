@@ -188,8 +188,9 @@ int32 Goblin::Blow()
 GiantRat::GiantRat() : Monster("giant rat", picture_of::giant_rat, 5, 3, "Bite", 50)
 {
     verb = "bites";
-    sense = 4.0f;
-    wander = 3;
+    // It comes for the player it sees rather than loiter in sight.
+    sense = 6.0f;
+    wander = 4;
 }
 
 int32 GiantRat::Blow()
