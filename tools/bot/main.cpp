@@ -15,8 +15,16 @@
 // few turns besides. A player close to death is healed, so one game runs as
 // long as asked.
 //
-//   drekmor_bot [--turns N] [--seed S] [--levels L] [--save-every K]
-//               [--screen-every K] [--record FILE]
+//   drekmor_bot [--extended] [--balance] [--class CLASS] [--turns N] [--seed S]
+//               [--levels L] [--save-every K] [--screen-every K] [--record FILE]
+//
+// With --extended it plays the Extended dungeon (its plug-ins put in use as
+// the new-game dialog does), as --class CLASS (the first class offered when
+// not given). With --balance it plays to win rather than to soak: no
+// healing from outside, a simple fighting rule (fight what is next to it,
+// drink or pray when low, rest when alone, pick up and wear what it finds,
+// explore, go down; with the amulet, back up and out), until the game ends or
+// the turns run out; it then prints one line "balance: ...".
 //
 // Prints one line per failure and a summary; the exit status is 1 on any.
 #include "addons/CreatureAddon.h"
@@ -25,6 +33,7 @@
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
+#include "game/DungeonKind.h"
 #include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/GameCheck.h"
@@ -34,7 +43,9 @@
 #include "game/replay/Recorder.h"
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
+#include "platform/interface/Alert.h"
 #include "platform/interface/InterfaceDefs.h"
+#include "platform/interface/WindowList.h"
 #include "platform/kernel/OS.h"
 #include "platform/storage/File.h"
 #include "ui/Graphics.h"
@@ -52,6 +63,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,14 +85,32 @@ struct Options {
     int screen_every = 1;
     // Where the game's recording is copied when the game ends; "" for nowhere.
     std::string record;
+    bool extended = false;
+    bool balance = false;
+    std::string player_class;
 };
 
 bool parse(int argc, char** argv, Options* options)
 {
-    for (int i = 1; i + 1 < argc; i += 2) {
+    int i = 1;
+    while (i < argc) {
+        if (strcmp(argv[i], "--extended") == 0) {
+            options->extended = true;
+            i++;
+            continue;
+        }
+        if (strcmp(argv[i], "--balance") == 0) {
+            options->balance = true;
+            i++;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
         long value = strtol(argv[i + 1], nullptr, 10);
         if (strcmp(argv[i], "--record") == 0)
             options->record = argv[i + 1];
+        else if (strcmp(argv[i], "--class") == 0)
+            options->player_class = argv[i + 1];
         else if (strcmp(argv[i], "--turns") == 0 && value > 0)
             options->turns = value;
         else if (strcmp(argv[i], "--seed") == 0 && value >= 0)
@@ -93,8 +123,9 @@ bool parse(int argc, char** argv, Options* options)
             options->screen_every = int(value);
         else
             return false;
+        i += 2;
     }
-    return argc % 2 == 1;
+    return true;
 }
 
 std::vector<char> file_bytes(const std::string& path)
@@ -192,7 +223,429 @@ public:
             SaveAndLoad(turn);
     }
 
+    // ---- Balance: a player who means to win ----
+
+    // How the game ended: "died", "won", or "alive" while it goes on.
+    std::string end = "alive";
+    bool Over() const { return end != "alive"; }
+
+    void BalanceTurn(long turn)
+    {
+        static const int32 steps[3][3] = {{RAW_KEY_KP_7, RAW_KEY_KP_8, RAW_KEY_KP_9},
+            {RAW_KEY_KP_4, RAW_KEY_KP_5, RAW_KEY_KP_6}, {RAW_KEY_KP_1, RAW_KEY_KP_2, RAW_KEY_KP_3}};
+        Sight sight = See();
+        if (!sight.alive) {
+            end = "died";
+            return;
+        }
+        // Held in one place for long (a wall in the way): a step at random.
+        still = sight.at == last_at ? still + 1 : 0;
+        last_at = sight.at;
+        if (still > 30 && !sight.foe_next && !(sight.hitpoints * 2 < sight.max_hitpoints)) {
+            still = 0;
+            BalanceKey(steps[bot_random() % 3][bot_random() % 3]);
+            return;
+        }
+        // The first step of a path there, or straight at it when there is
+        // none; `found` says which.
+        auto toward = [&](Pos to, bool* found = nullptr) {
+            Pos next = to;
+            const bool beside
+                = std::max(std::abs(to.x - sight.at.x), std::abs(to.y - sight.at.y)) <= 1;
+            window->Lock();
+            List<Pos>* path = beside ? nullptr : current_dungeon->FindPath(sight.at, to, 4000);
+            // Paths go round creatures: to one, a path to a square beside it.
+            for (int32 d = 0; d < 8 && path == nullptr && !beside; d++) {
+                static const int32 dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+                static const int32 dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+                Pos beside(to.x + dx[d], to.y + dy[d], to.level);
+                if (beside == sight.at)
+                    break;
+                path = current_dungeon->FindPath(sight.at, beside, 4000);
+                if (path != nullptr && path->NumItems() == 0) {
+                    delete path;
+                    path = nullptr;
+                }
+            }
+            if (path != nullptr && path->NumItems() > 0)
+                next = *(*path)[path->NumItems() - 1];
+            if (found != nullptr)
+                *found = beside || (path != nullptr && path->NumItems() > 0);
+            if (path != nullptr) {
+                path->owns_items = true;
+                delete path;
+            }
+            window->Unlock();
+            int32 dx = next.x > sight.at.x ? 1 : (next.x < sight.at.x ? -1 : 0);
+            int32 dy = next.y > sight.at.y ? 1 : (next.y < sight.at.y ? -1 : 0);
+            return steps[dy + 1][dx + 1];
+        };
+        const bool low = sight.hitpoints * 2 < sight.max_hitpoints;
+        bool reachable = false;
+        if (low && sight.potion != 0
+            && (sight.foe_next || sight.hitpoints * 4 < sight.max_hitpoints)) {
+            UseCarried(sight.potion);
+        } else if (low && sight.prayer != 0) {
+            UseCarried(sight.prayer);
+        } else if (sight.foe_next) {
+            BalanceKey(toward(sight.foe));
+        } else if (low && !sight.foe_seen) {
+            BalanceKey(RAW_KEY_KP_5); // rests
+        } else if (sight.foe_seen) {
+            BalanceKey(toward(sight.foe));
+        } else if (sight.prize_here) {
+            // The prize is worth the room of anything else; taken by hand
+            // from the ground slot, whatever lies above it.
+            if (sight.pack_full)
+                BalanceDrop();
+            TakeFromGround(sight.prize);
+            BalanceKey(RAW_KEY_KP_5);
+        } else if (sight.items_here) {
+            std::vector<uint32> before = Holdings();
+            BalanceType('g');
+            // What cannot be taken (a full pack) is left where it lies.
+            if (Holdings() == before)
+                left_lying.insert(Key3(sight.at));
+            WearWhatFits();
+        } else if (sight.on_way_stairs) {
+            BalanceKey(RAW_KEY_F2);
+        } else if (sight.item_near) {
+            BalanceKey(toward(sight.item));
+        } else if (sight.guardian_known && toward(sight.guardian, &reachable) && reachable) {
+            // A player who knows what it came for goes for it, once it knows the way.
+            BalanceKey(toward(sight.guardian));
+        } else if (sight.way_known) {
+            const uint32 before = sight.turns;
+            BalanceType(sight.amulet ? '<' : '>');
+            // A walk that would not start (something in sight): a step of its path.
+            if (See().turns == before)
+                BalanceKey(toward(sight.way));
+        } else {
+            const uint32 before = sight.turns;
+            BalanceType('o');
+            // Explored all and found no way: a step at random.
+            if (See().turns == before)
+                BalanceKey(steps[bot_random() % 3][bot_random() % 3]);
+        }
+    }
+
+    int32 Turns()
+    {
+        window->Lock();
+        int32 turns = window->game->record.turns;
+        window->Unlock();
+        return turns;
+    }
+    int32 Deepest()
+    {
+        window->Lock();
+        int32 deepest = window->game->record.deepest;
+        window->Unlock();
+        return deepest;
+    }
+
 private:
+    // What the balance player sees of its situation.
+    struct Sight {
+        bool alive = false;
+        Pos at;
+        int32 hitpoints = 0, max_hitpoints = 0;
+        uint32 turns = 0;
+        // Monsters: next to it, or in sight (the nearest).
+        bool foe_next = false, foe_seen = false;
+        Pos foe;
+        bool items_here = false, item_near = false;
+        Pos item;
+        // The stairs it is after (down, or up with the amulet) known, or underfoot.
+        bool way_known = false, on_way_stairs = false;
+        Pos way;
+        bool amulet = false;
+        // Where the amulet is on this level, held or lying.
+        bool guardian_known = false;
+        Pos guardian;
+        bool prize_here = false, pack_full = false;
+        uint32 prize = 0;
+        // A healing draught, and a prayer that is ready (ids; 0 for none).
+        uint32 potion = 0, prayer = 0;
+    };
+
+    Sight See()
+    {
+        Sight sight;
+        window->Lock();
+        Game& game = *window->game;
+        Dungeon* level = current_dungeon;
+        Creature* player = game.creatures.Find(1);
+        if (player == nullptr || level == nullptr) {
+            window->Unlock();
+            return sight;
+        }
+        sight.alive = true;
+        sight.at = player->pos;
+        sight.hitpoints = player->hitpoints.current;
+        sight.max_hitpoints = player->hitpoints.max;
+        sight.turns = uint32(game.record.turns);
+        for (IdSet* set : {&player->inventory, &player->equipment}) {
+            for (int32 i = 0; i < set->Count(); i++) {
+                Object* object = level->FindObject(set->ID(i));
+                if (object == nullptr || object->kind == nullptr)
+                    continue;
+                sight.amulet |= object->WinsGame();
+                if (strcmp(object->kind, "potion_healing") == 0
+                    || (strcmp(object->kind, "potion_health") == 0
+                        && strstr(object->picture, "empty") == nullptr))
+                    sight.potion = object->id;
+                if (strcmp(object->kind, "holy_symbol") == 0)
+                    sight.prayer = object->id;
+            }
+        }
+        if (!sight.amulet) {
+            for (int32 i = 0; i < game.objects.NumObjects(); i++) {
+                Object* object = game.objects.ObjectAt(i);
+                if (!object->WinsGame())
+                    continue;
+                for (int32 k = 0; k < game.creatures.NumCreatures(); k++) {
+                    Creature* c = game.creatures.CreatureAt(k);
+                    for (int32 j = 0; c->pos.level == level->Level() && j < c->inventory.Count();
+                         j++)
+                        if (c->inventory.ID(j) == object->id) {
+                            sight.guardian_known = true;
+                            sight.guardian = c->pos;
+                        }
+                }
+            }
+        }
+        const bool up = sight.amulet;
+        const uint32 stairs = up ? tile_stairs_up : tile_stairs_down;
+        const bool last = game.current_level + 1 >= game.level_count();
+        int32 nearestFoe = 1 << 30, nearestItem = 1 << 30;
+        for (int32 y = 0; y < level->Height(); y++) {
+            for (int32 x = 0; x < level->Width(); x++) {
+                Tile* tile = level->TileAt(Pos(x, y, level->Level()));
+                if ((tile->flags & stairs) && (tile->flags & tile_seen) && (up || !last)) {
+                    sight.way_known = true;
+                    sight.way = Pos(x, y, level->Level());
+                }
+                for (int32 k = 0; !sight.amulet && k < tile->num_items; k++) {
+                    Object* object = level->FindObject(tile->ItemAt(k));
+                    if (object != nullptr && object->WinsGame()) {
+                        sight.guardian_known = true;
+                        sight.guardian = Pos(x, y, level->Level());
+                    }
+                }
+                int32 distance = std::max(std::abs(x - sight.at.x), std::abs(y - sight.at.y));
+                if (distance > 8 || (tile->flags & tile_lit) == 0)
+                    continue;
+                if (tile->creature > 1 && distance < nearestFoe) {
+                    Creature* c = level->FindCreature(tile->creature);
+                    // The white rats bite only what bites them: let them be.
+                    if (c != nullptr && (c->kind == nullptr || strcmp(c->kind, "rat_white") != 0)) {
+                        nearestFoe = distance;
+                        sight.foe = c->pos;
+                    }
+                }
+                if (distance > 0 && tile->num_items > 0 && distance < nearestItem
+                    && tile->creature == 0 && !Remains(level, tile)
+                    && !left_lying.count(Key3(Pos(x, y, level->Level())))) {
+                    nearestItem = distance;
+                    sight.item = Pos(x, y, level->Level());
+                }
+            }
+        }
+        sight.foe_seen = nearestFoe <= 6;
+        sight.foe_next = nearestFoe == 1;
+        sight.item_near = nearestItem <= 6;
+        Tile* here = level->TileAt(sight.at);
+        sight.items_here
+            = here->num_items > 0 && !Remains(level, here) && !left_lying.count(Key3(sight.at));
+        sight.on_way_stairs = (here->flags & stairs) && (up || !last);
+        for (int32 k = 0; k < here->num_items; k++) {
+            Object* object = level->FindObject(here->ItemAt(k));
+            if (object != nullptr && object->WinsGame()) {
+                sight.prize_here = true;
+                sight.prize = object->id;
+            }
+        }
+        // Nothing more to pick up once the pack is full, but the prize.
+        const int32 packSlots = int32(std::size(window->player_view->inventory_page->inventory));
+        sight.pack_full = player->inventory.Count() - player->equipment.Count() >= packSlots;
+        if (sight.pack_full && !sight.prize_here)
+            sight.items_here = sight.item_near = false;
+        window->Unlock();
+        return sight;
+    }
+
+    static int64 Key3(Pos p) { return (int64(p.level) << 32) | (int64(p.y) << 16) | p.x; }
+    // Squares whose items the player could not take.
+    std::set<int64> left_lying;
+    Pos last_at;
+    int32 still = 0;
+
+    // What the player picks up: the prize, armour and rings, full potions.
+    static bool Wanted(const Object* object)
+    {
+        Object* o = const_cast<Object*>(object);
+        return o->WinsGame() || o->Defence() > 0
+            || (o->kind != nullptr && strstr(o->kind, "potion") != nullptr
+                && strstr(o->picture, "empty") == nullptr);
+    }
+
+    // Nothing worth picking up lies here.
+    static bool Remains(Dungeon* level, Tile* tile)
+    {
+        for (int32 k = 0; k < tile->num_items; k++) {
+            Object* object = level->FindObject(tile->ItemAt(k));
+            if (object != nullptr && Wanted(object))
+                return false;
+        }
+        return true;
+    }
+
+    // Drags the item from its ground slot into an empty pack slot.
+    void TakeFromGround(uint32 id)
+    {
+        Panels panels = Look();
+        if (!panels.pack_shown) {
+            headless::click(window, panels.inventory_tab);
+            BalanceIdle();
+            panels = Look();
+        }
+        for (const Slot& from : panels.ground) {
+            if (from.id != id)
+                continue;
+            for (const Slot& to : panels.pack)
+                if (to.id == 0) {
+                    Drag(from.at, to.at);
+                    BalanceIdle();
+                    return;
+                }
+        }
+    }
+
+    // Drops what the first pack slot holds.
+    void BalanceDrop()
+    {
+        headless::key(window, 0, "d");
+        BalanceIdle();
+        BalanceKey(0, "1");
+    }
+
+    // A secondary click on the pack or worn slot that holds the item.
+    void UseCarried(uint32 id)
+    {
+        Panels panels = Look();
+        if (!panels.pack_shown) {
+            headless::click(window, panels.inventory_tab);
+            BalanceIdle();
+            panels = Look();
+        }
+        for (const std::vector<Slot>* slots : {&panels.pack, &panels.worn}) {
+            for (const Slot& slot : *slots) {
+                if (slot.id == id) {
+                    headless::click(window, slot.at, B_SECONDARY_MOUSE_BUTTON);
+                    BalanceIdle();
+                    // A use takes no turn: a wait makes it one.
+                    BalanceKey(RAW_KEY_KP_5);
+                    return;
+                }
+            }
+        }
+        BalanceKey(RAW_KEY_KP_5);
+    }
+
+    // Carried armour and rings go into the empty worn slots they fit.
+    void WearWhatFits()
+    {
+        Panels panels = Look();
+        if (!panels.pack_shown) {
+            headless::click(window, panels.inventory_tab);
+            BalanceIdle();
+        }
+        for (int pass = 0; pass < 6; pass++) {
+            panels = Look();
+            bool moved = false;
+            window->Lock();
+            std::vector<std::pair<BPoint, BPoint>> drags;
+            for (const Slot& from : panels.pack) {
+                Object* object = from.id != 0 ? current_dungeon->FindObject(from.id) : nullptr;
+                if (object == nullptr || object->Defence() <= 0)
+                    continue;
+                for (const Slot& to : panels.worn)
+                    if (to.id == 0 && (to.view->mask & object->slots) != 0) {
+                        drags.push_back({from.at, to.at});
+                        break;
+                    }
+                if (!drags.empty())
+                    break;
+            }
+            window->Unlock();
+            for (auto& [from, to] : drags) {
+                Drag(from, to);
+                BalanceIdle();
+                moved = true;
+            }
+            if (!moved)
+                break;
+        }
+    }
+
+    // Answers an alert that is up (the death's, the way out's question, the
+    // win's news); whether there was one.
+    bool AnswerAlert()
+    {
+        for (const BMessenger& messenger : kit::window_messengers()) {
+            if (messenger.LockTargetWithTimeout(20000) != B_OK)
+                continue;
+            BLooper* looper = nullptr;
+            messenger.Target(&looper);
+            BAlert* alert = dynamic_cast<BAlert*>(looper);
+            if (alert == nullptr || alert->IsHidden()) {
+                looper->Unlock();
+                continue;
+            }
+            const std::string title = alert->Title();
+            if (title == "Leave the dungeon")
+                headless::key(alert, 0, "l");
+            else
+                headless::key(alert, RAW_KEY_ENTER, "\n");
+            alert->Unlock();
+            if (title == "YOU DIED")
+                end = "died";
+            else if (title == "You have won")
+                end = "won";
+            else if (title == "Exit dungeon")
+                end = "left";
+            return true;
+        }
+        return false;
+    }
+
+    // Waits for the window, answering the alerts that hold it.
+    void BalanceIdle()
+    {
+        for (int tries = 0; tries < 50; tries++) {
+            if (headless::wait_idle(200000))
+                return;
+            AnswerAlert();
+        }
+    }
+    void BalanceKey(int32 raw, const char* bytes = nullptr)
+    {
+        headless::key(window, raw, bytes);
+        BalanceIdle();
+    }
+    void BalanceType(char c)
+    {
+        char bytes[2] = {c, '\0'};
+        headless::key(window, 0, bytes);
+        // A walk runs many turns.
+        for (int tries = 0; tries < 600; tries++) {
+            if (headless::wait_idle(200000))
+                return;
+            AnswerAlert();
+        }
+    }
+
     void Key(int32 raw, const char* bytes = nullptr)
     {
         headless::key(window, raw, bytes);
@@ -494,8 +947,8 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, &options)) {
         fprintf(stderr,
-            "usage: drekmor_bot [--turns N] [--seed S] [--levels L] [--save-every K] "
-            "[--screen-every K] [--record FILE]\n");
+            "usage: drekmor_bot [--extended] [--balance] [--class CLASS] [--turns N] [--seed S] "
+            "[--levels L] [--save-every K] [--screen-every K] [--record FILE]\n");
         return 2;
     }
     // Pictures are found beside the program, as the game finds them: from
@@ -525,9 +978,15 @@ int main(int argc, char** argv)
     creatures.LoadAddons(addons.c_str());
     Graphics graphics;
     g_graphics = &graphics;
-    CreatureInfo* warrior = creatures.FindCreature("Warrior");
-    if (warrior == nullptr) {
-        fprintf(stderr, "drekmor_bot: no Warrior in %s\n", addons.c_str());
+    if (options.extended && !use_dungeon(dungeon_kind::extended, &creatures, &objects)) {
+        fprintf(
+            stderr, "drekmor_bot: no Extended plug-ins in %s\n", extended_addon_folder().c_str());
+        return 2;
+    }
+    const std::string className = options.player_class.empty() ? "Warrior" : options.player_class;
+    CreatureInfo* warrior = creatures.FindCreature(className.c_str());
+    if (warrior == nullptr || (warrior->flags & CREATURE_PLAYER_CLASS) == 0) {
+        fprintf(stderr, "drekmor_bot: no class %s\n", className.c_str());
         return 2;
     }
 
@@ -548,12 +1007,25 @@ int main(int argc, char** argv)
     Bot bot(window, options, folder);
     bigtime_t start = system_time();
     for (long turn = 1; turn <= options.turns; turn++) {
+        if (options.balance) {
+            bot.BalanceTurn(turn);
+            if (bot.Over() || bot.Turns() >= options.turns)
+                break;
+            continue;
+        }
         bot.Turn(turn);
         // A long run says how far it has come.
         if (turn % 50000 == 0)
             fprintf(stderr, "turn %ld, %.0f s\n", turn, double(system_time() - start) / 1e6);
     }
     double seconds = double(system_time() - start) / 1e6;
+    if (options.balance) {
+        FILE* report = fdopen(dup(out), "w");
+        fprintf(report, "balance: class %s seed %u levels %d turns %d deepest %d end %s\n",
+            className.c_str(), options.seed, options.levels, int(bot.Turns()), int(bot.Deepest()),
+            bot.end.c_str());
+        fclose(report);
+    }
 
     const std::string recording = replay::current_path();
     if (window->Lock())
