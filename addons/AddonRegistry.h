@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace addon_registry {
 
@@ -98,5 +100,96 @@ void unload_builders(List<Builder>& builders, List<Info>& infos, List<long>& ima
     // The kinds lived in the builders just deleted.
     infos.Clear(false);
 }
+
+// The kinds a registry has from folders put in use and out of it
+// (UseFolder), and those it had before the first of them.
+template <class Info> struct extra_folders {
+    struct folder {
+        std::string path;
+        std::vector<Info*> kinds;
+        bool used = false;
+    };
+    std::vector<folder> folders;
+    std::vector<Info*> own;
+    bool own_known = false;
+
+    folder* Find(const char* path)
+    {
+        for (folder& f : folders)
+            if (f.path == path)
+                return &f;
+        return nullptr;
+    }
+
+    // The registry's list again: its own kinds, then each used folder's in
+    // the order the folders were first used. A kind of the name of one
+    // listed already takes its place, so a folder's kinds can stand in for
+    // the game's own of the same name while it is in use.
+    void Rebuild(List<Info>& infos) const
+    {
+        std::vector<Info*> list = own;
+        for (const folder& f : folders) {
+            if (!f.used)
+                continue;
+            for (Info* kind : f.kinds) {
+                bool replaced = false;
+                for (Info*& held : list) {
+                    if (kind->name && held->name && strcmp(kind->name, held->name) == 0) {
+                        held = kind;
+                        replaced = true;
+                        break;
+                    }
+                }
+                if (!replaced)
+                    list.push_back(kind);
+            }
+        }
+        infos.Clear(false);
+        for (Info* kind : list)
+            infos += kind;
+    }
+
+    // load(path) registers the folder's plug-ins at the end of infos.
+    template <class Load> bool Use(List<Info>& infos, const char* path, bool use, Load load)
+    {
+        if (!path || !*path)
+            return false;
+        if (!own_known) {
+            for (int32 i = 0; i < infos.NumItems(); i++)
+                own.push_back(infos[i]);
+            own_known = true;
+        }
+        folder* f = Find(path);
+        if (!f && !use)
+            return false;
+        if (!f) {
+            Rebuild(infos);
+            const int32 before = infos.NumItems();
+            load(path);
+            folders.push_back(folder {path, {}, false});
+            f = &folders.back();
+            for (int32 i = before; i < infos.NumItems(); i++)
+                f->kinds.push_back(infos[i]);
+        }
+        f->used = use;
+        Rebuild(infos);
+        return !use || !f->kinds.empty();
+    }
+
+    bool Using(const char* path) const
+    {
+        for (const folder& f : folders)
+            if (path && f.path == path)
+                return f.used;
+        return false;
+    }
+
+    void Forget()
+    {
+        folders.clear();
+        own.clear();
+        own_known = false;
+    }
+};
 
 } // namespace addon_registry

@@ -11,7 +11,7 @@
 
 #include "platform/support/SupportDefs.h"
 
-inline constexpr uint32 DREKMOR_ADDON_ABI = 1;
+inline constexpr uint32 DREKMOR_ADDON_ABI = 2;
 
 // The data symbol, beside the entry point, that holds a plug-in's stamp.
 #define DREKMOR_ADDON_STAMP_SYMBOL "drekmor_addon_abi"

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+struct CreatureInfoSet::extra_kinds : addon_registry::extra_folders<CreatureInfo> {};
+
 CreatureInfo* fake_info[1] = {nullptr};
 
 CreatureInfo::CreatureInfo() : name(nullptr), flags(0), reserved(0)
@@ -49,6 +51,19 @@ CreatureInfoSet::CreatureInfoSet()
 CreatureInfoSet::~CreatureInfoSet()
 {
     UnloadAddons();
+    delete extras;
+}
+
+bool CreatureInfoSet::UseFolder(const char* folder, bool use)
+{
+    if (!extras)
+        extras = new extra_kinds;
+    return extras->Use(infos, folder, use, [this](const char* path) { LoadFolders({path}); });
+}
+
+bool CreatureInfoSet::UsingFolder(const char* folder) const
+{
+    return extras && extras->Using(folder);
 }
 
 void CreatureInfoSet::LoadAddons()
@@ -75,6 +90,8 @@ void CreatureInfoSet::LoadFolders(const std::vector<std::string>& folders)
 void CreatureInfoSet::UnloadAddons()
 {
     addon_registry::unload_builders(builders, infos, images);
+    if (extras)
+        extras->Forget();
 }
 
 CreatureInfo* CreatureInfoSet::FindCreature(const char* typeName) const

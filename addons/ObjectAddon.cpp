@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+struct ObjectInfoSet::extra_kinds : addon_registry::extra_folders<ObjectInfo> {};
+
 ObjectInfo* fake_object_info[1] = {nullptr};
 
 ObjectInfo::ObjectInfo() : name(nullptr), reserved {0, 0, 0}
@@ -50,6 +52,19 @@ ObjectInfoSet::ObjectInfoSet()
 ObjectInfoSet::~ObjectInfoSet()
 {
     UnloadAddons();
+    delete extras;
+}
+
+bool ObjectInfoSet::UseFolder(const char* folder, bool use)
+{
+    if (!extras)
+        extras = new extra_kinds;
+    return extras->Use(infos, folder, use, [this](const char* path) { LoadFolders({path}); });
+}
+
+bool ObjectInfoSet::UsingFolder(const char* folder) const
+{
+    return extras && extras->Using(folder);
 }
 
 void ObjectInfoSet::LoadAddons()
@@ -75,6 +90,8 @@ void ObjectInfoSet::LoadFolders(const std::vector<std::string>& folders)
 void ObjectInfoSet::UnloadAddons()
 {
     addon_registry::unload_builders(builders, infos, images);
+    if (extras)
+        extras->Forget();
 }
 
 ObjectInfo* ObjectInfoSet::FindObject(const char* typeName) const

@@ -74,6 +74,16 @@ public:
     void LoadAddons();
     void LoadAddons(const char* folder);
     void UnloadAddons();
+    // The kinds of the plug-ins of `folder` in use or not. Used the first
+    // time, the folder is loaded and its kinds registered after all others;
+    // not used, they leave the list but their libraries stay loaded until
+    // UnloadAddons (a game may still hold their objects); used again, they come
+    // back at the end in the same order. A kind of the name of one registered
+    // before takes that one's place while the folder is in use. False when
+    // the folder gave no kind.
+    bool UseFolder(const char* folder, bool use);
+    // Whether the kinds of `folder` are in use now.
+    bool UsingFolder(const char* folder) const;
 
     int NumObjects() const { return infos.NumItems(); }
     ObjectInfo* ObjectAt(int index) const { return infos[index]; }
@@ -84,6 +94,8 @@ public:
     List<long> images;
 
 private:
+    struct extra_kinds;
+    extra_kinds* extras = nullptr;
     // Prints the opening and closing lines once around all the folders.
     void LoadFolders(const std::vector<std::string>& folders);
 };

@@ -59,6 +59,70 @@ void Creature::Attack(Creature*)
 {
 }
 
+void Creature::Turn()
+{
+}
+
+void Creature::ApplyEffect(const char*, int32, int32)
+{
+}
+
+int32 Creature::Defence()
+{
+    int64 total = 0;
+    if (current_dungeon)
+        for (int i = 0; uint32 itemId = equipment.ID(i); i++)
+            if (Object* object = current_dungeon->FindObject(itemId))
+                total += object->Defence();
+    return int32(std::clamp<int64>(total, INT32_MIN, INT32_MAX));
+}
+
+void Creature::Killed(const Creature&)
+{
+}
+
+void Creature::InfoLines(std::vector<std::string>*)
+{
+}
+
+bool Creature::PassesDoors()
+{
+    return false;
+}
+
+void Creature::Start()
+{
+}
+
+float Creature::SightBonus()
+{
+    return 0.0f;
+}
+
+bool Creature::FreeAction()
+{
+    return false;
+}
+
+bool Creature::DiscardUsedUp(Object* object)
+{
+    if (object == nullptr || !object->UsedUp())
+        return false;
+    inventory.Remove(object->id);
+    equipment.Remove(object->id);
+    if (current_dungeon != nullptr)
+        current_dungeon->DeleteObject(object);
+    return true;
+}
+
+int32 Creature::AfterDefence(int32 amount)
+{
+    if (amount <= 0)
+        return amount;
+    const int64 left = int64(amount) - std::max<int32>(Defence(), 0);
+    return left < 1 ? 1 : int32(left);
+}
+
 blow_observer creature_blow_observer = nullptr;
 
 void Creature::Damage(damage d)
@@ -76,6 +140,8 @@ void Creature::Damage(damage d)
     if (hitpoints.current > 0)
         return;
 
+    if (d.source != nullptr && d.source != this)
+        d.source->Killed(*this);
     Death();
     Dungeon* level = current_dungeon;
     if (level) {
@@ -195,6 +261,7 @@ Object* Creature::FindEquiped(uint32 slotBits)
 float Creature::SightRange()
 {
     float range = vis_range;
+    range += SightBonus();
     if (current_dungeon)
         for (int i = 0; uint32 itemId = equipment.ID(i); i++)
             if (Object* object = current_dungeon->FindObject(itemId))

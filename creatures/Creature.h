@@ -7,6 +7,7 @@
 // walked, taking damage and dying, and the creature's record.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/IdIndex.h"
@@ -93,7 +94,50 @@ public:
     virtual void Attack(Creature* target);
     virtual status_t Load(BFile* file);
     virtual status_t Save(BFile* file);
+    // After the listed operations, so they keep their places. None of them
+    // changes a game whose kinds leave them alone.
+    //
+    // Once a game turn, for the player only, after the monsters' turn and
+    // its worn items' (regaining health, an effect running out); monsters
+    // have AI(). The base does nothing.
+    virtual void Turn();
+    // A lasting effect laid on the creature by a blow or an item, such as
+    // ("poison", 5, 1); what it does is the kind's own. The base ignores it.
+    virtual void ApplyEffect(const char* effect, int32 turns, int32 amount);
+    // What the creature's armour takes off a blow: by default the sum of its
+    // worn items' Object::Defence(). See AfterDefence.
+    virtual int32 Defence();
+    // One of this creature's blows (damage::source) killed `victim`, which is
+    // still whole; called by Damage just before the victim's Death(). The
+    // base does nothing.
+    virtual void Killed(const Creature& victim);
+    // Lines of the creature's own (experience, level) that the player panel's
+    // Information tab shows below the skills and the morgue below the stats.
+    // The base adds none.
+    virtual void InfoLines(std::vector<std::string>* lines);
+    // Whether it walks through closed doors, which stay closed; the base does
+    // not (a closed door stops every step but the player's, which opens it).
+    virtual bool PassesDoors();
+    // Once, for the player of a new game, when it stands on the first
+    // level's up-stairs before the first turn (never for a loaded game):
+    // current_dungeon is set, so a class can CreateObject its first items
+    // and add their ids to inventory and equipment. The base does nothing.
+    virtual void Start();
+    // Squares added to the creature's sight radius (a keen eye); the base none.
+    virtual float SightBonus();
+    // Asked after each of the player's steps and waits, before the monsters'
+    // turn: true, and the monsters do not act this time (the player is quick).
+    // The rest of the turn (worn items, Turn(), sight) goes on. The base false.
+    virtual bool FreeAction();
 
+    // A blow of `amount` once Defence() is taken off: a landed blow of 1 or
+    // more still does 1. Plug-ins call it where their blows land; the game's
+    // own blows never do.
+    int32 AfterDefence(int32 amount);
+    // After a use: an item that is used up (Object::UsedUp) leaves the
+    // creature's inventory and equipment and the game. True when it went;
+    // the caller empties its slot then.
+    bool DiscardUsedUp(Object* object);
     bool TestSkill(const char* skillName);
     bool DropObject(uint32 objectId);
     bool MoveTo(Pos to);
@@ -103,7 +147,7 @@ public:
     void TurnToFace(Pos target);
     // The first worn item that fits any of the bits (equip_weapon, ...).
     Object* FindEquiped(uint32 slotBits);
-    // vis_range, widened by the light of what the creature wears.
+    // vis_range and SightBonus(), widened by the light of what the creature wears.
     float SightRange();
     // Gives each worn item its turn (Object::WornTurn).
     void WornTurn();

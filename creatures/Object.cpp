@@ -46,6 +46,21 @@ float Object::Light()
     return 0.0f;
 }
 
+int32 Object::Defence()
+{
+    return 0;
+}
+
+bool Object::WinsGame()
+{
+    return false;
+}
+
+bool Object::UsedUp()
+{
+    return false;
+}
+
 status_t Object::Save(BFile* file)
 {
     uint32 stored = id;

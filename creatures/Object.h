@@ -44,6 +44,14 @@ public:
     virtual void WornTurn(Creature* wearer);
     // Squares a worn item adds to its wearer's sight radius; the base none.
     virtual float Light();
+    // What the item takes off a blow while worn (Creature::Defence); the base 0.
+    virtual int32 Defence();
+    // Whether the player wins by leaving the dungeon, up the first level's
+    // stairs, carrying or wearing it; the base does not.
+    virtual bool WinsGame();
+    // Asked after each Use by the player: true, and the item is gone from the
+    // game (a potion that leaves no flask). The base false: it stays.
+    virtual bool UsedUp();
 
     uint32 id;
     char picture[64];

@@ -144,6 +144,17 @@ public:
     void DeleteObject(uint32 id);
     void DoAI();
 
+    // A free floor square of this level drawn at random with one roll: no
+    // rock, door or stairs and nobody on it. False when there is none.
+    bool FindFreeSquare(Pos* where);
+    // Moves the creature, standing on this level, to FindFreeSquare's square;
+    // for the player its sight is swept again and the view follows it. False,
+    // with nothing moved, when there is no free square.
+    bool Teleport(Creature* creature);
+    // Every carved square of the level and the rock around them become seen
+    // (tile_seen): the map shows the whole level. Nothing comes into sight.
+    void RevealMap();
+
     // The population step of Generate, from the share of carved squares.
     void Populate(float usage);
 
@@ -165,5 +176,14 @@ public:
 
 // The level being played; written under the main window's lock only.
 extern Dungeon* current_dungeon;
+// The number of levels of the game being generated or played (0 before the
+// first): a kind places itself on the bottom level when ShouldPlace(level)
+// gets dungeon_depth().
+int32 dungeon_depth();
+// Set by the game when it makes or loads one.
+void set_dungeon_depth(int32 levels);
+// Whether the player was teleported since the last call, which clears it:
+// the view follows it to the new square.
+bool take_player_teleport();
 // The player's sight radius in squares.
 extern float vis_range;

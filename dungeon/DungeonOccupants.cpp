@@ -81,8 +81,9 @@ bool Dungeon::MoveCreature(uint32 id, Pos from, Pos to)
     if (source->creature != id)
         return false;
     creature->TurnToFace(to);
-    if ((target->flags & tile_rock) != 0
-        || (target->flags & (tile_door | tile_door_open)) == tile_door)
+    if ((target->flags & tile_rock) != 0)
+        return false;
+    if ((target->flags & (tile_door | tile_door_open)) == tile_door && !creature->PassesDoors())
         return false;
     if (target->creature != 0) {
         Creature* occupant = creatures->Find(target->creature);

@@ -8,6 +8,11 @@ namespace {
 
 const command_row kOptions[] = {
     {"--continue", "continue the game left off when the game was last closed", nullptr},
+    {"--extended",
+        "offer the Extended dungeon in the new-game dialog,\nas choosing it there does (kept for "
+        "the next time)",
+        "Extended adds the plug-ins of add-ons/extended/ beside the program to the game's own; a "
+        "saved game or a recording of either dungeon loads with its own plug-ins."},
     {"--seed N",
         "start the random generator with N (0 to 4294967295),\nto play a game again; every new "
         "game prints its seed",
@@ -19,8 +24,8 @@ const command_row kOptions[] = {
         "does not play the same; a recording made with other plug-ins, another build of one or a "
         "newer format is refused with a line saying what differs."},
     {"--scores",
-        "list the best ten games (deepest level, then fewest\nturns; games left before their "
-        "first turn come last)\nand exit",
+        "list the best ten games (wins, deepest level, then\nfewest turns; games left before their "
+        "first turn come\nlast) and exit",
         nullptr},
     {"--check-plugin PATH",
         "try a built plug-in (or a folder of them) with the\ngame's own: its kinds, how often each "
@@ -138,7 +143,7 @@ const char* version_line()
 
 bool print_usage(FILE* out)
 {
-    std::string text = "Usage: Drekmor [--seed N] [--continue | FILE]\n"
+    std::string text = "Usage: Drekmor [--seed N] [--extended] [--continue | FILE]\n"
                        "       Drekmor --check-plugin PATH\n"
                        "       Drekmor --scores\n"
                        "A turn-based tile dungeon game.\n"

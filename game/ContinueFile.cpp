@@ -259,8 +259,22 @@ void read_record_beside(Game& game, const std::string& path)
     if (!read_small_file(path + kRecordSuffix, kMaxRecordFile, &text)
         || !parse_record_file(text, &record, &stamp) || !(stamp == game.loaded_stamp))
         return;
-    // The game's own levels count, whatever the file says.
+    // The game's own levels count, whatever the file says, and its dungeon
+    // is the one whose kinds read it.
     record.levels = game.level_count();
+    record.extended = game.record.extended;
     record.deepest = std::max(record.deepest, game.record.deepest);
     game.record = std::move(record);
+}
+
+bool record_dungeon_beside(const std::string& path, dungeon_kind* kind)
+{
+    std::string text;
+    game_record record;
+    record_stamp stamp;
+    if (!read_small_file(path + kRecordSuffix, kMaxRecordFile, &text)
+        || !parse_record_file(text, &record, &stamp))
+        return false;
+    *kind = record.extended ? dungeon_kind::extended : dungeon_kind::classic;
+    return true;
 }

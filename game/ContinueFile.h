@@ -15,6 +15,8 @@
 // finds it.
 #pragma once
 
+#include "game/DungeonKind.h"
+
 #include <string>
 
 class BMessenger;
@@ -58,3 +60,6 @@ void game_finished(MainWindow* window);
 // belongs to the state of the save the game was read from; otherwise the
 // game keeps the record it was started with from what the save holds.
 void read_record_beside(Game& game, const std::string& path);
+// The dungeon the record beside the save at `path` names; false, `kind`
+// untouched, when there is no record there to read.
+bool record_dungeon_beside(const std::string& path, dungeon_kind* kind);

@@ -45,6 +45,9 @@ public:
     void Scroll(direction d);
     void ScrollTo(int x, int y);
     void ScrollToPlayer();
+    // A player gone outside a turn (an item's use killed it) ends the game
+    // as a death in a turn does; once.
+    void PlayerGoneOutsideATurn();
     void Zoom(int step);
     void UpdateMap();
     void ModifyLight(float delta);
@@ -125,6 +128,9 @@ private:
     void StartWalk(bool exploring, Pos goal);
     // The monsters of the current level have just had their turn.
     void MonstersActed();
+    // The player died in its turn: the end, once the turn's lines are shown.
+    void PlayerGone();
+    bool death_posted = false;
     // The square of the view at a point of it, or Pos().
     Pos SquareAt(BPoint where);
     // The square the look line tells of now, or Pos().

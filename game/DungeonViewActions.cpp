@@ -29,10 +29,25 @@
 #include "ui/PlayerView.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 // Posted to the view itself when the player is gone after the monsters' turn.
 constexpr uint32 kMsgPlayerDied = 'yDie';
+
+// What a creature carries and wears, in order, as one number: every turn
+// asks, so nothing is copied.
+uint64 holdings(const Creature& creature)
+{
+    uint64 hash = 0xcbf29ce484222325ull;
+    auto add = [&hash](uint32 id) { hash = (hash ^ id) * 0x100000001b3ull; };
+    for (int i = 0; uint32 id = creature.inventory.ID(i); i++)
+        add(id);
+    add(0);
+    for (int i = 0; uint32 id = creature.equipment.ID(i); i++)
+        add(id);
+    return hash;
+}
 
 void player_died(BWindow* window)
 {
@@ -281,31 +296,57 @@ void DungeonView::Step(direction dir)
     Compose(Bounds(), before.get());
     before_monsters = std::move(before);
 
-    level->DoAI();
+    // A quick player's step now and then leaves the monsters where they are.
+    if (!player->FreeAction())
+        level->DoAI();
     if (MainWindow* main = dynamic_cast<MainWindow*>(Window()))
         record_turn(main->game->record);
 
     player = level->FindCreature(1);
     if (player == nullptr) {
-        // The lines of the killing blow are still queued for the log: let them
-        // and the panels' refresh arrive first, so the player sees how it ended.
-        if (Window() != nullptr) {
-            Window()->PostMessage(MSG_UPDATE);
-            Window()->PostMessage(kMsgPlayerDied, this);
-        } else {
-            player_died(nullptr);
-        }
+        PlayerGone();
         return;
     }
 
     MonstersActed();
     player->WornTurn();
+    // The player's own turn may end it (a poison running its course), or
+    // change what it holds, which the slots then show.
+    const uint64 held = holdings(*player);
+    player->Turn();
+    player = level->FindCreature(1);
+    if (player == nullptr) {
+        PlayerGone();
+        return;
+    }
+    if (holdings(*player) != held)
+        if (PlayerView* panel = PlayerPanel())
+            panel->Refill();
     level->ClearLit();
     float range = player->SightRange();
     level->DoLOS(player->pos, range, tile_lit | tile_seen, none);
     level->DoLOS(player->pos, range + 0.9f, tile_seen, none);
     if (Window() != nullptr)
         Window()->PostMessage(MSG_UPDATE);
+}
+
+void DungeonView::PlayerGoneOutsideATurn()
+{
+    if (!death_posted)
+        PlayerGone();
+}
+
+void DungeonView::PlayerGone()
+{
+    death_posted = true;
+    // The lines of the killing blow are still queued for the log: let them
+    // and the panels' refresh arrive first, so the player sees how it ended.
+    if (Window() != nullptr) {
+        Window()->PostMessage(MSG_UPDATE);
+        Window()->PostMessage(kMsgPlayerDied, this);
+    } else {
+        player_died(nullptr);
+    }
 }
 
 void DungeonView::ClimbStairs()

@@ -123,8 +123,13 @@ bool drink_potion(PlayerView* panel)
         say_item("You drink %s.", object);
         replay::item_used(object->id);
         object->Use(player, nullptr);
-        // The bottle stays, empty, with its new picture.
-        slot->SetObject(pack_of(object));
+        // The bottle stays, empty, with its new picture, unless it is used up.
+        // Found again: the drink may have ended it.
+        Creature* drinker = the_player();
+        if (drinker != nullptr && drinker->DiscardUsedUp(object))
+            slot->SetObject(object_pack());
+        else
+            slot->SetObject(pack_of(object));
         return true;
     }
     say("You have no full health potion.");

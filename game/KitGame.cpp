@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/KitGame.h"
+
+#include "game/DungeonKind.h"
 #include "game/ScreenCheck.h"
 
 #include "addons/CreatureAddon.h"
@@ -136,7 +138,7 @@ struct KitKinds {
     std::vector<std::unique_ptr<CountedObject>> object_proxies;
 };
 
-KitSession* KitSession::Start(const std::string& plugins, std::string* why)
+KitSession* KitSession::Start(const std::string& plugins, std::string* why, bool extended)
 {
     static KitSession* session = nullptr;
     auto fail = [why](const std::string& what) -> KitSession* {
@@ -147,8 +149,9 @@ KitSession* KitSession::Start(const std::string& plugins, std::string* why)
     std::error_code error;
     fs::path given = fs::absolute(plugins, error);
     if (session != nullptr) {
-        if (session->plugins != given.string())
-            return fail("the kit runs one set of plug-ins per program; it has " + session->plugins);
+        if (session->plugins != given.string() || session->extended != extended)
+            return fail("the kit runs one set of plug-ins per program; it has " + session->plugins
+                + (session->extended ? " as the Extended dungeon" : ""));
         return session;
     }
     struct stat info;
@@ -163,6 +166,7 @@ KitSession* KitSession::Start(const std::string& plugins, std::string* why)
 
     KitSession* made = new KitSession;
     made->plugins = given.string();
+    made->extended = extended && !none;
     char folder[] = "/tmp/drekmor-kit-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         delete made;
@@ -210,21 +214,38 @@ KitSession* KitSession::Start(const std::string& plugins, std::string* why)
     }
     made->object_kinds->LoadAddons(own.c_str());
     int32 objectsBefore = made->object_kinds->NumObjects();
-    if (!none)
+    std::vector<const void*> ownKinds;
+    for (int32 i = 0; i < objectsBefore; i++)
+        ownKinds.push_back(made->object_kinds->ObjectAt(i));
+    if (made->extended) {
+        set_extended_addon_folder(theirs);
+        made->object_kinds->UseFolder(theirs.c_str(), true);
+    } else if (!none)
         made->object_kinds->LoadAddons(theirs.c_str());
     made->creature_kinds->LoadAddons(own.c_str());
     int32 creaturesBefore = made->creature_kinds->NumCreatures();
-    if (!none)
+    for (int32 i = 0; i < creaturesBefore; i++)
+        ownKinds.push_back(made->creature_kinds->CreatureAt(i));
+    if (made->extended)
+        made->creature_kinds->UseFolder(theirs.c_str(), true);
+    else if (!none)
         made->creature_kinds->LoadAddons(theirs.c_str());
     fflush(stdout);
     dup2(out, 1);
     close(out);
     made->loaded = read_text(lines);
 
-    for (int32 i = creaturesBefore; i < made->creature_kinds->NumCreatures(); i++)
-        made->their_creatures.push_back(made->creature_kinds->CreatureAt(i)->name);
-    for (int32 i = objectsBefore; i < made->object_kinds->NumObjects(); i++)
-        made->their_objects.push_back(made->object_kinds->ObjectAt(i)->name);
+    // Theirs: every kind that is not one of the game's own (an Extended
+    // kind may stand in the place of one).
+    auto own_kind = [&ownKinds](const void* kind) {
+        return std::find(ownKinds.begin(), ownKinds.end(), kind) != ownKinds.end();
+    };
+    for (int32 i = 0; i < made->creature_kinds->NumCreatures(); i++)
+        if (!own_kind(made->creature_kinds->CreatureAt(i)))
+            made->their_creatures.push_back(made->creature_kinds->CreatureAt(i)->name);
+    for (int32 i = 0; i < made->object_kinds->NumObjects(); i++)
+        if (!own_kind(made->object_kinds->ObjectAt(i)))
+            made->their_objects.push_back(made->object_kinds->ObjectAt(i)->name);
     if (creaturesBefore == 0 || objectsBefore == 0)
         return fail("the game's own plug-ins are not in " + own + "\n" + made->loaded);
     if (!none && made->their_creatures.empty() && made->their_objects.empty())
@@ -284,6 +305,8 @@ KitGame::KitGame(KitSession* session, uint32 seed, int32 levels, const std::stri
         failure = std::string("the player class ") + info->name + " made no creature";
     } else {
         window->Generate(player, std::clamp<int32>(levels, 1, 19), 128);
+        // Its kinds stand behind counters, not the folder the game knows.
+        window->game->record.extended = session->extended;
     }
     window->Unlock();
     headless::wait_idle(30000000);

@@ -43,7 +43,11 @@ public:
     // The one session of the process; `plugins` must be the same on every
     // call. Null, with `why` saying what went wrong, when the path holds no
     // plug-in the game registers a kind from.
-    static KitSession* Start(const std::string& plugins, std::string* why);
+    //
+    // extended: the path's plug-ins are the Extended dungeon's, as
+    // add-ons/extended/ is in the game: their kinds stand in for the game's
+    // own of the same name, and every game is an Extended one.
+    static KitSession* Start(const std::string& plugins, std::string* why, bool extended = false);
 
     CreatureInfoSet* creature_kinds;
     ObjectInfoSet* object_kinds;
@@ -51,6 +55,7 @@ public:
     // What the loaders printed.
     std::string loaded;
     std::string plugins;
+    bool extended = false;
     // Kinds registered from `plugins`, in registration order.
     std::vector<std::string> their_creatures, their_objects;
     std::string scratch;

@@ -7,9 +7,11 @@
 #include "game/MainWindow.h"
 
 #include "core/GameMessage.h"
+#include "creatures/Object.h"
 #include "dungeon/Dungeon.h"
 #include "game/ContinueFile.h"
 #include "game/DkSettings.h"
+#include "game/DungeonKind.h"
 #include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/KeyBindings.h"
@@ -84,6 +86,18 @@ void clear_square(Dungeon* level, Pos where)
 
 } // namespace
 
+const Object* winning_item(Creature* player)
+{
+    Dungeon* level = current_dungeon;
+    if (player == nullptr || level == nullptr)
+        return nullptr;
+    for (const IdSet* held : {&player->inventory, &player->equipment})
+        for (int i = 0; uint32 id = held->ID(i); i++)
+            if (Object* object = level->FindObject(id); object != nullptr && object->WinsGame())
+                return object;
+    return nullptr;
+}
+
 void MainWindow::Setup(Graphics* g, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos)
 {
     game->graphics = g;
@@ -102,16 +116,23 @@ void MainWindow::Generate(Creature* player, int count, int size)
     game->creatures.Add(player, false);
 
     game->AddLevels(count);
+    set_dungeon_depth(count);
     for (int i = 0; i < count; i++)
         game->levels[i].Generate(player, i + 1, size, size);
     // The hero comes in from above: the first level's up-stairs.
     SetCurrentDungeon(&game->levels[0], true);
-    if (player_view != nullptr)
+    // The class's own start (its first items), once the level is there.
+    player->Start();
+    if (player_view != nullptr) {
+        if (player->inventory.ID(0) != 0 || player->equipment.ID(0) != 0)
+            player_view->Refill();
         player_view->Update();
+    }
     // The start square's items can be picked up before the first turn.
     if (ground_view != nullptr)
         ground_view->Update();
     start_record(&game->record, *player, count, 1, false);
+    game->record.extended = dungeon_in_use(game->creature_infos) == dungeon_kind::extended;
     watch_record(&game->record);
     saved_turns = 0;
     replay::game_started(*game);
@@ -167,17 +188,41 @@ void MainWindow::SetCurrentDungeon(Dungeon* level, bool deeper)
 void MainWindow::SetCurrentDungeon(int index)
 {
     if (index < 0) {
+        // What the player brings out may win the game.
+        const Object* prize = winning_item(game->creatures.Find(1));
+        const std::string prizeName
+            = prize != nullptr && prize->description != nullptr ? prize->description : "the prize";
         // Leaving ends the game for good: ask first. Enter is Stay.
-        BAlert* ask = new BAlert("Leave the dungeon", "Leave the dungeon? The game ends.", "Leave",
-            "Stay", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+        const std::string question = prize != nullptr
+            ? "Leave the dungeon with " + prizeName + "? You win the game."
+            : std::string("Leave the dungeon? The game ends.");
+        BAlert* ask = new BAlert("Leave the dungeon", question.c_str(), "Leave", "Stay", nullptr,
+            B_WIDTH_AS_USUAL, B_WARNING_ALERT);
         ask->SetShortcut(0, 'l');
         ask->SetShortcut(1, 's');
         if (ask->Go() != 0)
             return;
+        if (prize != nullptr) {
+            game->record.won = true;
+            game->record.won_with = prizeName;
+            // Into the log at once, so the morgue's last lines and the
+            // window behind the alert have it.
+            const std::string line = "You escape with " + prizeName + ". You have won!";
+            BMessage logged(MSG_GAME_TEXT);
+            logged.AddString("msg", line.c_str());
+            logged.AddInt32("mode", int32(TextMode::bold));
+            logged.AddData("color", RAW_TYPE_CODE, &std_txt, sizeof(std_txt), true, 1);
+            MessageReceived(&logged);
+            UpdateIfNeeded();
+        }
         end_game_record(*game, false);
         replay::game_ended(*game, replay::end_left);
         game_finished(this);
-        show_alert("Exit dungeon", "You exit the dungeon");
+        if (prize != nullptr)
+            show_alert(
+                "You have won", ("You escape with " + prizeName + ". You have won!").c_str());
+        else
+            show_alert("Exit dungeon", "You exit the dungeon");
         be_app_messenger.SendMessage(B_QUIT_REQUESTED);
         return;
     }
@@ -291,6 +336,13 @@ void MainWindow::MessageReceived(BMessage* message)
             map_view->Invalidate();
         break;
     case MSG_UPDATE:
+        // An item's use may have killed the player, outside any turn.
+        if (HasGame() && !game->finished && game->creatures.Find(1) == nullptr
+            && dungeon_view != nullptr)
+            dungeon_view->PlayerGoneOutsideATurn();
+        // A scroll read or a blow may have put the player far from the view.
+        if (take_player_teleport() && dungeon_view != nullptr)
+            dungeon_view->ScrollToPlayer();
         // A new turn: the log shows its newest lines again.
         if (info_view != nullptr)
             info_view->ScrollToNewest();

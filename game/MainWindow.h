@@ -11,6 +11,8 @@
 // MainWindowSave.cpp.
 #pragma once
 
+#include "game/DungeonKind.h"
+
 #include "game/PadInput.h"
 #include "platform/interface/Window.h"
 
@@ -28,8 +30,13 @@ class GroundView;
 class Graphics;
 class InfoView;
 class MapView;
+class Object;
 class ObjectInfoSet;
 class PlayerView;
+
+// The first item the player carries or wears that wins the game when it
+// leaves the dungeon (Object::WinsGame); null when none does.
+const Object* winning_item(Creature* player);
 
 class MainWindow : public BWindow {
 public:
@@ -47,7 +54,10 @@ public:
     void Zoom(BPoint origin, float width, float height) override;
 
     void Save(BFile* file);
+    // Loads with the kinds in use, or with the other dungeon's when those
+    // cannot read the file (DungeonKind.h); `first` is tried first.
     void Load(BFile* file);
+    void Load(BFile* file, dungeon_kind first);
 
     // Shows or hides the map; the message log takes its place.
     void ToggleMap();

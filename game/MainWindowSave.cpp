@@ -20,6 +20,7 @@
 #include "core/RecordStatus.h"
 #include "dungeon/Dungeon.h"
 #include "game/ContinueFile.h"
+#include "game/DungeonKind.h"
 #include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/GameCheck.h"
@@ -47,6 +48,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -217,9 +219,25 @@ int32 deepest_seen(Game& game)
     return deepest;
 }
 
+constexpr const char* kExtendedMissing = "made for the Extended dungeon, which is not installed";
+
+// While a load is tried with one dungeon's kinds that may fail and be tried
+// with the other's, its lines wait here: the log shows one attempt only.
+std::vector<std::string>* held_lines = nullptr;
+
 void log_line(const char* text)
 {
+    if (held_lines != nullptr) {
+        held_lines->push_back(text != nullptr ? text : "");
+        return;
+    }
     game_message(Pos(0, 0, 0), text, TextMode::plain, std_txt);
+}
+
+void log_lines(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        log_line(line.c_str());
 }
 
 // Names and pictures are C strings everywhere they are used.
@@ -409,10 +427,65 @@ void MainWindow::Save(BFile* file)
 
 void MainWindow::Load(BFile* file)
 {
+    Load(file, dungeon_in_use(game->creature_infos));
+}
+
+void MainWindow::Load(BFile* file, dungeon_kind first)
+{
+    // A game of the other dungeon loads with that one's kinds: tried first
+    // as `first` says (its record), then the other way; what the log and
+    // load_failure tell is the successful attempt, or the first.
+    CreatureInfoSet* creatureInfos = game->creature_infos;
+    ObjectInfoSet* objectInfos = game->object_infos;
+    const dungeon_kind before = dungeon_in_use(creatureInfos);
+    const dungeon_kind second
+        = first == dungeon_kind::extended ? dungeon_kind::classic : dungeon_kind::extended;
+    std::vector<std::string> firstLines, secondLines;
+    // A game its record calls Extended, where no Extended plug-in is.
+    const bool extendedMissing
+        = !use_dungeon(first, creatureInfos, objectInfos) && first == dungeon_kind::extended;
+    held_lines = &firstLines;
     std::unique_ptr<Game> loaded
-        = read_game(file, game->graphics, game->creature_infos, game->object_infos, &load_failure);
-    if (loaded == nullptr)
+        = read_game(file, game->graphics, creatureInfos, objectInfos, &load_failure);
+    held_lines = nullptr;
+    dungeon_kind used = first;
+    // The other way round only when it may help: a save whose header is
+    // sound, back to the classic kinds always, to the Extended ones when they
+    // are installed. A name both dungeons use (a class) reads as damage, not
+    // as a missing kind, in the other one.
+    struct stat folder;
+    const std::string extended = extended_addon_folder();
+    save_header header;
+    const bool sound = loaded == nullptr && file != nullptr && file->InitCheck() == B_OK
+        && file->Seek(0, SEEK_SET) == 0
+        && file->Read(&header, sizeof(header)) == ssize_t(sizeof(header))
+        && check_save_header(header);
+    const bool worth = second == dungeon_kind::classic
+        || (!extended.empty() && stat(extended.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode));
+    if (sound && worth && file->Seek(0, SEEK_SET) == 0) {
+        use_dungeon(second, creatureInfos, objectInfos);
+        std::string why;
+        held_lines = &secondLines;
+        loaded = read_game(file, game->graphics, creatureInfos, objectInfos, &why);
+        held_lines = nullptr;
+        if (loaded != nullptr) {
+            used = second;
+            load_failure = why;
+        }
+    }
+    if (loaded == nullptr && extendedMissing) {
+        load_failure = kExtendedMissing;
+        if (!firstLines.empty())
+            firstLines.back() = load_failure;
+    }
+    log_lines(loaded != nullptr && used == second ? secondLines : firstLines);
+    if (loaded == nullptr) {
+        // The running game goes on with the kinds it was made with.
+        use_dungeon(before, creatureInfos, objectInfos);
         return;
+    }
+    use_dungeon(used, creatureInfos, objectInfos);
+    loaded->record.extended = used == dungeon_kind::extended;
 
     // The old game goes while no level is current: nothing it runs on its way
     // out can reach the new one.
@@ -420,6 +493,7 @@ void MainWindow::Load(BFile* file)
     game.swap(loaded);
     loaded.reset();
     current_dungeon = &game->levels[game->current_level];
+    set_dungeon_depth(game->level_count());
     // The new game is its file's, turn for turn.
     saved_turns = game->record.turns;
     watch_record(&game->record);
@@ -522,7 +596,11 @@ void load_game_from(MainWindow* window, BMessage* message)
     const std::string path = entry.Path() != nullptr ? entry.Path() : "";
     const file_identity read = identity_of_path(path);
     const Game* before = window->game.get();
-    window->Load(&file);
+    // The record beside the save says which dungeon it is.
+    dungeon_kind kind = dungeon_in_use(window->game->creature_infos);
+    if (!path.empty())
+        record_dungeon_beside(path, &kind);
+    window->Load(&file, kind);
     if (window->game.get() == before)
         return;
     // The file it came from, by what it is, not by its name; one that

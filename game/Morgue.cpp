@@ -42,6 +42,12 @@ void on_blow(const Creature& target, const damage& blow, bool fatal)
         record.hitpoints = target.hitpoints.current;
         record.max_hitpoints = target.hitpoints.max;
     }
+    // A blow of nobody's (a poison running its course) kills as well.
+    if (fatal && target.id == 1) {
+        record.items = player_items(target);
+        record.info.clear();
+        const_cast<Creature&>(target).InfoLines(&record.info);
+    }
     const Creature* source = blow.source;
     if (source == nullptr)
         return;
@@ -50,8 +56,6 @@ void on_blow(const Creature& target, const damage& blow, bool fatal)
         record.killer = creature_kind_name(*source);
         record.foes.insert(source->id);
     }
-    if (fatal && target.id == 1)
-        record.items = player_items(target);
     if (fatal && source->id == 1 && target.id != 1)
         record.kills[creature_kind_name(target)]++;
 }
@@ -72,6 +76,8 @@ std::string one_line(const std::string& text)
 
 std::string outcome(const game_record& r, bool died)
 {
+    if (!died && r.won)
+        return "won, escaping with " + (r.won_with.empty() ? std::string("the prize") : r.won_with);
     if (!died)
         return "left the dungeon";
     return "killed by "
@@ -283,6 +289,9 @@ std::string record_file_text(const game_record& r, const record_stamp& stamp)
     line("deepest", std::to_string(r.deepest));
     line("turns", std::to_string(r.turns));
     line("killer", r.killer);
+    // Classic records stay as they always were.
+    if (r.extended)
+        line("dungeon", "extended");
     for (const auto& [kind, count] : r.kills)
         line("kill", std::to_string(count) + " " + kind);
     return text;
@@ -340,6 +349,8 @@ bool parse_record_file(const std::string& text, game_record* out, record_stamp* 
             (key == "levels" ? r.levels : key == "deepest" ? r.deepest : r.turns) = count;
         } else if (key == "killer")
             r.killer = value.substr(0, 63);
+        else if (key == "dungeon")
+            r.extended = value == "extended";
         else if (key == "kill") {
             const size_t space = value.find(' ');
             if (space == std::string::npos || !parse_int(value.substr(0, space), &count)
@@ -362,6 +373,8 @@ std::string morgue_text(const game_record& r, bool died, const std::vector<std::
     std::string text = "Drekmor: the record of a game\n\n";
     text += "Name: " + r.name + "\n";
     text += "Class: " + r.kind + "\n";
+    if (r.extended)
+        text += "Dungeon: Extended\n";
     text += "Seed: "
         + (r.seed_known ? std::to_string(r.seed) : std::string("unknown (a loaded game)")) + "\n";
     text += "Levels: " + std::to_string(r.levels) + "\n";
@@ -370,6 +383,8 @@ std::string morgue_text(const game_record& r, bool died, const std::vector<std::
     text += "End: " + outcome(r, died) + "\n";
     if (died)
         text += "Killed by: " + (r.killer.empty() ? std::string("unknown") : r.killer) + "\n";
+    for (const std::string& line : r.info)
+        text += line + "\n";
 
     int32 total = 0;
     for (const auto& [kind, count] : r.kills)
@@ -484,12 +499,17 @@ void end_game_record(Game& game, bool died)
          i++)
         lastLines.push_back(lines[i].text);
 
+    game_record ended = record;
+    if (player != nullptr) {
+        ended.info.clear();
+        player->InfoLines(&ended.info);
+    }
     const std::string folder = drekmor_data_folder();
     if (folder.empty()) {
         fprintf(stderr, "Drekmor: no folder for the record of the game\n");
         return;
     }
-    const std::string path = write_game_end(record, died, items, lastLines, folder, time(nullptr));
+    const std::string path = write_game_end(ended, died, items, lastLines, folder, time(nullptr));
     if (!path.empty()) {
         fprintf(stderr, "morgue: %s\n", path.c_str());
     }
@@ -532,10 +552,14 @@ int print_scores(FILE* out, const std::string& scoresFile)
     }
     // A game left before its first turn is no score: fewest turns would
     // otherwise put it first.
-    std::stable_sort(scores.begin(), scores.end(), [](const score& a, const score& b) {
+    // A won game comes before every other.
+    auto won = [](const score& s) { return s.fields[6].rfind("won,", 0) == 0; };
+    std::stable_sort(scores.begin(), scores.end(), [&won](const score& a, const score& b) {
         const bool aPlayed = a.turns > 0, bPlayed = b.turns > 0;
         if (aPlayed != bPlayed)
             return aPlayed;
+        if (won(a) != won(b))
+            return won(a);
         return a.deepest != b.deepest ? a.deepest > b.deepest : a.turns < b.turns;
     });
     if (scores.empty()) {

@@ -45,6 +45,14 @@ struct game_record {
     bool hurt = false;
     int32 hitpoints = 0;
     int32 max_hitpoints = 0;
+    // An Extended game (DungeonKind.h), kept in the record file.
+    bool extended = false;
+    // The game was won: the player left the dungeon with won_with (the
+    // winning item's description). Not kept in files: a game ends once.
+    bool won = false;
+    std::string won_with;
+    // The player's own lines (Creature::InfoLines) when it died, as items.
+    std::vector<std::string> info;
     // The creatures that have hurt the player this sitting: whatever it
     // hunts or not, a player takes such a one for a foe. Not kept in files.
     std::set<uint32> foes;
@@ -96,7 +104,8 @@ private:
     size_t fPendingCount = 0;
 };
 
-// The morgue file's text. died: the player was killed, else it left.
+// The morgue file's text. died: the player was killed, else it left (a
+// win when the record says so).
 std::string morgue_text(const game_record& record, bool died, const std::vector<std::string>& items,
     const std::vector<std::string>& lastLines);
 // The scores line (no newline); tabs and line breaks of a name become spaces.

@@ -38,6 +38,7 @@ namespace {
 constexpr const char* kNameKey = "new_game_name";
 constexpr const char* kLevelsKey = "new_game_levels";
 constexpr const char* kClassKey = "new_game_class";
+constexpr const char* kDungeonKey = "new_game_dungeon";
 
 // A remembered level count, or 0 when it is none of the menu's.
 int32 levels_from(const std::string& text)
@@ -78,9 +79,9 @@ std::string whole_characters(const std::string& text)
 
 SetupWindow::SetupWindow(BRect frame)
     : BWindow(frame, "Setup Drekmor", B_TITLED_WINDOW, 0), levels_field(nullptr),
-      class_field(nullptr), name_field(nullptr), generate_button(nullptr), continue_button(nullptr),
-      main_window(nullptr), main_thread(-1), num_levels(1), creature_infos(new CreatureInfoSet),
-      object_infos(new ObjectInfoSet), graphics(new Graphics)
+      class_field(nullptr), dungeon_field(nullptr), name_field(nullptr), generate_button(nullptr),
+      continue_button(nullptr), main_window(nullptr), main_thread(-1), num_levels(1),
+      creature_infos(new CreatureInfoSet), object_infos(new ObjectInfoSet), graphics(new Graphics)
 {
     main_window = new MainWindow(BRect(50, 50, 849, 649));
     main_thread = main_window->Thread();
@@ -115,21 +116,26 @@ SetupWindow::SetupWindow(BRect frame)
     object_infos->LoadAddons();
     creature_infos->LoadAddons();
 
-    BMenu* classMenu = new BMenu("", B_ITEMS_IN_COLUMN);
-    for (int32 i = 0; i < creature_infos->NumCreatures(); i++) {
-        CreatureInfo* info = creature_infos->CreatureAt(i);
-        // A nameless kind could never be found again by its name.
-        if (info == nullptr || info->name == nullptr || !(info->flags & CREATURE_PLAYER_CLASS))
-            continue;
-        BMessage* choice = new BMessage(MSG_PLAYER_CLASS);
-        choice->AddString("class", info->name);
-        classMenu->AddItem(new BMenuItem(info->name, choice));
+    BMenu* dungeonMenu = new BMenu("", B_ITEMS_IN_COLUMN);
+    for (dungeon_kind kind : {dungeon_kind::classic, dungeon_kind::extended}) {
+        BMessage* choice = new BMessage(MSG_SET_DUNGEON);
+        choice->AddInt32("dungeon", kind == dungeon_kind::extended ? 1 : 0);
+        dungeonMenu->AddItem(new BMenuItem(dungeon_label(kind), choice));
     }
+    dungeonMenu->SetRadioMode(true);
+    dungeonMenu->SetLabelFromMarked(true);
+    dungeonMenu->ItemAt(0)->SetMarked(true);
+    // Between the levels and the class, which it decides.
+    dungeon_field = new BMenuField(BRect(0, 82, 200, 104), "dungeon", "Dungeon", dungeonMenu);
+    AddChild(dungeon_field);
+
+    BMenu* classMenu = new BMenu("", B_ITEMS_IN_COLUMN);
     classMenu->SetRadioMode(true);
     classMenu->SetLabelFromMarked(true);
     class_field
         = new BMenuField(BRect(0, 110, 200, 130), "player_class", "Player class", classMenu);
     AddChild(class_field);
+    FillClasses();
 
     name_field = new BTextControl(BRect(0, 140, 200, 165), "", "Player name", "Player", nullptr);
     AddChild(name_field);
@@ -164,6 +170,12 @@ void SetupWindow::ApplyRemembered()
     const int32 levels = value(kLevelsKey, &text) ? levels_from(text) : 0;
     ChooseLevels(levels != 0 ? levels : 1);
 
+    // Classic the first time; an Extended no longer installed is Classic.
+    dungeon_kind kind = dungeon_kind::classic;
+    if (value(kDungeonKey, &text))
+        dungeon_from_word(text, &kind);
+    ChooseDungeon(kind, false);
+
     // A class no plug-in offers any more falls back to the first one offered.
     BMenu* classes = class_field->Menu();
     BMenuItem* chosen = value(kClassKey, &text) ? classes->FindItem(text.c_str()) : nullptr;
@@ -179,6 +191,58 @@ void SetupWindow::ApplyRemembered()
     name_field->SetText(value(kNameKey, &text) ? whole_characters(text).c_str() : "Player");
 }
 
+bool SetupWindow::ChooseDungeon(dungeon_kind kind, bool tell)
+{
+    bool chosen = true;
+    if (kind != dungeon_in_use(creature_infos) || kind != dungeon) {
+        chosen = use_dungeon(kind, creature_infos, object_infos) || kind == dungeon_kind::classic;
+        if (!chosen) {
+            use_dungeon(dungeon_kind::classic, creature_infos, object_infos);
+            const std::string text
+                = "The Extended dungeon is not installed: there is no plug-in in "
+                + extended_addon_folder() + ".";
+            fprintf(stderr, "Drekmor: %s\n", text.c_str());
+            if (tell) {
+                BAlert* alert = new BAlert(
+                    "", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+                alert->Go();
+            }
+        }
+        dungeon = chosen ? kind : dungeon_kind::classic;
+        FillClasses();
+    }
+    if (BMenuItem* item = dungeon_field->Menu()->ItemAt(dungeon == dungeon_kind::extended ? 1 : 0))
+        item->SetMarked(true);
+    return chosen;
+}
+
+void SetupWindow::FillClasses()
+{
+    BMenu* classes = class_field->Menu();
+    while (BMenuItem* item = classes->RemoveItem(int32(0)))
+        delete item;
+    for (int32 i = 0; i < creature_infos->NumCreatures(); i++) {
+        CreatureInfo* info = creature_infos->CreatureAt(i);
+        // A nameless kind could never be found again by its name.
+        if (info == nullptr || info->name == nullptr || !(info->flags & CREATURE_PLAYER_CLASS))
+            continue;
+        BMessage* choice = new BMessage(MSG_PLAYER_CLASS);
+        choice->AddString("class", info->name);
+        classes->AddItem(new BMenuItem(info->name, choice));
+    }
+    BMenuItem* chosen
+        = player_class.Length() > 0 ? classes->FindItem(player_class.String()) : nullptr;
+    if (chosen == nullptr && player_class.Length() > 0)
+        chosen = classes->ItemAt(0);
+    if (chosen != nullptr) {
+        chosen->SetMarked(true);
+        player_class = chosen->Label();
+    } else if (player_class.Length() > 0) {
+        player_class = "";
+    }
+    class_field->Invalidate();
+}
+
 void SetupWindow::ChooseLevels(int32 levels)
 {
     num_levels = levels;
@@ -189,7 +253,8 @@ void SetupWindow::ChooseLevels(int32 levels)
 void SetupWindow::Remember()
 {
     DkTextSettings().Set({{kNameKey, name_field->Text() != nullptr ? name_field->Text() : ""},
-        {kLevelsKey, std::to_string(num_levels)}, {kClassKey, player_class.String()}});
+        {kLevelsKey, std::to_string(num_levels)}, {kClassKey, player_class.String()},
+        {kDungeonKey, dungeon_word(dungeon)}});
 }
 
 SetupWindow::~SetupWindow()
@@ -210,10 +275,11 @@ SetupWindow::~SetupWindow()
     delete creature_infos;
 }
 
-void SetupWindow::ShowAndGenerate(const char* playerClass)
+void SetupWindow::ShowAndGenerate(const char* playerClass, dungeon_kind kind)
 {
     // The same game for the same seed, whatever a person chose here last.
     if (Lock()) {
+        ChooseDungeon(kind, false);
         ChooseLevels(1);
         name_field->SetText("Player");
         remember = false;
@@ -246,6 +312,12 @@ void SetupWindow::MessageReceived(BMessage* message)
             else if (BMenuItem* marked = class_field->Menu()->FindMarked())
                 marked->SetMarked(false);
         }
+        break;
+    }
+    case MSG_SET_DUNGEON: {
+        int32 which = 0;
+        message->FindInt32("dungeon", &which);
+        ChooseDungeon(which == 1 ? dungeon_kind::extended : dungeon_kind::classic, true);
         break;
     }
     case MSG_GENERATE:

@@ -16,10 +16,11 @@
 // "Generate" asks before it starts another (the kept game stays kept).
 //
 // The dialog opens on the choices of the last game it started (the project's
-// settings file, DkSettings.h): its name, level count and class, or the first
-// class offered when that one is gone.
+// settings file, DkSettings.h): its name, level count, dungeon and class, or
+// the first class offered when that one is gone.
 #pragma once
 
+#include "game/DungeonKind.h"
 #include "platform/app/Messenger.h"
 #include "platform/interface/Window.h"
 #include "platform/support/String.h"
@@ -36,6 +37,8 @@ inline constexpr uint32 MSG_OPEN_GAME = 'rgOF'; // new-game dialog: "path", a sa
 inline constexpr uint32 MSG_CONTINUE_GAME = 'rgCN'; // new-game dialog: the game left off
 // new-game dialog: a name of the name list, "name" (typing needs no keyboard then)
 inline constexpr uint32 MSG_PICK_NAME = 'rgNm';
+// new-game dialog: the dungeon menu, "dungeon" (0 classic, 1 extended)
+inline constexpr uint32 MSG_SET_DUNGEON = 'rgDg';
 
 class SetupWindow : public BWindow {
 public:
@@ -49,10 +52,18 @@ public:
     // `playerClass` with one level and the name "Player" (for programs that
     // play without a person: the last person's choices are neither used nor
     // replaced).
-    void ShowAndGenerate(const char* playerClass);
+    void ShowAndGenerate(const char* playerClass, dungeon_kind kind = dungeon_kind::classic);
+
+    // Makes `kind` the dungeon of the next game: its kinds in use and its
+    // classes in the menu. Extended without a plug-in in its folder stays
+    // Classic, with an alert when `tell`. Answers whether `kind` is chosen.
+    bool ChooseDungeon(dungeon_kind kind, bool tell);
 
     BMenuField* levels_field;
     BMenuField* class_field;
+    // "Dungeon": Classic or Extended.
+    BMenuField* dungeon_field;
+    dungeon_kind dungeon = dungeon_kind::classic;
     BTextControl* name_field;
     // A few names to pick without typing (a gamepad), the default first.
     BMenuField* name_choice;
@@ -74,6 +85,9 @@ private:
     // The last game's choices, or the defaults where there are none.
     void ApplyRemembered();
     void ChooseLevels(int32 levels);
+    // The class menu again from the kinds in use, the chosen class kept
+    // when it is still offered, the first one otherwise.
+    void FillClasses();
     // Keeps the choices of the game being started for the next time.
     void Remember();
     // Loads `path` into the main window; on failure an alert (about the

@@ -47,9 +47,9 @@ const char* const kMainWindowPictures[] = {"gfx/murkel layout", "gfx/inventory_b
 
 class MyApp : public BApplication {
 public:
-    MyApp(std::string saveFile, bool continuing)
+    MyApp(std::string saveFile, bool continuing, bool extended)
         : BApplication("application/x-vnd.murkel-like"), fSaveFile(std::move(saveFile)),
-          fContinue(continuing)
+          fContinue(continuing), fExtended(extended)
     {
     }
     ~MyApp() override {}
@@ -95,6 +95,11 @@ public:
             return BApplication::Run();
         }
         fMainWindow = dialog->main_messenger;
+        // As if chosen in the dialog, which keeps it for the next time.
+        if (fExtended && dialog->Lock()) {
+            dialog->ChooseDungeon(dungeon_kind::extended, true);
+            dialog->Unlock();
+        }
         dialog->Show();
         if (!fSaveFile.empty()) {
             BMessage open(MSG_OPEN_GAME);
@@ -145,6 +150,7 @@ private:
     std::string fSaveFile;
     BMessenger fMainWindow;
     bool fContinue;
+    bool fExtended;
     bool fFailed = false;
 };
 
@@ -205,6 +211,7 @@ int main(int argc, char** argv)
     const char* saveFile = nullptr;
     bool optionsDone = false;
     bool continuing = false;
+    bool extended = false;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (optionsDone || arg[0] != '-' || strcmp(arg, "-") == 0) {
@@ -263,6 +270,10 @@ int main(int argc, char** argv)
             continuing = true;
             continue;
         }
+        if (strcmp(arg, "--extended") == 0) {
+            extended = true;
+            continue;
+        }
         const char* value = nullptr;
         if (strcmp(arg, "--seed") == 0) {
             if (i + 1 >= argc) {
@@ -297,8 +308,8 @@ int main(int argc, char** argv)
     // saved game instead, which this seed did not make.
     record_seed(seed);
 
-    MyApp* app
-        = new MyApp(saveFile != nullptr ? absolute_path(saveFile) : std::string(), continuing);
+    MyApp* app = new MyApp(
+        saveFile != nullptr ? absolute_path(saveFile) : std::string(), continuing, extended);
     app->Run();
     int status = app->Failed() ? 1 : 0;
     delete app;

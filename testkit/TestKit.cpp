@@ -33,6 +33,14 @@ bool test_kit_start(const std::string& plugins, std::string* why)
     return started != nullptr;
 }
 
+bool test_kit_start_extended(const std::string& plugins, std::string* why)
+{
+    KitSession* started = KitSession::Start(plugins, why, true);
+    if (started != nullptr)
+        session = started;
+    return started != nullptr;
+}
+
 std::string test_kit_loading()
 {
     return session ? session->loaded : std::string();

@@ -38,6 +38,11 @@ class Object;
 
 // Once per program, before the first TestGame; the same path on every call.
 bool test_kit_start(const std::string& plugins, std::string* why = nullptr);
+// The same with the path's plug-ins as the Extended dungeon, the way the game
+// loads add-ons/extended/: a kind of the name of one of the game's own (a
+// "Warrior") stands in its place, and every TestGame is an Extended game.
+// One of the two starts per program.
+bool test_kit_start_extended(const std::string& plugins, std::string* why = nullptr);
 // What the plug-in loaders printed at the start.
 std::string test_kit_loading();
 // The kinds registered from the path, in registration order.

@@ -98,8 +98,14 @@ void IconView::MouseDown(BPoint where)
             if (object_use_observer != nullptr)
                 object_use_observer(object->id);
             object->Use(player, nullptr);
-            // Using may change the picture: a potion becomes an empty bottle.
-            pack.bitmap = inventory_picture(object);
+            // Used up, it is gone; otherwise using may change the picture: a
+            // potion becomes an empty bottle.
+            // Found again: the use may have ended it.
+            Creature* user = the_player();
+            if (user != nullptr && user->DiscardUsedUp(object))
+                SetObject(object_pack());
+            else
+                pack.bitmap = inventory_picture(object);
             Invalidate();
             if (Window() != nullptr) {
                 Window()->PostMessage(MSG_REDRAW);

@@ -178,6 +178,13 @@ std::vector<std::string> InformationView::Lines()
         format_skill_line(line, sizeof line, *skill);
         lines.push_back(line);
     }
+    // The creature's own lines (experience, level), after a blank one.
+    std::vector<std::string> own;
+    player->InfoLines(&own);
+    if (!own.empty()) {
+        lines.push_back("");
+        lines.insert(lines.end(), own.begin(), own.end());
+    }
     return lines;
 }
 

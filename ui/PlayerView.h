@@ -64,6 +64,8 @@ public:
     void Draw(BRect update) override;
     // Invalidates the page when the player's skills read differently now.
     void Refresh();
+    // The lines the page showed when it was last drawn.
+    const std::vector<std::string>& Shown() const { return drawn_lines; }
 
     BBitmap* background;
 

@@ -67,6 +67,9 @@ public:
         header h;
         h.program = version_line();
         h.plugins = loaded_plugin_stamps();
+        if (record.extended)
+            for (plugin_stamp& s : extended_plugin_stamps())
+                h.plugins.push_back(std::move(s));
         h.seed = record.seed;
         h.seed_known = !loaded;
         h.levels = game.level_count();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/replay/Recording.h"
 
+#include "game/DungeonKind.h"
+
 #include "addons/AddonLoader.h"
 #include "dungeon/Dungeon.h"
 #include "game/Game.h"
@@ -475,6 +477,20 @@ std::vector<plugin_stamp> loaded_plugin_stamps()
         for (plugin_stamp& s : plugin_stamps(folder))
             all.push_back(std::move(s));
     return all;
+}
+
+std::vector<plugin_stamp> extended_plugin_stamps()
+{
+    std::vector<plugin_stamp> found = plugin_stamps(extended_addon_folder());
+    for (plugin_stamp& s : found)
+        s.file = "extended/" + s.file;
+    return found;
+}
+
+bool lists_extended(const header& h)
+{
+    return std::any_of(h.plugins.begin(), h.plugins.end(),
+        [](const plugin_stamp& s) { return s.file.rfind("extended/", 0) == 0; });
 }
 
 void set_plugin_folder(const std::string& folder)

@@ -106,6 +106,12 @@ std::string plugin_folder();
 std::vector<std::string> plugin_folders();
 // The plug-ins of all those folders.
 std::vector<plugin_stamp> loaded_plugin_stamps();
+// Those of the Extended dungeon's folder, named "extended/FILE", which an
+// Extended game's recording lists after the others.
+std::vector<plugin_stamp> extended_plugin_stamps();
+// Whether a recording lists plug-ins of the Extended dungeon: its game is
+// played back with them.
+bool lists_extended(const header& h);
 void set_plugin_folder(const std::string& folder);
 
 // The pieces a set's bytes were cut into, by hash: kept by the writer from

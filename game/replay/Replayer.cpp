@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/replay/Replayer.h"
 
+#include "game/DungeonKind.h"
+
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
 #include "creatures/Creature.h"
@@ -240,8 +242,11 @@ bool Playback::Next()
         uint32 id = word(rec.payload, 0);
         Creature* player = window->game->creatures.Find(1);
         Object* object = current_dungeon != nullptr ? current_dungeon->FindObject(id) : nullptr;
-        if (object != nullptr && player != nullptr)
+        if (object != nullptr && player != nullptr) {
             object->Use(player, nullptr);
+            if (Creature* user = window->game->creatures.Find(1))
+                user->DiscardUsedUp(object);
+        }
         break;
     }
     case kind_holdings:
@@ -374,6 +379,9 @@ bool open_recording(const char* path, bytes* data, reading* out)
     if (r.refused.empty()) {
         const char* any = getenv("DREKMOR_REPLAY_ANY_BUILD");
         std::vector<plugin_stamp> here = loaded_plugin_stamps();
+        if (lists_extended(r.head))
+            for (plugin_stamp& s : extended_plugin_stamps())
+                here.push_back(std::move(s));
         if (any != nullptr && strcmp(any, "1") == 0) {
             // The suite's own recordings: the rules are checked, not the build.
             for (plugin_stamp& s : r.head.plugins)
@@ -424,6 +432,8 @@ int verify_replay_main(const char* path)
         objects.LoadAddons(f.c_str());
     for (const std::string& f : folders)
         creatures.LoadAddons(f.c_str());
+    if (lists_extended(r.head))
+        use_dungeon(dungeon_kind::extended, &creatures, &objects);
     std::string addons = plugin_folder();
     std::string exe = addons.substr(0, addons.rfind('/'));
     if (chdir(exe.c_str()) != 0) {

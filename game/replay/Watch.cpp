@@ -17,6 +17,8 @@
 #include "game/TravelWalk.h"
 #include "game/replay/Recorder.h"
 #include "game/replay/Replayer.h"
+
+#include "game/DungeonKind.h"
 #include "platform/app/Application.h"
 #include "platform/app/Message.h"
 #include "platform/interface/InterfaceDefs.h"
@@ -222,6 +224,8 @@ int watch_replay_main(const char* path)
         objects.LoadAddons(f.c_str());
     for (const std::string& f : folders)
         creatures.LoadAddons(f.c_str());
+    if (lists_extended(r.head))
+        use_dungeon(dungeon_kind::extended, &creatures, &objects);
     std::string addons = plugin_folder();
     if (chdir(addons.substr(0, addons.rfind('/')).c_str()) != 0)
         fprintf(stderr, "Drekmor: the pictures' folder is missing\n");

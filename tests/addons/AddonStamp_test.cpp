@@ -51,7 +51,10 @@ TEST(AddonStamp, AForeignStampIsSkippedWithOneLineBeforeItsCodeRuns)
     std::string out = load_both(folder, &kinds);
     EXPECT_EQ(out,
         "Loading objects\n  Skipping add-on " + folder
-            + "/libstamp_future.so: built for interface version 2, this game has 1\n"
+            + "/libstamp_future.so: built for interface version "
+            + std::to_string(DREKMOR_ADDON_ABI + 1) + ", this game has "
+            + std::to_string(DREKMOR_ADDON_ABI)
+            + "\n"
               "Loading objects done\nLoading creatures\nLoading creatures done\n");
     EXPECT_EQ(kinds, 0);
     fs::remove_all(folder);

@@ -55,11 +55,11 @@ dialog=$(game_window "Setup Drekmor")
 pad connect
 wait_for_lines "gamepad connected: Drekmor test pad" 1 || fail "the virtual pad did not connect"
 
-# The dialog: down to the list of names (Generate, levels, class, the name,
-# the list), A opens it on its first name, down twice and A picks "Ysolde";
-# up to Generate, A.
-pad "tap dpdown" "tap dpdown" "tap dpdown" "tap dpdown" "tap dpdown" "tap a" "tap dpdown" "tap dpdown" "tap a"
-pad "tap dpup" "tap dpup" "tap dpup" "tap dpup" "tap a"
+# The dialog: down to the list of names (Generate, levels, dungeon, class,
+# the name, the list), A opens it on its first name, down twice and A picks
+# "Ysolde"; up to Generate, A.
+pad "tap dpdown" "tap dpdown" "tap dpdown" "tap dpdown" "tap dpdown" "tap dpdown" "tap a" "tap dpdown" "tap dpdown" "tap a"
+pad "tap dpup" "tap dpup" "tap dpup" "tap dpup" "tap dpup" "tap a"
 game=$(game_window "Drekmor")
 wait_for_lines "^seed: 7" 1 || fail "no game was made"
 sleep 0.5

@@ -2,6 +2,7 @@
 // What the kit gives a plug-in maker, in the game's own tree: the call that
 // adds a creature to the running level, the refusal of a saved game whose
 // plug-in is gone, and drekmor --check-plugin on built plug-ins.
+#include "addons/AddonStamp.h"
 #include "addons/CreatureAddon.h"
 #include "addons/ObjectAddon.h"
 #include "creatures/Creature.h"
@@ -269,12 +270,13 @@ TEST(CheckPlugin, FaultsEndInStatusOne)
         fs::copy_options::overwrite_existing);
     const struct {
         std::string path;
-        const char* says;
+        std::string says;
     } cases[] = {
         {(bare / "libcave.so").string(),
             "FAULT: the picture add-ons/gfx/cave_bat/cave_bat.up of cave_bat is missing"},
         {DREKMOR_BUILD_DIR "/test-addons/libstamp_future.so",
-            "built for interface version 2, this game has 1"},
+            "built for interface version " + std::to_string(DREKMOR_ADDON_ABI + 1)
+                + ", this game has " + std::to_string(DREKMOR_ADDON_ABI)},
         {DREKMOR_BUILD_DIR "/test-addons/no-such.so", "there is no file or folder"},
         {"", "no plug-in given"},
     };

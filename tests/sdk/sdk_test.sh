@@ -90,7 +90,8 @@ wait "$pid" 2>/dev/null
 kinds=$(grep -E "^  Adding (creature|object) type" "$log" | sed -E "s/^  Adding (creature|object) type //" | tr '\n' ' ')
 [ "$kinds" = "'potion_health' 'bloody_mess' 'sword_basic' 'torch' 'Warrior' 'orc_basic' 'rat_white' 'cave_bat' " ] \
     || { cat "$log"; fail "kinds registered as: $kinds"; }
-[ "$(grep -c "^  Skipping add-on $user/libstamp_future.so: built for interface version 2, this game has 1\$" "$log")" = 1 ] \
+abi=$(sed -nE 's/.*DREKMOR_ADDON_ABI = ([0-9]+);.*/\1/p' "$prefix/include/drekmor/addons/AddonStamp.h")
+[ "$(grep -c "^  Skipping add-on $user/libstamp_future.so: built for interface version $((abi + 1)), this game has $abi\$" "$log")" = 1 ] \
     || { cat "$log"; fail "no single line for the foreign stamp"; }
 ! grep -q "stamped code ran" "$log" || fail "the foreign plug-in's code ran"
 
