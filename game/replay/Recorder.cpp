@@ -236,8 +236,10 @@ private:
                 which[i] = touched[i];
         }
         which[size_t(game->current_level) + 1] = true;
+        // The live state, last, is held at every keyframe it changed.
+        which.push_back(true);
         sections now;
-        if (!capture_state(*game, &now, &which)) {
+        if (!capture_keyframe(*game, &now, &which)) {
             Fail(path, "the game's state could not be written");
             return;
         }

@@ -38,6 +38,8 @@ public:
     bool Seek(int32 turn);
     // The turns of the whole recording.
     int32 Turns() const;
+    // The index of the record played next.
+    size_t Position() const { return index; }
 
     verdict v;
 
@@ -47,10 +49,9 @@ private:
     size_t index = 0;
     sections reference;
     bool loading = true; // the next keyframe is restored, not compared
-    // After a seek every keyframe is restored, not compared, and the end
-    // not checked: what the creatures keep out of the save (a path, a rat's
-    // anger) is not in a keyframe, so a play from one may drift from the
-    // recording until the next.
+    // After a seek in a recording whose keyframes lack the live state
+    // (format 2): every keyframe is restored, not compared, and the end not
+    // checked, since a path or a rat's anger is lost at the seek.
     bool resync = false;
     std::vector<bool> touched;
     int32 last_same = 0;

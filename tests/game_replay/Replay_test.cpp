@@ -417,3 +417,89 @@ TEST_F(ReplayTest, ASeekLandsWherePlayingFromTheStartDoes)
         player->Quit();
     replay::set_recording_enabled(true);
 }
+
+// Played on from a seek to a turn between keyframes, the game goes as it
+// went when it was recorded: at each of the next keyframes the save's bytes
+// and the generator are the recording's. What a save leaves out (a path
+// being walked, a rat's anger) comes back with the keyframe, so monsters that
+// were hunting go on hunting. Seeks land on both sides of a whole copy.
+TEST_F(ReplayTest, PlayedOnFromASeekTheGameGoesAsRecorded)
+{
+    const replay::spacing usual = replay::keyframe_spacing();
+    replay::keyframe_spacing() = {30, 2};
+    Start(2, 31);
+    Wander(520, 9);
+    replay::bytes file = Finish();
+    replay::keyframe_spacing() = usual;
+    replay::reading r = replay::read_recording(file.data(), file.size());
+    ASSERT_EQ(r.refused, "");
+
+    std::vector<size_t> keyframes; // record indexes
+    std::vector<size_t> whole; // of keyframes that hold the sets whole again
+    for (size_t i = 0; i < r.records.size(); i++) {
+        const replay::record& rec = r.records[i];
+        if (rec.kind != replay::kind_keyframe)
+            continue;
+        uint32 count = 0;
+        std::vector<std::pair<uint32, bool>> held;
+        ASSERT_TRUE(replay::keyframe_table(rec, &count, &held));
+        if (!keyframes.empty() && !held.empty() && held[0] == std::make_pair(0u, true))
+            whole.push_back(keyframes.size());
+        keyframes.push_back(i);
+    }
+    ASSERT_GE(whole.size(), 2u);
+    ASSERT_LT(whole.back() + 2, keyframes.size());
+    auto turn_of = [&](size_t n) { return r.records[keyframes[n]].turn; };
+    std::vector<int32> targets = {turn_of(1) + 1, turn_of(2) + 17};
+    for (size_t n : whole)
+        targets.insert(targets.end(), {turn_of(n - 1) + 13, turn_of(n) + 11, turn_of(n) + 29});
+
+    replay::set_recording_enabled(false);
+    MainWindow* player = new MainWindow(BRect(50, 50, 849, 649));
+    BMessenger token(player);
+    player->Lock();
+    player->Show();
+    player->Setup(&shared->graphics, &shared->creatures, &shared->objects);
+    replay::Playback seeker(player, r);
+    for (int32 t : targets) {
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(seeker.Seek(t)) << seeker.v.what;
+        EXPECT_EQ(seeker.v.turns, t);
+        // The next three keyframes (fewer near the end), checked before the
+        // play reaches them.
+        const int after = int(std::count_if(
+            keyframes.begin(), keyframes.end(), [&](size_t at) { return r.records[at].turn > t; }));
+        ASSERT_GT(after, 0);
+        int checked = 0;
+        size_t at = 0;
+        while (checked < 3 && !seeker.Done()) {
+            while (at < keyframes.size() && r.records[keyframes[at]].turn <= t)
+                at++;
+            if (at == keyframes.size())
+                break;
+            while (!seeker.Done() && seeker.Position() < keyframes[at])
+                ASSERT_TRUE(seeker.Next()) << seeker.v.what;
+            ASSERT_EQ(seeker.Position(), keyframes[at]);
+            replay::sections expected, now;
+            replay::keyframe k;
+            ASSERT_TRUE(
+                replay::rebuild_state(r.records, keyframes[at], r.head.format, &expected, &k));
+            replay::capture_state(*player->game, &now);
+            ASSERT_LE(now.size(), expected.size());
+            for (size_t i = 0; i < now.size(); i++)
+                EXPECT_TRUE(now[i] == expected[i])
+                    << "section " << i << " at turn " << k.turn << ", played on from " << t;
+            replay::rng_state rng = replay::capture_rng();
+            EXPECT_EQ(0, memcmp(rng.words, k.rng.words, sizeof rng.words))
+                << "the generator at turn " << k.turn << ", played on from " << t;
+            t = k.turn;
+            checked++;
+        }
+        EXPECT_EQ(checked, std::min(3, after));
+    }
+    player->Unlock();
+    wait_idle_answering();
+    if (token.LockTarget())
+        player->Quit();
+    replay::set_recording_enabled(true);
+}
