@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace replay {
@@ -81,11 +82,17 @@ public:
             snprintf(speedText, sizeof speedText, "%g×", speed);
         snprintf(line, sizeof line, "turn %ld of %ld   level %ld   %s%s", long(turn), long(w.total),
             long(level), speedText, w.paused.load() ? "   paused" : "");
+        // A play that went another way than the recording stops there, and
+        // says where.
+        if (!problem.empty())
+            snprintf(line, sizeof line, "turn %ld of %ld   %s", long(turn), long(w.total),
+                problem.c_str());
         SetHighColor(235, 235, 235);
         DrawString(line, BPoint(b.left + 6, b.bottom - 3));
     }
 
     int32 level = 1;
+    std::string problem; // set and read under the window's lock
 };
 
 ReplayBar* bar = nullptr;
@@ -177,6 +184,11 @@ void run_watch(MainWindow* window, const reading& r)
             w.turn = play.v.turns;
             if (bar != nullptr) {
                 bar->level = window->game->current_level + 1;
+                if (play.v.differs && bar->problem != play.v.what) {
+                    bar->problem = play.v.what;
+                    fprintf(stderr, "Drekmor: %s\n", play.v.what.c_str());
+                } else if (!play.v.differs)
+                    bar->problem.clear();
                 bar->Invalidate();
             }
         }

@@ -503,3 +503,96 @@ TEST_F(ReplayTest, PlayedOnFromASeekTheGameGoesAsRecorded)
         player->Quit();
     replay::set_recording_enabled(true);
 }
+
+// The live state comes back whole on a game loaded from the same save, and
+// one that does not fit the game (cut anywhere, naming a creature the game
+// has not, a rat's memory of the wrong size) is refused with a reason.
+TEST_F(ReplayTest, TheLiveStateComesBackOrIsRefused)
+{
+    Start(1, 5150);
+    window->Lock();
+    Game& game = *window->game;
+    Creature* rat = nullptr;
+    Creature* walker = nullptr;
+    for (int32 i = 0; i < game.creatures.NumCreatures(); i++) {
+        Creature* c = game.creatures.CreatureAt(i);
+        if (c->id != 1 && rat == nullptr && strcmp(c->kind, "rat_white") == 0)
+            rat = c;
+        else if (c->id != 1 && walker == nullptr)
+            walker = c;
+    }
+    ASSERT_NE(rat, nullptr);
+    ASSERT_NE(walker, nullptr);
+    // An angry rat after the player, another creature on its way somewhere.
+    uint8 angry[5] = {1, 1, 0, 0, 0};
+    ASSERT_TRUE(rat->LoadLiveState(angry, sizeof angry));
+    Pos goal = walker->pos;
+    for (int32 dx = 3; dx >= -3 && walker->path == nullptr; dx--)
+        for (int32 dy = 3; dy >= -3 && walker->path == nullptr; dy--) {
+            goal = Pos(walker->pos.x + dx, walker->pos.y + dy, walker->pos.level);
+            // A path of a few steps, not the one next door.
+            if (walker->FindPath(goal) && walker->path->NumItems() < 2) {
+                walker->path->owns_items = true;
+                delete walker->path;
+                walker->path = nullptr;
+            }
+        }
+    ASSERT_NE(walker->path, nullptr);
+    replay::bytes live;
+    ASSERT_TRUE(replay::capture_live(game, &live));
+    const uint32 ratId = rat->id, walkerId = walker->id;
+    const int32 steps = walker->path->NumItems();
+
+    // Loaded from the save: calm, going nowhere, until the live state is back.
+    std::string file = std::string(getenv("XDG_DATA_HOME")) + "/live.save";
+    {
+        BFile out(file.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+        window->Save(&out);
+        BFile in(file.c_str(), B_READ_ONLY);
+        window->Load(&in);
+    }
+    Game& loaded = *window->game;
+    replay::bytes calm;
+    replay::capture_live(loaded, &calm);
+    EXPECT_NE(calm, live);
+    std::string why;
+    ASSERT_TRUE(replay::restore_live(loaded, live, &why)) << why;
+    replay::bytes again;
+    replay::capture_live(loaded, &again);
+    EXPECT_EQ(again, live);
+    replay::bytes own;
+    loaded.creatures.Find(ratId)->SaveLiveState(&own);
+    EXPECT_EQ(own, replay::bytes(angry, angry + 5));
+    ASSERT_NE(loaded.creatures.Find(walkerId)->path, nullptr);
+    EXPECT_EQ(loaded.creatures.Find(walkerId)->path->NumItems(), steps);
+    EXPECT_TRUE(*(*loaded.creatures.Find(walkerId)->path)[0] == goal);
+
+    for (size_t cut = 0; cut < live.size(); cut++) {
+        why.clear();
+        EXPECT_FALSE(replay::restore_live(
+            loaded, replay::bytes(live.begin(), live.begin() + long(cut)), &why))
+            << cut;
+        EXPECT_NE(why, "") << cut;
+    }
+    // The first entry's id, and the size of the rat's own bytes.
+    replay::bytes stranger = live;
+    const uint32 nobody = 999999;
+    memcpy(&stranger[4], &nobody, 4);
+    EXPECT_FALSE(replay::restore_live(loaded, stranger, &why));
+    EXPECT_EQ(why, "the live state of a keyframe names a creature the game has not");
+    replay::bytes odd;
+    {
+        // A live state of one entry: the rat, with four bytes of its own.
+        auto put = [&odd](uint32 v) { odd.insert(odd.end(), (uint8*)&v, (uint8*)&v + 4); };
+        put(1);
+        put(ratId);
+        odd.push_back(0);
+        put(0);
+        put(4);
+        put(1);
+        put(0);
+    }
+    EXPECT_FALSE(replay::restore_live(loaded, odd, &why));
+    EXPECT_EQ(why, "the live state of a keyframe does not fit a creature's kind");
+    window->Unlock();
+}
