@@ -243,7 +243,10 @@ private:
         for (size_t i = 0; i < now.size(); i++)
             if (which[i])
                 last[i] = std::move(now[i]);
+        // The level the player stands on goes on changing until it is left:
+        // the next keyframe holds it wherever the player is by then.
         touched.assign(which.size(), false);
+        touched[size_t(game->current_level) + 1] = true;
         kf_turn = turn;
         Flush();
     }

@@ -330,6 +330,8 @@ bool Playback::Seek(int32 turn)
     v.turns = k.turn;
     last_same = k.turn;
     touched.assign(k.count, false);
+    if (size_t(window->game->current_level) + 1 < touched.size())
+        touched[size_t(window->game->current_level) + 1] = true;
     while (index < r.records.size()
         && !(r.records[index].kind == kind_step && r.records[index].turn >= turn)) {
         if (!Next())

@@ -7,6 +7,7 @@
 #include "game/replay/Replayer.h"
 #include "tests/game/GameFixture.h"
 
+#include "core/GameMessage.h"
 #include "game/MainWindowSave.h"
 #include "platform/storage/File.h"
 #include "ui/IconView.h"
@@ -220,6 +221,18 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
                 }
                 t->window->Unlock();
                 t->Wander(5, 12);
+            },
+            false},
+        // The level walked on since the last keyframe changed though the
+        // player stands elsewhere at the next one: that keyframe holds it.
+        {"a level left after a keyframe", 2,
+            [](ReplayTest* t) {
+                t->Wander(replay::kKeyframeInterval + 20, 13);
+                // As the stairs key sends it, wherever the player stands.
+                t->window->PostMessage(MSG_LEVEL_DOWN);
+                wait_idle_answering();
+                EXPECT_EQ(t->window->game->current_level, 1);
+                t->Wander(replay::kKeyframeInterval, 14);
             },
             false},
         {"a load mid-game", 2,
