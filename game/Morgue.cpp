@@ -283,6 +283,7 @@ std::string record_file_text(const game_record& r, const record_stamp& stamp)
     line("deepest", std::to_string(r.deepest));
     line("turns", std::to_string(r.turns));
     line("killer", r.killer);
+    line("recording", r.recording);
     for (const auto& [kind, count] : r.kills)
         line("kill", std::to_string(count) + " " + kind);
     return text;
@@ -340,6 +341,8 @@ bool parse_record_file(const std::string& text, game_record* out, record_stamp* 
             (key == "levels" ? r.levels : key == "deepest" ? r.deepest : r.turns) = count;
         } else if (key == "killer")
             r.killer = value.substr(0, 63);
+        else if (key == "recording")
+            r.recording = recording_name_sound(value) ? value : std::string();
         else if (key == "kill") {
             const size_t space = value.find(' ');
             if (space == std::string::npos || !parse_int(value.substr(0, space), &count)
@@ -356,6 +359,21 @@ bool parse_record_file(const std::string& text, game_record* out, record_stamp* 
     return true;
 }
 
+std::string replays_folder()
+{
+    const std::string data = drekmor_data_folder();
+    return data.empty() ? data : data + "/replays";
+}
+
+bool recording_name_sound(const std::string& name)
+{
+    static const std::string suffix = ".dkr";
+    return name.size() > suffix.size() && name.size() <= 255 && name[0] != '.'
+        && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
+        && name.find('/') == std::string::npos
+        && std::none_of(name.begin(), name.end(), [](char c) { return uint8(c) < 0x20; });
+}
+
 std::string morgue_text(const game_record& r, bool died, const std::vector<std::string>& items,
     const std::vector<std::string>& lastLines)
 {
@@ -370,6 +388,8 @@ std::string morgue_text(const game_record& r, bool died, const std::vector<std::
     text += "End: " + outcome(r, died) + "\n";
     if (died)
         text += "Killed by: " + (r.killer.empty() ? std::string("unknown") : r.killer) + "\n";
+    if (!r.recording.empty())
+        text += "Recording: " + replays_folder() + "/" + r.recording + "\n";
 
     int32 total = 0;
     for (const auto& [kind, count] : r.kills)
@@ -398,7 +418,8 @@ std::string score_line(const game_record& r, bool died, time_t when)
         strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
     return std::string(date) + "\t" + one_line(r.name) + "\t" + one_line(r.kind) + "\t"
         + std::to_string(r.deepest) + "\t" + std::to_string(r.turns) + "\t"
-        + std::to_string(r.levels) + "\t" + one_line(outcome(r, died));
+        + std::to_string(r.levels) + "\t" + one_line(outcome(r, died)) + "\t"
+        + one_line(r.recording);
 }
 
 std::string write_game_end(const game_record& r, bool died, const std::vector<std::string>& items,
@@ -542,6 +563,11 @@ int print_scores(FILE* out, const std::string& scoresFile)
         fprintf(out, "No games yet.\n");
         return 0;
     }
+    // The recordings lie beside the scores, in their own folder.
+    const size_t slash = scoresFile.rfind('/');
+    const std::string replays
+        = (slash == std::string::npos ? std::string(".") : scoresFile.substr(0, slash))
+        + "/replays/";
     fprintf(out, "%4s  %5s  %6s  %-20s  %-10s  %s\n", "", "level", "turns", "name", "class", "end");
     for (size_t i = 0; i < scores.size() && i < 10; i++) {
         const score& s = scores[i];
@@ -549,6 +575,8 @@ int print_scores(FILE* out, const std::string& scoresFile)
             int(s.deepest), int(s.turns), printable(s.fields[1], 64).c_str(),
             printable(s.fields[2], 32).c_str(), printable(s.fields[6], 80).c_str(),
             printable(s.fields[0], 32).c_str());
+        if (s.fields.size() > 7 && recording_name_sound(s.fields[7]))
+            fprintf(out, "      recording: %s\n", printable(replays + s.fields[7], 4096).c_str());
     }
     return 0;
 }

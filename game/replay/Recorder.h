@@ -33,6 +33,10 @@ void game_started(Game& game);
 // A game was loaded: into the running recording as a load and a whole
 // keyframe, or, with none running, a new recording from it.
 void game_loaded(Game& game);
+// The loaded game's record has been read from beside its file: a kept
+// game goes on writing the recording it was kept with, when that ends in
+// the state loaded. The record names the recording written either way.
+void game_resumed(Game& game);
 void step(direction dir);
 void turn_in_place(direction dir);
 void level_changed(int32 index);

@@ -8,17 +8,28 @@
 #include "tests/game/GameFixture.h"
 
 #include "core/GameMessage.h"
+#include "game/ContinueFile.h"
 #include "game/MainWindowSave.h"
+#include "game/Morgue.h"
+#include "platform/app/Message.h"
+#include "platform/storage/Entry.h"
 #include "platform/storage/File.h"
 #include "ui/IconView.h"
 #include "ui/PlayerView.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 using namespace game_test;
 
 namespace {
+
+std::string file_text(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 replay::bytes file_bytes(const std::string& path)
 {
@@ -93,6 +104,42 @@ public:
         recording = replay::current_path();
     }
     std::string recording;
+
+    // The program ends with the game kept, starts again in a new process
+    // (another generator state) and continues it.
+    void QuitAndContinue()
+    {
+        window->Lock();
+        window_thread = window->Thread();
+        window->Quit();
+        EndOfWindowThread();
+        headless::wait_idle();
+        srandom(31337);
+        window = new MainWindow(BRect(50, 50, 849, 649));
+        window_messenger = BMessenger(window);
+        window_thread = window->Thread();
+        window->Setup(&shared->graphics, &shared->creatures, &shared->objects);
+        window->Show();
+        entry_ref ref;
+        ASSERT_EQ(get_ref_for_path(continue_file_path().c_str(), &ref), B_OK);
+        BMessage load(MSG_LOAD_GAME);
+        load.AddRef("refs", &ref);
+        window->PostMessage(&load);
+        ASSERT_TRUE(headless::wait_idle());
+        ASSERT_TRUE(window->HasGame());
+    }
+
+    // The files in a folder of the data folder.
+    static std::vector<std::string> Recordings(const char* folder)
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::string(getenv("XDG_DATA_HOME")) + "/drekmor/" + folder, error))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     void Type(const char* text)
     {
@@ -235,6 +282,17 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
                 t->Wander(replay::kKeyframeInterval, 14);
             },
             false},
+        {"a quit and continue", 2,
+            [](ReplayTest* t) {
+                t->Wander(replay::kKeyframeInterval + 30, 15);
+                const std::vector<std::string> before = ReplayTest::Recordings("replays");
+                t->QuitAndContinue();
+                EXPECT_EQ(replay::current_path(), t->recording);
+                // None begun for the continued game is left behind.
+                EXPECT_EQ(ReplayTest::Recordings("replays"), before);
+                t->Wander(replay::kKeyframeInterval, 16);
+            },
+            false},
         {"a load mid-game", 2,
             [](ReplayTest* t) {
                 t->Wander(40, 8);
@@ -281,6 +339,7 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
         if (&c != cases)
             SetUp();
         Start(c.levels, 4242);
+        const std::vector<std::string> morgues = Recordings("morgue");
         c.play(this);
         const int32 turns = replay::current_turn();
         replay::bytes file = Finish();
@@ -289,6 +348,23 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
         EXPECT_EQ(r.records.back().kind, replay::kind_end);
         const uint8 why = r.records.back().payload.empty() ? 0 : r.records.back().payload[0];
         EXPECT_EQ(why == replay::end_died || why == replay::end_left, c.ends) << int(why);
+        // A game that ended names its recording in its morgue file and scores.
+        if (c.ends) {
+            std::string morgue;
+            for (const std::string& name : Recordings("morgue"))
+                if (std::find(morgues.begin(), morgues.end(), name) == morgues.end())
+                    morgue = file_text(
+                        std::string(getenv("XDG_DATA_HOME")) + "/drekmor/morgue/" + name);
+            EXPECT_NE(morgue.find("\nRecording: " + recording + "\n"), std::string::npos) << morgue;
+            char* listed = nullptr;
+            size_t size = 0;
+            FILE* out = open_memstream(&listed, &size);
+            print_scores(out, std::string(getenv("XDG_DATA_HOME")) + "/drekmor/scores.tsv");
+            fclose(out);
+            EXPECT_NE(std::string(listed).find("recording: " + recording + "\n"), std::string::npos)
+                << listed;
+            free(listed);
+        }
         replay::verdict v = Verify(file);
         EXPECT_FALSE(v.differs) << v.what;
         EXPECT_TRUE(v.ended) << v.what;
