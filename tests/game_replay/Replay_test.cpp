@@ -106,8 +106,8 @@ public:
     std::string recording;
 
     // The program ends with the game kept, starts again in a new process
-    // (another generator state) and continues it.
-    void QuitAndContinue()
+    // (another generator state) and continues it, or opens `file`.
+    void QuitAndContinue(const std::string& file = continue_file_path())
     {
         window->Lock();
         window_thread = window->Thread();
@@ -121,7 +121,7 @@ public:
         window->Setup(&shared->graphics, &shared->creatures, &shared->objects);
         window->Show();
         entry_ref ref;
-        ASSERT_EQ(get_ref_for_path(continue_file_path().c_str(), &ref), B_OK);
+        ASSERT_EQ(get_ref_for_path(file.c_str(), &ref), B_OK);
         BMessage load(MSG_LOAD_GAME);
         load.AddRef("refs", &ref);
         window->PostMessage(&load);
@@ -291,6 +291,32 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
                 // None begun for the continued game is left behind.
                 EXPECT_EQ(ReplayTest::Recordings("replays"), before);
                 t->Wander(replay::kKeyframeInterval, 16);
+            },
+            false},
+        // Opened from a file in a program that records nothing yet: a new
+        // recording, begun from the loaded state.
+        {"a game opened from a file", 2,
+            [](ReplayTest* t) {
+                t->Wander(60, 17);
+                std::string file = std::string(getenv("XDG_DATA_HOME")) + "/opened.save";
+                t->window->Lock();
+                {
+                    BFile out(file.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+                    t->window->Save(&out);
+                }
+                t->window->Unlock();
+                t->Wander(20, 18);
+                const std::string first = t->recording;
+                t->QuitAndContinue(file);
+                t->recording = replay::current_path();
+                EXPECT_NE(t->recording, first);
+                EXPECT_EQ(replay::current_turn(), 0);
+                replay::bytes begun = file_bytes(t->recording);
+                replay::reading r = replay::read_recording(begun.data(), begun.size());
+                EXPECT_FALSE(r.head.seed_known);
+                ASSERT_FALSE(r.records.empty());
+                EXPECT_EQ(r.records[0].kind, replay::kind_keyframe);
+                t->Wander(replay::kKeyframeInterval + 10, 19);
             },
             false},
         {"a load mid-game", 2,
