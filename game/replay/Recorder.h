@@ -18,6 +18,7 @@
 
 #include <string>
 
+class BMessage;
 class Creature;
 class Game;
 
@@ -52,7 +53,7 @@ void game_ended(Game& game, end_reason why);
 
 // While a recording is watched: every input of the main window goes here
 // instead of to the game; null otherwise.
-extern bool (*watch_input)(class BMessage* message);
+extern bool (*watch_input)(BMessage* message);
 
 // The recording being written, or "".
 std::string current_path();

@@ -14,6 +14,7 @@
 #include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/MainWindow.h"
+#include "game/MessageHistory.h"
 #include "game/TravelWalk.h"
 #include "game/replay/Recorder.h"
 #include "game/replay/Replayer.h"
@@ -23,6 +24,7 @@
 #include "platform/interface/View.h"
 #include "platform/kernel/OS.h"
 #include "ui/Graphics.h"
+#include "ui/InfoView.h"
 #include "ui/MapView.h"
 
 #include <unistd.h>
@@ -53,6 +55,14 @@ struct WatchState {
 };
 
 WatchState* watching = nullptr;
+MainWindow* watched = nullptr;
+
+// Markers in the window's queue, among the lines a seek's play sends: lines
+// between the two are the loading's and go nowhere; at the second the log
+// starts afresh.
+constexpr uint32 kLogMuted = 'wLMu';
+constexpr uint32 kLogAfresh = 'wLAf';
+bool log_muted = false;
 
 class ReplayBar : public BView {
 public:
@@ -90,6 +100,8 @@ ReplayBar* bar = nullptr;
 
 bool on_input(BMessage* message)
 {
+    if (log_input(watched, message))
+        return true;
     WatchState& w = *watching;
     switch (message->what) {
     case B_KEY_DOWN:
@@ -139,6 +151,43 @@ bool on_input(BMessage* message)
     }
 }
 
+} // namespace
+
+bool log_input(MainWindow* window, BMessage* message)
+{
+    switch (message->what) {
+    case kLogMuted:
+        log_muted = true;
+        return true;
+    case kLogAfresh:
+        log_muted = false;
+        message_history().Clear();
+        if (window != nullptr && window->info_view != nullptr)
+            window->info_view->Clear();
+        return true;
+    case MSG_GAME_TEXT:
+    case MSG_ANIMATION:
+        return log_muted;
+    default:
+        return false;
+    }
+}
+
+bool seek_with_log(MainWindow* window, Playback& play, int32 turn)
+{
+    window->PostMessage(kLogMuted);
+    bool ok = play.Seek(std::max(0, turn - kLogTurns));
+    window->PostMessage(kLogAfresh);
+    while (ok && !play.Done() && play.v.turns < turn) {
+        const int32 from = play.v.turns;
+        while (!play.Done() && play.v.turns == from)
+            play.Next();
+    }
+    return ok && play.v.what.empty();
+}
+
+namespace {
+
 // One turn forward: the records up to and with the next step.
 void forward(Playback& play)
 {
@@ -152,9 +201,12 @@ void run_watch(MainWindow* window, const reading& r)
     WatchState& w = *watching;
     Playback play(window, r);
     window->Lock();
-    // The first keyframe, then the watch starts there.
+    // The first keyframe, then the watch starts there; the loading's lines
+    // are no part of the game.
+    window->PostMessage(kLogMuted);
     while (!play.Done() && play.v.turns == 0 && window->game->level_count() == 0)
         play.Next();
+    window->PostMessage(kLogAfresh);
     window->Unlock();
     while (!w.quit) {
         int32 target = w.seek.exchange(-1);
@@ -164,7 +216,7 @@ void run_watch(MainWindow* window, const reading& r)
         bool played = false;
         window->Lock();
         if (target >= 0) {
-            play.Seek(std::min(target, w.total));
+            seek_with_log(window, play, std::min(target, w.total));
             played = true;
         } else if ((!w.paused || step > 0) && !play.Done()
             && window->game->creatures.Find(1) != nullptr) {
@@ -238,6 +290,7 @@ int watch_replay_main(const char* path)
     BRect view = window->dungeon_view->Frame();
     bar = new ReplayBar(BRect(view.left, view.bottom - 15, view.right, view.bottom));
     window->AddChild(bar);
+    watched = window;
     watch_input = on_input;
     window->Show();
     window->Unlock();

@@ -10,11 +10,13 @@
 #include "core/GameMessage.h"
 #include "game/ContinueFile.h"
 #include "game/MainWindowSave.h"
+#include "game/MessageHistory.h"
 #include "game/Morgue.h"
 #include "platform/app/Message.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/File.h"
 #include "ui/IconView.h"
+#include "ui/InfoView.h"
 #include "ui/PlayerView.h"
 
 #include <filesystem>
@@ -412,6 +414,57 @@ TEST_F(ReplayTest, AChangedInputNamesTheTurnWhereTheGameWentAnotherWay)
     EXPECT_TRUE(changed.differs);
     EXPECT_EQ(changed.what.find("replay differs at turn 1000"), 0u) << changed.what;
     EXPECT_NE(changed.what.find("the same at turn 500"), std::string::npos) << changed.what;
+}
+
+// The log panel's newest lines, newest first.
+std::vector<std::string> log_lines(MainWindow* window, int count)
+{
+    std::vector<std::string> lines;
+    window->Lock();
+    for (int i = 0; i < count && i < InfoView::kLineCount; i++)
+        lines.push_back(window->info_view->lines[i] != nullptr ? window->info_view->lines[i] : "");
+    window->Unlock();
+    return lines;
+}
+
+MainWindow* log_window = nullptr;
+
+// Catches a seek that shows the loading's lines in the log, or the lines of
+// another turn: back and forth, the log is what the game showed then.
+TEST_F(ReplayTest, ASeekShowsTheLogOfItsTurn)
+{
+    Start(1, 321);
+    Wander(replay::kLogTurns + 100, 21);
+    wait_idle_answering();
+    const int32 at = replay::current_turn();
+    const std::vector<std::string> then = log_lines(window, 25);
+    ASSERT_FALSE(then[24].empty());
+    Wander(40, 22);
+    replay::bytes file = Finish();
+
+    replay::reading r = replay::read_recording(file.data(), file.size());
+    replay::set_recording_enabled(false);
+    log_window = new MainWindow(BRect(50, 50, 849, 649));
+    BMessenger token(log_window);
+    log_window->Lock();
+    log_window->Show();
+    log_window->Setup(&shared->graphics, &shared->creatures, &shared->objects);
+    replay::watch_input = [](BMessage* m) { return replay::log_input(log_window, m); };
+    replay::Playback play(log_window, r);
+    EXPECT_TRUE(replay::seek_with_log(log_window, play, at + 30));
+    EXPECT_TRUE(replay::seek_with_log(log_window, play, at));
+    log_window->Unlock();
+    wait_idle_answering();
+    EXPECT_EQ(play.v.turns, at);
+    EXPECT_EQ(log_lines(log_window, 25), then);
+    log_window->Lock();
+    for (const history_line& line : message_history().lines)
+        EXPECT_EQ(line.text.find("oad"), std::string::npos) << line.text;
+    log_window->Unlock();
+    replay::watch_input = nullptr;
+    if (token.LockTarget())
+        log_window->Quit();
+    replay::set_recording_enabled(true);
 }
 
 TEST_F(ReplayTest, ARecordingCutShortPlaysToItsLastKeyframe)
