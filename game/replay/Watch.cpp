@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace replay {
@@ -56,6 +57,16 @@ struct WatchState {
 
 WatchState* watching = nullptr;
 MainWindow* watched = nullptr;
+std::string watched_name;
+
+// The window's title names the turn too, as the bar does: the desktop's
+// task list shows where the watch is.
+void show_turn_in_title(MainWindow* window, int32 turn, int32 total)
+{
+    window->SetTitle(("Drekmor - " + watched_name + " (recording): turn " + std::to_string(turn)
+        + " of " + std::to_string(total))
+                         .c_str());
+}
 
 // Markers in the window's queue, among the lines a seek's play sends: lines
 // between the two are the loading's and go nowhere; at the second the log
@@ -207,7 +218,9 @@ void run_watch(MainWindow* window, const reading& r)
     while (!play.Done() && play.v.turns == 0 && window->game->level_count() == 0)
         play.Next();
     window->PostMessage(kLogAfresh);
+    show_turn_in_title(window, play.v.turns, w.total);
     window->Unlock();
+    bigtime_t titled = 0;
     while (!w.quit) {
         int32 target = w.seek.exchange(-1);
         const int step = w.steps.exchange(0);
@@ -228,6 +241,12 @@ void run_watch(MainWindow* window, const reading& r)
             if (bar != nullptr) {
                 bar->level = window->game->current_level + 1;
                 bar->Invalidate();
+            }
+            // Playing fast, a few times a second is enough for the title.
+            const bigtime_t now = system_time();
+            if (w.paused || target >= 0 || step != 0 || play.Done() || now - titled >= 250000) {
+                show_turn_in_title(window, play.v.turns, w.total);
+                titled = now;
             }
         }
         window->Unlock();
@@ -285,7 +304,8 @@ int watch_replay_main(const char* path)
 
     MainWindow* window = new MainWindow(BRect(50, 50, 849, 649));
     window->Lock();
-    window->SetTitle(("Drekmor - " + r.head.name + " (recording)").c_str());
+    watched_name = r.head.name;
+    show_turn_in_title(window, 0, state.total);
     window->Setup(&graphics, &creatures, &objects);
     BRect view = window->dungeon_view->Frame();
     bar = new ReplayBar(BRect(view.left, view.bottom - 15, view.right, view.bottom));
