@@ -27,6 +27,21 @@ using namespace game_test;
 
 namespace {
 
+// Waits until the game has handled everything sent to it, answering the
+// alerts it raises: however slow the build (a sanitizer's), never a time.
+void settle()
+{
+    while (!wait_idle_answering()) {}
+}
+
+// Answers the next alert the game shows, once it shows one.
+void answer(const char* typed)
+{
+    while (find_alert() == nullptr)
+        snooze(10000);
+    alert_text(nullptr, typed);
+}
+
 std::string file_text(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -63,7 +78,6 @@ replay::bytes with_other_step(replay::bytes file, int nth)
 class ReplayTest : public GameTest {
 public:
     // The table's plays reach these through a pointer.
-    using GameTest::Key;
     using GameTest::KeyToAlert;
     using GameTest::Player;
     using GameTest::window;
@@ -81,7 +95,7 @@ public:
         player->Setup(&shared->graphics, &shared->creatures, &shared->objects);
         player->Unlock();
         replay::verdict v = replay::verify(player, r);
-        wait_idle_answering();
+        settle();
         if (token.LockTarget())
             player->Quit();
         replay::set_recording_enabled(true);
@@ -93,7 +107,7 @@ public:
     {
         std::string path = recording;
         EXPECT_NE(path, "");
-        wait_idle_answering();
+        settle();
         if (window_messenger.LockTarget())
             window->Quit();
         current_dungeon = nullptr;
@@ -115,7 +129,7 @@ public:
         window_thread = window->Thread();
         window->Quit();
         EndOfWindowThread();
-        headless::wait_idle();
+        settle();
         srandom(31337);
         window = new MainWindow(BRect(50, 50, 849, 649));
         window_messenger = BMessenger(window);
@@ -127,7 +141,7 @@ public:
         BMessage load(MSG_LOAD_GAME);
         load.AddRef("refs", &ref);
         window->PostMessage(&load);
-        ASSERT_TRUE(headless::wait_idle());
+        settle();
         ASSERT_TRUE(window->HasGame());
     }
 
@@ -141,6 +155,12 @@ public:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    void Key(int32 raw, uint32 mods = 0, const char* bytes = nullptr)
+    {
+        headless::key(window, raw, bytes, mods);
+        settle();
     }
 
     void Type(const char* text)
@@ -160,11 +180,11 @@ public:
             seed = seed * 1103515245u + 12345u;
             // A death's alert holds the window: answered, the test goes on.
             headless::key(window, keys[(seed >> 16) % 9]);
-            wait_idle_answering();
+            settle();
             // Now and then the player turns on the spot instead.
             if ((seed >> 8) % 17 == 0) {
                 headless::key(window, keys[(seed >> 4) % 9], nullptr, B_SHIFT_KEY);
-                wait_idle_answering();
+                settle();
             }
             window->Lock();
             Creature* p = Player();
@@ -215,7 +235,7 @@ public:
             if (dead)
                 return;
             headless::key(window, key);
-            wait_idle_answering();
+            settle();
         }
     }
 };
@@ -241,8 +261,8 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
                 for (int i = 0; i < 3; i++)
                     t->Key(RAW_KEY_KP_5);
                 t->KeyToAlert(RAW_KEY_F2);
-                alert_text(nullptr, "l");
-                alert_text();
+                answer("l");
+                answer("\n");
             },
             true},
         {"the stairs and walks that stop", 3,
@@ -279,7 +299,7 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
                 t->Wander(replay::kKeyframeInterval + 20, 13);
                 // As the stairs key sends it, wherever the player stands.
                 t->window->PostMessage(MSG_LEVEL_DOWN);
-                wait_idle_answering();
+                settle();
                 EXPECT_EQ(t->window->game->current_level, 1);
                 t->Wander(replay::kKeyframeInterval, 14);
             },
@@ -338,7 +358,7 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
                     t->window->Load(&in);
                 }
                 t->window->Unlock();
-                wait_idle_answering();
+                settle();
                 t->Wander(600, 10);
             },
             false},
@@ -357,7 +377,7 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
                     BPoint to = t->window->dungeon_view->ConvertToWindow(BPoint(100, 100));
                     t->window->Unlock();
                     headless::drag_and_drop(t->window, from, t->window, to);
-                    wait_idle_answering();
+                    settle();
                 }
             },
             false},
@@ -435,7 +455,7 @@ TEST_F(ReplayTest, ASeekShowsTheLogOfItsTurn)
 {
     Start(1, 321);
     Wander(replay::kLogTurns + 100, 21);
-    wait_idle_answering();
+    settle();
     const int32 at = replay::current_turn();
     const std::vector<std::string> then = log_lines(window, 25);
     ASSERT_FALSE(then[24].empty());
@@ -454,7 +474,7 @@ TEST_F(ReplayTest, ASeekShowsTheLogOfItsTurn)
     EXPECT_TRUE(replay::seek_with_log(log_window, play, at + 30));
     EXPECT_TRUE(replay::seek_with_log(log_window, play, at));
     log_window->Unlock();
-    wait_idle_answering();
+    settle();
     EXPECT_EQ(play.v.turns, at);
     EXPECT_EQ(log_lines(log_window, 25), then);
     log_window->Lock();
