@@ -262,7 +262,9 @@ bool Playback::Next()
         }
         break;
     case kind_load:
+        // A kept game continued goes on after its end.
         loading = true;
+        v.ended = false;
         break;
     case kind_end: {
         uint8 why = rec.payload.size() == 9 ? rec.payload[0] : 0;
