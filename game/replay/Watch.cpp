@@ -221,6 +221,7 @@ void run_watch(MainWindow* window, const reading& r)
     show_turn_in_title(window, play.v.turns, w.total);
     window->Unlock();
     bigtime_t titled = 0;
+    int32 titled_turn = play.v.turns;
     while (!w.quit) {
         int32 target = w.seek.exchange(-1);
         const int step = w.steps.exchange(0);
@@ -242,21 +243,26 @@ void run_watch(MainWindow* window, const reading& r)
                 bar->level = window->game->current_level + 1;
                 bar->Invalidate();
             }
-            // Playing fast, a few times a second is enough for the title.
-            const bigtime_t now = system_time();
-            if (w.paused || target >= 0 || step != 0 || play.Done() || now - titled >= 250000) {
-                show_turn_in_title(window, play.v.turns, w.total);
-                titled = now;
-            }
         }
-        window->Unlock();
+        // Playing fast, a few times a second is enough for the title; paused
+        // or at the end, it catches up at once.
+        const bigtime_t now = system_time();
+        if (titled_turn != play.v.turns
+            && (w.paused || target >= 0 || step != 0 || play.Done() || now - titled >= 250000)) {
+            show_turn_in_title(window, play.v.turns, w.total);
+            titled = now;
+            titled_turn = play.v.turns;
+        }
         const double speed = kSpeeds[w.speed.load()];
+        // As fast as it draws: each turn drawn before the next, under the
+        // window's lock, as its own thread draws (never beside it).
+        if (played && speed == 0)
+            window->UpdateIfNeeded();
+        window->Unlock();
         if (w.paused || play.Done())
             snooze(20000);
         else if (speed > 0)
             snooze(bigtime_t(double(kTurnAtOne) / speed));
-        else
-            window->UpdateIfNeeded();
     }
 }
 

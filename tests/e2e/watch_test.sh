@@ -74,11 +74,19 @@ paused=$(title)
 sleep 1
 [ "$(title)" = "$paused" ] || fail "paused, the watch went on: '$paused', then '$(title)'"
 shot paused
-# Faster: 64× reaches the end in a few seconds, where it stops.
-for _ in 1 2 3 4 5 6; do xdotool key plus; sleep 0.1; done
+# Faster: 64×, then as fast as it draws: the end, where it stops.
+for _ in 1 2 3 4 5 6 7; do xdotool key plus; sleep 0.1; done
 xdotool key space
 wait_turn "$total"
 shot end
+# Back and forth as fast as it draws: the window keeps drawing each turn.
+for _ in 1 2 3; do
+  xdotool key space Home
+  wait_turn 0
+  xdotool key space
+  wait_turn "$total"
+  kill -0 "$game_pid" 2> /dev/null || fail "the watch ended playing as fast as it draws"
+done
 xdotool key minus
 sleep 0.2
 
