@@ -44,6 +44,8 @@ namespace {
 constexpr double kSpeeds[] = {0.25, 0.5, 1, 2, 4, 8, 16, 32, 64, 0};
 constexpr int kSpeedCount = int(sizeof kSpeeds / sizeof kSpeeds[0]);
 constexpr bigtime_t kTurnAtOne = 250000;
+// Messages of the turns played the window may have still to handle.
+constexpr int32 kQueueAhead = 64;
 
 struct WatchState {
     std::atomic<int> speed {2};
@@ -223,6 +225,11 @@ void run_watch(MainWindow* window, const reading& r)
     bigtime_t titled = 0;
     int32 titled_turn = play.v.turns;
     while (!w.quit) {
+        // The lines and pictures of the turns played wait in the window's
+        // queue with the viewer's input: played no faster than the window
+        // takes them, a key is answered at once at any speed.
+        while (!w.quit && window->CountMessages() > kQueueAhead)
+            snooze(2000);
         int32 target = w.seek.exchange(-1);
         const int step = w.steps.exchange(0);
         if (step < 0)
@@ -263,6 +270,10 @@ void run_watch(MainWindow* window, const reading& r)
             snooze(20000);
         else if (speed > 0)
             snooze(bigtime_t(double(kTurnAtOne) / speed));
+        else
+            // The window's thread takes its turn at the lock: the viewer's
+            // keys are handled at once.
+            snooze(1000);
     }
 }
 
