@@ -71,11 +71,13 @@ public:
         std::unique_ptr<BBitmap> icon(BTranslationUtils::GetBitmap(kWindowIcon));
         kit::display()->SetIcon(icon.get());
 
-        BMimeType type;
-        save_file_type(&type);
-        // An installed package may provide the type already, system-wide.
-        if (!type.IsKnown())
-            type.Install();
+        // An installed package may provide the types already, system-wide.
+        for (void (*define)(BMimeType*) : {save_file_type, replay_file_type}) {
+            BMimeType type;
+            define(&type);
+            if (!type.IsKnown())
+                type.Install();
+        }
 
         SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
         std::string problem = install_problem(dialog);

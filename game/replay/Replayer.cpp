@@ -281,7 +281,9 @@ bool Playback::Next()
         }
         break;
     case kind_load:
+        // A kept game continued goes on after its end.
         loading = true;
+        v.ended = false;
         break;
     case kind_end: {
         uint8 why = rec.payload.size() == 9 ? rec.payload[0] : 0;
@@ -350,6 +352,8 @@ bool Playback::Seek(int32 turn)
     v.turns = k.turn;
     last_same = k.turn;
     touched.assign(k.count, false);
+    if (size_t(window->game->current_level) + 1 < touched.size())
+        touched[size_t(window->game->current_level) + 1] = true;
     while (index < r.records.size()
         && !(r.records[index].kind == kind_step && r.records[index].turn >= turn)) {
         if (!Next())
