@@ -113,14 +113,18 @@ bool Creature::LoadLiveState(const uint8*, size_t size)
     return size == 0;
 }
 
-bool Creature::DiscardUsedUp(Object* object)
+bool Creature::DiscardUsedUp(Object* object, Pos lying)
 {
     if (object == nullptr || !object->UsedUp())
         return false;
     inventory.Remove(object->id);
     equipment.Remove(object->id);
-    if (current_dungeon != nullptr)
+    if (current_dungeon != nullptr) {
+        // Used where it lies (the ground slot): the square lets go of it too.
+        if (Tile* tile = current_dungeon->TileAt(lying))
+            tile->RemoveItem(object->id);
         current_dungeon->DeleteObject(object);
+    }
     return true;
 }
 

@@ -142,9 +142,11 @@ public:
     // own blows never do.
     int32 AfterDefence(int32 amount);
     // After a use: an item that is used up (Object::UsedUp) leaves the
-    // creature's inventory and equipment and the game. True when it went;
-    // the caller empties its slot then.
-    bool DiscardUsedUp(Object* object);
+    // creature's inventory and equipment, the square `lying` (where the
+    // creature stood when it used an item lying there: the use may have
+    // moved it) and the game. True when it went; the caller empties its
+    // slot then.
+    bool DiscardUsedUp(Object* object, Pos lying);
     bool TestSkill(const char* skillName);
     bool DropObject(uint32 objectId);
     bool MoveTo(Pos to);

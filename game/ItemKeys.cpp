@@ -122,11 +122,12 @@ bool drink_potion(PlayerView* panel)
             continue;
         say_item("You drink %s.", object);
         replay::item_used(object->id);
+        const Pos stood = player->pos;
         object->Use(player, nullptr);
         // The bottle stays, empty, with its new picture, unless it is used up.
         // Found again: the drink may have ended it.
         Creature* drinker = the_player();
-        if (drinker != nullptr && drinker->DiscardUsedUp(object))
+        if (drinker != nullptr && drinker->DiscardUsedUp(object, stood))
             slot->SetObject(object_pack());
         else
             slot->SetObject(pack_of(object));

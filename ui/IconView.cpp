@@ -97,12 +97,13 @@ void IconView::MouseDown(BPoint where)
         if (object != nullptr && player != nullptr) {
             if (object_use_observer != nullptr)
                 object_use_observer(object->id);
+            const Pos stood = player->pos;
             object->Use(player, nullptr);
             // Used up, it is gone; otherwise using may change the picture: a
             // potion becomes an empty bottle.
             // Found again: the use may have ended it.
             Creature* user = the_player();
-            if (user != nullptr && user->DiscardUsedUp(object))
+            if (user != nullptr && user->DiscardUsedUp(object, stood))
                 SetObject(object_pack());
             else
                 pack.bitmap = inventory_picture(object);

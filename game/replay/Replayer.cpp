@@ -257,9 +257,10 @@ bool Playback::Next()
         Creature* player = window->game->creatures.Find(1);
         Object* object = current_dungeon != nullptr ? current_dungeon->FindObject(id) : nullptr;
         if (object != nullptr && player != nullptr) {
+            const Pos stood = player->pos;
             object->Use(player, nullptr);
             if (Creature* user = window->game->creatures.Find(1))
-                user->DiscardUsedUp(object);
+                user->DiscardUsedUp(object, stood);
         }
         break;
     }

@@ -16,6 +16,7 @@
 #include "platform/interface/MenuItem.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/File.h"
+#include "ui/GroundView.h"
 #include "ui/IconView.h"
 #include "ui/MapView.h"
 #include "ui/PlayerView.h"
@@ -615,6 +616,41 @@ TEST_F(ExtendedTest, AnItemThatKillsThePlayerEndsTheGame)
     EXPECT_TRUE(QuitPosted());
     EXPECT_TRUE(window->game->finished);
     EXPECT_EQ(find_alert(), nullptr) << "a second death alert";
+}
+
+} // namespace
+
+namespace {
+
+// Read where it lies, from the ground slot: gone from the square as well.
+TEST_F(ExtendedTest, AScrollUsedUpOnTheGroundLeavesTheSquare)
+{
+    ASSERT_TRUE(Use(dungeon_kind::extended));
+    Play(1);
+    EmptyLevel();
+    window->Lock();
+    Tile* square = Level()->TileAt(Player()->pos);
+    while (square->num_items > 0)
+        square->RemoveItem(square->ItemAt(0));
+    Object* scroll = Level()->CreateObject("fx_scroll");
+    const uint32 id = scroll->id;
+    const Pos where = Player()->pos;
+    ASSERT_TRUE(square->AddItem(id));
+    window->ground_view->Update();
+    IconView* slot = window->ground_view->slots[0];
+    window->Unlock();
+    ASSERT_EQ(slot->pack.id, id);
+    RightClick(slot);
+    ASSERT_TRUE(headless::wait_idle());
+    window->Lock();
+    EXPECT_NE(Player()->pos, where) << "the scroll was not read";
+    EXPECT_EQ(Level()->FindObject(id), nullptr);
+    EXPECT_EQ(Level()->TileAt(where)->ItemAt(0), 0u) << "the square still names the scroll";
+    // The panel shows the square the player came to.
+    for (int k = 0; k < 9; k++)
+        EXPECT_EQ(
+            window->ground_view->slots[k]->pack.id, Level()->TileAt(Player()->pos)->ItemAt(k));
+    window->Unlock();
 }
 
 } // namespace
