@@ -62,7 +62,7 @@ public:
         Close();
         this->game = &game;
         turn = 0;
-        kf_turn = 0;
+        due_turn = 0;
         const game_record& record = game.record;
         header h;
         h.program = version_line();
@@ -113,6 +113,7 @@ public:
         fd = ofd;
         path = old;
         turn = end;
+        due_turn = end;
         writer.Buffer().clear();
         // The reader's state at the old recording's last keyframe: the load's
         // keyframe is the change from there.
@@ -140,8 +141,13 @@ public:
     // Before a step: a keyframe when one is due.
     void Due()
     {
-        if (fd >= 0 && turn - kf_turn >= keyframe_spacing().interval)
+        // Counted from the last keyframe that came due, not from a load's:
+        // a load's keyframe is restored, never compared, so a game loaded
+        // more often than the interval would otherwise be checked nowhere.
+        if (fd >= 0 && turn - due_turn >= keyframe_spacing().interval) {
             Keyframe(false);
+            due_turn = turn;
+        }
     }
 
     void Event(record_kind kind, const void* payload, size_t size)
@@ -359,7 +365,6 @@ private:
         // the next keyframe holds it wherever the player is by then.
         touched.assign(which.size(), false);
         touched[size_t(game->current_level) + 1] = true;
-        kf_turn = turn;
         Flush();
     }
 
@@ -389,7 +394,7 @@ private:
     // Changes written of each section since it was last written whole.
     std::vector<int32> chain;
     std::vector<bool> touched;
-    int32 kf_turn = 0;
+    int32 due_turn = 0;
     // Begun by a load and nothing recorded since: a kept game's own
     // recording may take over.
     bool fresh = false;

@@ -784,3 +784,33 @@ TEST_F(ReplayTest, TheLiveStateComesBackOrIsRefused)
     EXPECT_EQ(why, "the live state of a keyframe does not fit a creature's kind");
     window->Unlock();
 }
+
+// A load's keyframe is restored, not compared: in a game loaded more often
+// than the keyframes' interval (as the soak bot's), keyframes still come due
+// every interval of turns, so a changed input between a load and the next
+// one is named at its turn.
+TEST_F(ReplayTest, AGameLoadedOftenIsStillCheckedEveryInterval)
+{
+    Start(1, 99);
+    std::string file = std::string(getenv("XDG_DATA_HOME")) + "/often.save";
+    for (int i = 0; i < 7; i++) {
+        Wander(150, uint32(20 + i));
+        window->Lock();
+        {
+            BFile out(file.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+            window->Save(&out);
+            BFile in(file.c_str(), B_READ_ONLY);
+            window->Load(&in);
+        }
+        window->Unlock();
+        settle();
+    }
+    replay::bytes recording = Finish();
+    replay::verdict same = Verify(recording);
+    ASSERT_FALSE(same.differs) << same.what;
+    // Turn 460 lies between the loads at 450 and 600; the keyframe of turn
+    // 500 comes due between them.
+    replay::verdict changed = Verify(with_other_step(recording, 460));
+    EXPECT_TRUE(changed.differs);
+    EXPECT_EQ(changed.what.find("replay differs at turn 500"), 0u) << changed.what;
+}
