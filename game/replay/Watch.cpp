@@ -107,14 +107,14 @@ public:
         // A play that went another way than the recording stops there, and
         // says where.
         if (!problem.empty())
-            snprintf(line, sizeof line, "turn %ld of %ld   %s", long(turn), long(w.total),
-                problem.c_str());
+            snprintf(line, sizeof line, "%s", problem.c_str());
         SetHighColor(235, 235, 235);
         DrawString(line, BPoint(b.left + 6, b.bottom - 3));
     }
 
     int32 level = 1;
     std::string problem; // set and read under the window's lock
+    bool problem_told = false;
 };
 
 ReplayBar* bar = nullptr;
@@ -256,11 +256,19 @@ void run_watch(MainWindow* window, const reading& r)
             w.turn = play.v.turns;
             if (bar != nullptr) {
                 bar->level = window->game->current_level + 1;
-                if (play.v.differs && bar->problem != play.v.what) {
-                    bar->problem = play.v.what;
+                if (play.v.differs && !bar->problem_told) {
+                    // The bar is narrow: the whole line goes to standard error.
                     fprintf(stderr, "Drekmor: %s\n", play.v.what.c_str());
-                } else if (!play.v.differs)
+                    std::string shown = play.v.what;
+                    const size_t same = shown.find("; the same at");
+                    if (same != std::string::npos && shown.back() == ')')
+                        shown = shown.substr(0, same) + ")";
+                    bar->problem = shown;
+                    bar->problem_told = true;
+                } else if (!play.v.differs) {
+                    bar->problem_told = false;
                     bar->problem.clear();
+                }
                 bar->Invalidate();
             }
         }
