@@ -261,3 +261,16 @@ void BM_KeyframeCost(benchmark::State& state)
 BENCHMARK(BM_KeyframeCost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The game's window goes on drawing in its own thread to the end: the
+// program leaves without tearing down what that thread still uses.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fflush(nullptr);
+    _exit(0);
+}
