@@ -52,7 +52,9 @@ constexpr int32 kQueueAhead = 64;
 struct WatchState {
     std::atomic<int> speed {2};
     std::atomic<bool> paused {false};
-    std::atomic<int> steps {0}; // turns to step while paused: +1 forward, -1 back
+    // Turns to step while paused, forward or back: each key press counts,
+    // however quickly they come.
+    std::atomic<int> steps {0};
     std::atomic<int32> seek {-1};
     std::atomic<bool> quit {false};
     std::atomic<int32> turn {0};
@@ -139,9 +141,9 @@ bool on_input(BMessage* message)
         else if (c == '-')
             w.speed = std::max(w.speed - 1, 0);
         else if (c == '.')
-            w.steps = 1, w.paused = true;
+            w.steps += 1, w.paused = true;
         else if (c == ',')
-            w.steps = -1, w.paused = true;
+            w.steps -= 1, w.paused = true;
         else if (key == RAW_KEY_HOME)
             w.seek = 0;
         else if (key == RAW_KEY_END)
@@ -241,7 +243,7 @@ void run_watch(MainWindow* window, const reading& r)
         int32 target = w.seek.exchange(-1);
         const int step = w.steps.exchange(0);
         if (step < 0)
-            target = std::max(0, w.turn.load() - 1);
+            target = std::max(0, w.turn.load() + step);
         bool played = false;
         window->Lock();
         if (target >= 0) {
@@ -249,7 +251,8 @@ void run_watch(MainWindow* window, const reading& r)
             played = true;
         } else if ((!w.paused || step > 0) && !play.Done()
             && window->game->creatures.Find(1) != nullptr) {
-            forward(play);
+            for (int n = 0; n < std::max(step, 1) && !play.Done(); n++)
+                forward(play);
             played = true;
         }
         if (played) {
