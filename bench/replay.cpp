@@ -225,6 +225,9 @@ void BM_KeyframeCost(benchmark::State& state)
     for (const auto& [index, whole] : held)
         if (index < which.size())
             which[index] = true;
+    // The live state, last, is held at every keyframe.
+    if (b.r.head.format >= 3)
+        which.back() = true;
     std::vector<bool> whole(before.size(), state.range(0) == 1);
     size_t bytes = 0;
     // The recorder keeps its writer: it knows the pieces of the keyframe
@@ -240,7 +243,10 @@ void BM_KeyframeCost(benchmark::State& state)
         w.Buffer().clear();
         state.ResumeTiming();
         replay::sections now;
-        replay::capture_state(game, &now, &which);
+        if (b.r.head.format >= 3)
+            replay::capture_keyframe(game, &now, &which);
+        else
+            replay::capture_state(game, &now, &which);
         w.Keyframe(0, 1, replay::capture_rng(), before, now, which, &whole);
         bytes = w.Buffer().size();
         benchmark::DoNotOptimize(w.Buffer().data());
@@ -255,3 +261,16 @@ void BM_KeyframeCost(benchmark::State& state)
 BENCHMARK(BM_KeyframeCost)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The game's window goes on drawing in its own thread to the end: the
+// program leaves without tearing down what that thread still uses.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fflush(nullptr);
+    _exit(0);
+}

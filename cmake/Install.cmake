@@ -98,7 +98,11 @@ if(TARGET Drekmor)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # Same file name as the one the program writes for itself on first start,
   # so an install into ~/.local is seen as already there.
-  install(FILES ${DREKMOR_MIME_XML} DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+  install(FILES ${DREKMOR_MIME_XML} ${DREKMOR_REPLAY_MIME_XML}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+  # Recordings open in the watch mode; the entry is no launcher of its own.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/${DREKMOR_APP_ID}.Replay.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   # Where software centres fetch the screenshot the build draws: it is
   # installed too, for whoever publishes it there. The other addresses are
   # the project's; a fork or a distribution sets its own.
@@ -135,6 +139,9 @@ if(TARGET picture_set)
     install(FILES ${DREKMOR_ICON_DIR}/drekmor-save-${_size}.png
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/mimetypes
       RENAME ${DREKMOR_APP_ID}-save.png)
+    install(FILES ${DREKMOR_ICON_DIR}/drekmor-replay-${_size}.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/mimetypes
+      RENAME ${DREKMOR_APP_ID}-replay.png)
   endforeach()
 endif()
 

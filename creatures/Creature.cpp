@@ -104,6 +104,15 @@ bool Creature::FreeAction()
     return false;
 }
 
+void Creature::SaveLiveState(std::vector<uint8>*)
+{
+}
+
+bool Creature::LoadLiveState(const uint8*, size_t size)
+{
+    return size == 0;
+}
+
 bool Creature::DiscardUsedUp(Object* object, Pos lying)
 {
     if (object == nullptr || !object->UsedUp())

@@ -129,6 +129,13 @@ public:
     // turn: true, and the monsters do not act this time (the player is quick).
     // The rest of the turn (worn items, Turn(), sight) goes on. The base false.
     virtual bool FreeAction();
+    // What the kind keeps in memory that its record leaves out and its rules
+    // use (a grudge, a target), so that a recording's keyframe brings it back:
+    // SaveLiveState appends it to `out`, LoadLiveState takes exactly those
+    // bytes again on a creature just loaded from its record. The base keeps
+    // nothing: it writes none and takes only none.
+    virtual void SaveLiveState(std::vector<uint8>* out);
+    virtual bool LoadLiveState(const uint8* data, size_t size);
 
     // A blow of `amount` once Defence() is taken off: a landed blow of 1 or
     // more still does 1. Plug-ins call it where their blows land; the game's

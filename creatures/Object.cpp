@@ -61,6 +61,15 @@ bool Object::UsedUp()
     return false;
 }
 
+void Object::SaveLiveState(std::vector<uint8>*)
+{
+}
+
+bool Object::LoadLiveState(const uint8*, size_t size)
+{
+    return size == 0;
+}
+
 status_t Object::Save(BFile* file)
 {
     uint32 stored = id;

@@ -8,6 +8,8 @@
 // object's own record, then a 64-byte field whose first byte is 0.
 #pragma once
 
+#include <vector>
+
 #include "core/IdIndex.h"
 #include "core/List.h"
 #include "platform/support/SupportDefs.h"
@@ -52,6 +54,10 @@ public:
     // Asked after each Use by the player: true, and the item is gone from the
     // game (a potion that leaves no flask). The base false: it stays.
     virtual bool UsedUp();
+    // As Creature's: an item's own state that its record leaves out, for a
+    // recording's keyframes. The base keeps nothing.
+    virtual void SaveLiveState(std::vector<uint8>* out);
+    virtual bool LoadLiveState(const uint8* data, size_t size);
 
     uint32 id;
     char picture[64];

@@ -63,6 +63,7 @@ const command_row kFiles[] = {
         "sittings ends with one record."},
     {"$XDG_DATA_HOME/drekmor/morgue/", "a record of every game that ended", nullptr},
     {"$XDG_DATA_HOME/drekmor/replays/", "every game's recording (*.dkr), written\nas it is played",
+        "A kept game continued goes on writing its own; the morgue file and --scores name it. "
         "Set DREKMOR_RECORD=0 to play without one."},
     {"$XDG_DATA_HOME/drekmor/scores.tsv", "one line a game, for --scores", nullptr},
     {"$XDG_DATA_HOME/drekmor/add-ons/",

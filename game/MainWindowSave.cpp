@@ -652,6 +652,7 @@ void load_game_from(MainWindow* window, BMessage* message)
         read_record_beside(*window->game, entry.Path());
         game_file_used(window, entry.Path());
     }
+    replay::game_resumed(*window->game);
     // The turns of earlier sittings are in the file: none is unsaved yet.
     window->saved_turns = window->game->record.turns;
 }

@@ -292,6 +292,7 @@ std::string record_file_text(const game_record& r, const record_stamp& stamp)
     // Classic records stay as they always were.
     if (r.extended)
         line("dungeon", "extended");
+    line("recording", r.recording);
     for (const auto& [kind, count] : r.kills)
         line("kill", std::to_string(count) + " " + kind);
     return text;
@@ -351,6 +352,8 @@ bool parse_record_file(const std::string& text, game_record* out, record_stamp* 
             r.killer = value.substr(0, 63);
         else if (key == "dungeon")
             r.extended = value == "extended";
+        else if (key == "recording")
+            r.recording = recording_name_sound(value) ? value : std::string();
         else if (key == "kill") {
             const size_t space = value.find(' ');
             if (space == std::string::npos || !parse_int(value.substr(0, space), &count)
@@ -365,6 +368,21 @@ bool parse_record_file(const std::string& text, game_record* out, record_stamp* 
     *out = std::move(r);
     *stamp = s;
     return true;
+}
+
+std::string replays_folder()
+{
+    const std::string data = drekmor_data_folder();
+    return data.empty() ? data : data + "/replays";
+}
+
+bool recording_name_sound(const std::string& name)
+{
+    static const std::string suffix = ".dkr";
+    return name.size() > suffix.size() && name.size() <= 255 && name[0] != '.'
+        && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
+        && name.find('/') == std::string::npos
+        && std::none_of(name.begin(), name.end(), [](char c) { return uint8(c) < 0x20; });
 }
 
 std::string morgue_text(const game_record& r, bool died, const std::vector<std::string>& items,
@@ -385,6 +403,8 @@ std::string morgue_text(const game_record& r, bool died, const std::vector<std::
         text += "Killed by: " + (r.killer.empty() ? std::string("unknown") : r.killer) + "\n";
     for (const std::string& line : r.info)
         text += line + "\n";
+    if (!r.recording.empty())
+        text += "Recording: " + replays_folder() + "/" + r.recording + "\n";
 
     int32 total = 0;
     for (const auto& [kind, count] : r.kills)
@@ -413,7 +433,8 @@ std::string score_line(const game_record& r, bool died, time_t when)
         strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
     return std::string(date) + "\t" + one_line(r.name) + "\t" + one_line(r.kind) + "\t"
         + std::to_string(r.deepest) + "\t" + std::to_string(r.turns) + "\t"
-        + std::to_string(r.levels) + "\t" + one_line(outcome(r, died));
+        + std::to_string(r.levels) + "\t" + one_line(outcome(r, died)) + "\t"
+        + one_line(r.recording);
 }
 
 std::string write_game_end(const game_record& r, bool died, const std::vector<std::string>& items,
@@ -566,6 +587,11 @@ int print_scores(FILE* out, const std::string& scoresFile)
         fprintf(out, "No games yet.\n");
         return 0;
     }
+    // The recordings lie beside the scores, in their own folder.
+    const size_t slash = scoresFile.rfind('/');
+    const std::string replays
+        = (slash == std::string::npos ? std::string(".") : scoresFile.substr(0, slash))
+        + "/replays/";
     fprintf(out, "%4s  %5s  %6s  %-20s  %-10s  %s\n", "", "level", "turns", "name", "class", "end");
     for (size_t i = 0; i < scores.size() && i < 10; i++) {
         const score& s = scores[i];
@@ -573,6 +599,8 @@ int print_scores(FILE* out, const std::string& scoresFile)
             int(s.deepest), int(s.turns), printable(s.fields[1], 64).c_str(),
             printable(s.fields[2], 32).c_str(), printable(s.fields[6], 80).c_str(),
             printable(s.fields[0], 32).c_str());
+        if (s.fields.size() > 7 && recording_name_sound(s.fields[7]))
+            fprintf(out, "      recording: %s\n", printable(replays + s.fields[7], 4096).c_str());
     }
     return 0;
 }

@@ -56,7 +56,17 @@ struct game_record {
     // The creatures that have hurt the player this sitting: whatever it
     // hunts or not, a player takes such a one for a foe. Not kept in files.
     std::set<uint32> foes;
+    // The file name of the game's recording in the replays folder, "" for
+    // none: a continued game goes on writing it.
+    std::string recording;
 };
+
+// A recording's file name as a record file or a scores line may name it: a
+// plain name ending in ".dkr", no folder.
+bool recording_name_sound(const std::string& name);
+// $XDG_DATA_HOME/drekmor/replays, where every game's recording goes; "" when
+// there is no data folder.
+std::string replays_folder();
 
 // A name typed by the player, safe as one part of a file name: the morgue
 // file's and the recording's.

@@ -2,6 +2,7 @@
 #include "game/SaveFileType.h"
 
 #include "game/MainWindowSave.h"
+#include "game/replay/Recording.h"
 #include "platform/storage/MimeType.h"
 
 #include <cstring>
@@ -19,4 +20,15 @@ void save_file_type(BMimeType* type)
     mask[sizeof(mask) - 1] = char(0xF0);
     type->AddMagic(kSaveMagic, mask, sizeof(kSaveMagic), 0);
     type->SetIconName(kSaveFileIcon);
+}
+
+void replay_file_type(BMimeType* type)
+{
+    type->SetTo(kReplayFileType);
+    type->SetShortDescription("Drekmor recording");
+    type->SetLongDescription("A recorded Drekmor game, to watch in the game's window");
+    type->AddGlob("*.dkr");
+    // After the header record's kind and length.
+    type->AddMagic(replay::kMagic, sizeof(replay::kMagic), 5);
+    type->SetIconName(kReplayFileIcon);
 }

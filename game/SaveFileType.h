@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The save file's type in the desktop's shared-MIME database: one definition
-// for the registration the program writes at its first start and for the
-// package file the build installs, so the two cannot differ.
+// The save file's and the recording's types in the desktop's shared-MIME
+// database: one definition each for the registration the program writes at
+// its first start and for the package file the build installs, so the two
+// cannot differ.
 #pragma once
 
 class BMimeType;
@@ -15,3 +16,11 @@ inline constexpr const char* kSaveFileIcon = "io.github.drekmor.Drekmor-save";
 // pattern (*.dks), its icon and its magic: "Drekmor.Save." and two version
 // digits after the byte 0x01, so a file of any version of the format is known.
 void save_file_type(BMimeType* type);
+
+// A game's recording: a type of its own, opened by `Drekmor --replay`.
+inline constexpr const char* kReplayFileType = "application/x-drekmor-replay";
+inline constexpr const char* kReplayFileIcon = "io.github.drekmor.Drekmor-replay";
+
+// Sets `type` to the recording's type: descriptions, *.dkr, its icon and its
+// magic ("DKREPLAY", after the first record's kind and length).
+void replay_file_type(BMimeType* type);

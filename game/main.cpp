@@ -189,19 +189,21 @@ void on_hangup(int)
     kill(getpid(), SIGTERM);
 }
 
-void register_save_type()
+void register_file_types()
 {
-    BMimeType type;
-    save_file_type(&type);
-    // An installed package may provide the type already, system-wide.
-    if (!type.IsKnown())
-        type.Install();
+    // An installed package may provide the types already, system-wide.
+    for (void (*define)(BMimeType*) : {save_file_type, replay_file_type}) {
+        BMimeType type;
+        define(&type);
+        if (!type.IsKnown())
+            type.Install();
+    }
 }
 
 // What the dialog's first frame waits for but not for the display: the fonts
 // and the pictures of the windows made before it (the icon, the main
 // window's), looked up and decoded in a thread while the display opens; the
-// save file's type is registered there too, since nothing waits for it.
+// file types are registered there too, since nothing waits for it.
 void read_ahead()
 {
     std::vector<std::string> paths;
@@ -213,7 +215,7 @@ void read_ahead()
     }
     kit::start_prefetch(std::move(paths), [] {
         check_system_fonts();
-        register_save_type();
+        register_file_types();
     });
 }
 

@@ -5,7 +5,7 @@
 #
 #   ./scripts/test.sh [-jN] [CTEST ARGS]             the plain build
 #   ./scripts/test.sh --sanitize [-jN] [CTEST ARGS]  ASan+UBSan, leak checks on, in build-asan/
-#   ./scripts/test.sh --tsan [-jN] [CTEST ARGS]      TSan, the whole suite but the soak and replays, in build-tsan/
+#   ./scripts/test.sh --tsan [-jN] [CTEST ARGS]      TSan, the whole suite but the soak, in build-tsan/
 #
 # -jN builds and tests with N jobs (default: every core); other arguments go
 # to ctest.
@@ -48,9 +48,7 @@ case $mode in
     export TSAN_OPTIONS=suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1
     # A soak turn takes about 40 ms here: the soak plays under ASan instead
     # (scripts/soak.sh) and in the two other runs.
-    # The replay tests play games of a thousand turns through the window,
-    # whose waits run out at that pace: they run in the two other runs.
-    only=(-LE '^(soak|game_replay)$')
+    only=(-LE '^soak$')
     ;;
 esac
 sanitize=()

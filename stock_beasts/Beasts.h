@@ -33,6 +33,9 @@ public:
     void Damage(damage d) override;
     void Death() override;
     void Attack(Creature* target) override;
+    // The anger and the target: a save forgets them, a recording keeps them.
+    void SaveLiveState(std::vector<uint8>* out) override;
+    bool LoadLiveState(const uint8* data, size_t size) override;
 
     // Who last hurt the rat; meaningful only once it is angry. Neither is stored.
     uint32 target;

@@ -200,4 +200,28 @@ void Rat::Attack(Creature* victim)
     beast_attack(this, victim, "Claw", 1, 3, "%s claws %s for %d dmg.");
 }
 
+void Rat::SaveLiveState(std::vector<uint8>* out)
+{
+    // Nothing for a calm rat: that is how every rat starts.
+    if (!angry && target == 0)
+        return;
+    uint8 bytes[5] = {uint8(angry ? 1 : 0)};
+    memcpy(bytes + 1, &target, 4);
+    out->insert(out->end(), bytes, bytes + 5);
+}
+
+bool Rat::LoadLiveState(const uint8* data, size_t size)
+{
+    if (size == 0) {
+        angry = false;
+        target = 0;
+        return true;
+    }
+    if (size != 5 || data[0] > 1)
+        return false;
+    angry = data[0] == 1;
+    memcpy(&target, data + 1, 4);
+    return true;
+}
+
 } // namespace stock_beasts

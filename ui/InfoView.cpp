@@ -84,6 +84,16 @@ void InfoView::ScrollToNewest()
     ScrollBack(-scroll_back);
 }
 
+void InfoView::Clear()
+{
+    for (int i = 0; i < kLineCount; i++) {
+        delete[] lines[i];
+        lines[i] = nullptr;
+    }
+    scroll_back = 0;
+    Invalidate();
+}
+
 void InfoView::AddText(const char* text, BFont font, rgb_color color)
 {
     if (text == nullptr)

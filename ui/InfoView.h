@@ -27,6 +27,8 @@ public:
 
     // Adds text (copied whole) as the newest line; null adds nothing.
     void AddText(const char* text, BFont font, rgb_color color);
+    // No line at all, as before the first.
+    void Clear();
 
     // Entry 0 is the newest line. A null text is an empty entry.
     char* lines[kLineCount];

@@ -62,7 +62,7 @@ public:
         Close();
         this->game = &game;
         turn = 0;
-        kf_turn = 0;
+        due_turn = 0;
         const game_record& record = game.record;
         header h;
         h.program = version_line();
@@ -82,6 +82,46 @@ public:
         writer.Buffer().clear();
         writer.Header(h);
         WholeKeyframe();
+        game.record.recording = Name();
+        fresh = loaded;
+    }
+
+    // The loaded game's record, read from beside its file, names the
+    // recording it was kept with: when that recording ends where this game
+    // begins, it goes on there and the one just begun goes.
+    void Resumed(Game& game)
+    {
+        if (fd < 0 || &game != this->game) {
+            game.record.recording.clear();
+            return;
+        }
+        const std::string name = game.record.recording;
+        game.record.recording = Name();
+        if (!fresh || name.empty() || name == Name() || !recording_name_sound(name))
+            return;
+        const std::string old = replays_folder() + "/" + name;
+        int ofd = open(old.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        sections state;
+        int32 end = 0;
+        if (ofd < 0 || !Continues(ofd, game, &state, &end)) {
+            if (ofd >= 0)
+                close(ofd);
+            return;
+        }
+        close(fd);
+        unlink(path.c_str());
+        fd = ofd;
+        path = old;
+        turn = end;
+        due_turn = end;
+        writer.Buffer().clear();
+        // The reader's state at the old recording's last keyframe: the load's
+        // keyframe is the change from there.
+        last = std::move(state);
+        writer.Event(kind_load, turn);
+        Keyframe(true);
+        game.record.recording = name;
+        fresh = false;
     }
 
     void Loaded(Game& game)
@@ -91,6 +131,7 @@ public:
             return;
         }
         this->game = &game;
+        fresh = false;
         writer.Event(kind_load, turn);
         // Every section, but as changes: a load mid-game mostly loads what
         // was there.
@@ -100,14 +141,20 @@ public:
     // Before a step: a keyframe when one is due.
     void Due()
     {
-        if (fd >= 0 && turn - kf_turn >= keyframe_spacing().interval)
+        // Counted from the last keyframe that came due, not from a load's:
+        // a load's keyframe is restored, never compared, so a game loaded
+        // more often than the interval would otherwise be checked nowhere.
+        if (fd >= 0 && turn - due_turn >= keyframe_spacing().interval) {
             Keyframe(false);
+            due_turn = turn;
+        }
     }
 
     void Event(record_kind kind, const void* payload, size_t size)
     {
         if (fd < 0)
             return;
+        fresh = false;
         // An item dropped by the display outside the window's messages shows
         // only now: it comes before this event.
         // Not before a level change: it is told once the player stands on
@@ -128,6 +175,7 @@ public:
             return;
         uint8 d = uint8(dir);
         Event(kind_step, &d, 1);
+        fresh = false;
         turn++;
         rebase = true;
     }
@@ -180,10 +228,61 @@ public:
     int32 turn = 0;
 
 private:
+    std::string Name() const { return path.substr(path.rfind('/') + 1); }
+
+    // Whether the recording open at `ofd` is this game's and ended, kept,
+    // in the very state `game` is in now, by this program and these
+    // plug-ins; then its state at its last keyframe and its last turn.
+    bool Continues(int ofd, Game& game, sections* state, int32* end)
+    {
+        struct stat st;
+        if (fstat(ofd, &st) != 0 || !S_ISREG(st.st_mode) || uint64(st.st_size) > kMaxFile)
+            return false;
+        bytes data(size_t(st.st_size));
+        size_t done = 0;
+        while (done < data.size()) {
+            ssize_t n = pread(ofd, data.data() + done, data.size() - done, off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += size_t(n);
+        }
+        reading r = read_recording(data.data(), data.size());
+        // Only a recording of this format is appended to.
+        if (!r.refused.empty() || !r.damage.empty() || r.records.empty()
+            || r.head.format != kFormatVersion)
+            return false;
+        const record& last_record = r.records.back();
+        if (last_record.kind != kind_end || last_record.payload.size() != 9
+            || last_record.payload[0] != end_kept)
+            return false;
+        const Creature* player = game.creatures.Find(1);
+        if (player == nullptr || r.head.program != version_line()
+            || r.head.levels != game.level_count()
+            || r.head.name != std::string(player->name, strnlen(player->name, sizeof player->name))
+            || !refusal(r.head, loaded_plugin_stamps()).empty())
+            return false;
+        sections now;
+        uint64 hash = 0;
+        memcpy(&hash, &last_record.payload[1], 8);
+        if (!capture_state(game, &now) || state_hash(now) != hash)
+            return false;
+        state->clear();
+        for (const record& rec : r.records) {
+            keyframe k;
+            if (rec.kind == kind_keyframe
+                && (!parse_keyframe(rec, &k, r.head.format) || !apply_keyframe(k, state)))
+                return false;
+        }
+        *end = last_record.turn;
+        return true;
+    }
+
     bool Open(const std::string& name)
     {
         std::string folder = drekmor_data_folder();
-        if (folder.empty()) {
+        if (folder.empty() || replays_folder().empty()) {
             Fail("the data folder", "there is none (HOME is not set)");
             return false;
         }
@@ -236,17 +335,21 @@ private:
                 which[i] = touched[i];
         }
         which[size_t(game->current_level) + 1] = true;
+        // The live state, last, is held at every keyframe it changed.
+        which.push_back(true);
         sections now;
-        if (!capture_state(*game, &now, &which)) {
+        if (!capture_keyframe(*game, &now, &which)) {
             Fail(path, "the game's state could not be written");
             return;
         }
         // A section long held as changes is held whole again, so a seek
         // rebuilds it from a few.
-        if (last.size() != now.size()) {
+        if (last.size() != now.size())
             last.assign(now.size(), bytes());
+        // A continued recording's chains start again: its old ones only
+        // make a seek read a little further back.
+        if (chain.size() != now.size())
             chain.assign(now.size(), 0);
-        }
         std::vector<bool> entire(now.size(), false);
         for (size_t i = 0; i < now.size(); i++)
             entire[i] = chain[i] >= keyframe_spacing().whole_every;
@@ -258,8 +361,10 @@ private:
             if (which[i])
                 last[i] = std::move(now[i]);
         }
+        // The level the player stands on goes on changing until it is left:
+        // the next keyframe holds it wherever the player is by then.
         touched.assign(which.size(), false);
-        kf_turn = turn;
+        touched[size_t(game->current_level) + 1] = true;
         Flush();
     }
 
@@ -289,7 +394,10 @@ private:
     // Changes written of each section since it was last written whole.
     std::vector<int32> chain;
     std::vector<bool> touched;
-    int32 kf_turn = 0;
+    int32 due_turn = 0;
+    // Begun by a load and nothing recorded since: a kept game's own
+    // recording may take over.
+    bool fresh = false;
     std::vector<uint32> held;
     bool rebase = true;
     bool told = false;
@@ -350,6 +458,11 @@ void level_changed(int32 index)
 void item_used(uint32 id)
 {
     recorder().Event(kind_use, &id, 4);
+}
+
+void game_resumed(Game& game)
+{
+    recorder().Resumed(game);
 }
 
 void input_handled(Game& game)

@@ -18,6 +18,7 @@
 
 #include <string>
 
+class BMessage;
 class Creature;
 class Game;
 
@@ -33,6 +34,10 @@ void game_started(Game& game);
 // A game was loaded: into the running recording as a load and a whole
 // keyframe, or, with none running, a new recording from it.
 void game_loaded(Game& game);
+// The loaded game's record has been read from beside its file: a kept
+// game goes on writing the recording it was kept with, when that ends in
+// the state loaded. The record names the recording written either way.
+void game_resumed(Game& game);
 void step(direction dir);
 void turn_in_place(direction dir);
 void level_changed(int32 index);
@@ -48,7 +53,7 @@ void game_ended(Game& game, end_reason why);
 
 // While a recording is watched: every input of the main window goes here
 // instead of to the game; null otherwise.
-extern bool (*watch_input)(class BMessage* message);
+extern bool (*watch_input)(BMessage* message);
 
 // The recording being written, or "".
 std::string current_path();

@@ -442,6 +442,121 @@ bool capture_state(Game& game, sections* out, const std::vector<bool>* which)
     return ok;
 }
 
+bool capture_live(Game& game, bytes* out)
+{
+    out->clear();
+    put32(*out, 0);
+    uint32 entries = 0;
+    bytes own;
+    for (int32 i = 0; i < game.creatures.NumCreatures(); i++) {
+        Creature* c = game.creatures.CreatureAt(i);
+        own.clear();
+        c->SaveLiveState(&own);
+        if (c->path == nullptr && own.empty())
+            continue;
+        put32(*out, c->id);
+        const uint32 steps = c->path != nullptr ? uint32(c->path->NumItems()) : 0;
+        out->push_back(c->path != nullptr ? 1 : 0);
+        put32(*out, steps);
+        for (uint32 n = 0; n < steps; n++) {
+            const Pos* at = (*c->path)[long(n)];
+            put32(*out, uint32(at->x));
+            put32(*out, uint32(at->y));
+            put32(*out, uint32(at->level));
+        }
+        put32(*out, uint32(own.size()));
+        out->insert(out->end(), own.begin(), own.end());
+        entries++;
+    }
+    memcpy(out->data(), &entries, 4);
+    const size_t objectsAt = out->size();
+    put32(*out, 0);
+    entries = 0;
+    for (int32 i = 0; i < game.objects.NumObjects(); i++) {
+        Object* o = game.objects.ObjectAt(i);
+        own.clear();
+        o->SaveLiveState(&own);
+        if (own.empty())
+            continue;
+        put32(*out, o->id);
+        put32(*out, uint32(own.size()));
+        out->insert(out->end(), own.begin(), own.end());
+        entries++;
+    }
+    memcpy(out->data() + objectsAt, &entries, 4);
+    return true;
+}
+
+bool restore_live(Game& game, const bytes& live, std::string* why)
+{
+    cursor c {live.data(), live.size()};
+    auto fail = [why](const char* what) {
+        *why = std::string("the live state of a keyframe ") + what;
+        return false;
+    };
+    uint32 entries = c.u32();
+    if (c.bad || entries > c.left / 13)
+        return fail("is damaged");
+    for (uint32 i = 0; i < entries; i++) {
+        const uint32 id = c.u32();
+        uint8 walking = 2;
+        c.take(&walking, 1);
+        const uint32 steps = c.u32();
+        if (c.bad || walking > 1 || steps > c.left / 12 || (walking == 0 && steps != 0))
+            return fail("is damaged");
+        Creature* creature = game.creatures.Find(id);
+        if (creature == nullptr)
+            return fail("names a creature the game has not");
+        if (creature->path != nullptr) {
+            creature->path->owns_items = true;
+            delete creature->path;
+            creature->path = nullptr;
+        }
+        if (walking == 1) {
+            auto* path = new List<Pos>;
+            path->owns_items = true;
+            for (uint32 n = 0; n < steps; n++) {
+                int32 x = int32(c.u32()), y = int32(c.u32()), level = int32(c.u32());
+                *path += new Pos(x, y, level);
+            }
+            creature->path = path;
+        }
+        const uint32 size = c.u32();
+        if (c.bad || size > c.left)
+            return fail("is damaged");
+        if (!creature->LoadLiveState(c.at, size))
+            return fail("does not fit a creature's kind");
+        c.at += size;
+        c.left -= size;
+    }
+    entries = c.u32();
+    if (c.bad || entries > c.left / 8)
+        return fail("is damaged");
+    for (uint32 i = 0; i < entries; i++) {
+        const uint32 id = c.u32(), size = c.u32();
+        if (c.bad || size > c.left)
+            return fail("is damaged");
+        Object* object = game.objects.Find(id);
+        if (object == nullptr)
+            return fail("names an item the game has not");
+        if (!object->LoadLiveState(c.at, size))
+            return fail("does not fit an item's kind");
+        c.at += size;
+        c.left -= size;
+    }
+    if (c.left != 0)
+        return fail("is damaged");
+    return true;
+}
+
+bool capture_keyframe(Game& game, sections* out, const std::vector<bool>* which)
+{
+    if (!capture_state(game, out, which))
+        return false;
+    out->emplace_back();
+    return capture_live(game, &out->back());
+}
+
 uint64 state_hash(const sections& state)
 {
     uint64 h = 0xcbf29ce484222325ull;
@@ -696,7 +811,9 @@ bool keyframe_head(cursor& c, keyframe* k, uint32* changed)
     c.take(k->rng.words, sizeof k->rng.words);
     k->count = c.u32();
     *changed = c.u32();
-    return !c.bad && k->count != 0 && k->count <= kMaxSections && *changed <= k->count;
+    // From format 3 on the live state follows the header and the sets.
+    return !c.bad && k->count >= (k->live ? 2u : 1u) && k->count <= kMaxSections
+        && *changed <= k->count;
 }
 
 struct section_entry {
@@ -748,10 +865,13 @@ bool keyframe_table(const record& r, uint32* count, std::vector<std::pair<uint32
 
 bool parse_keyframe(const record& r, keyframe* k, uint32 format, const std::vector<bool>* only)
 {
-    if (format < 2)
+    if (format < 2) {
+        k->live = false;
         return parse_keyframe_v1(r, k);
+    }
     cursor c {r.payload.data(), r.payload.size()};
     k->turn = r.turn;
+    k->live = format >= 3;
     uint32 changed = 0;
     if (!keyframe_head(c, k, &changed))
         return false;

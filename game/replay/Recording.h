@@ -5,7 +5,10 @@
 // changes the game (a step, a turn in place, a level change, an item use, what
 // the player holds after an item move, a load). The state is the bytes a save
 // of the game would write, in sections: section 0 is the save header and the
-// two sets, section i the record of level i. A keyframe holds the turn, the
+// two sets, section i the record of level i. From format 3 on a keyframe
+// holds one more, last: the live state, what the rules use that a save leaves
+// out (the paths being walked, a kind's own memory), so that a game played
+// on from a keyframe goes as it went. A keyframe holds the turn, the
 // random generator's state and the sections that changed since the keyframe
 // before it, each deflated on its own: whole, or as changes against the
 // section at the last keyframe that held it. Changes are a prediction (pieces
@@ -31,7 +34,7 @@ class Game;
 namespace replay {
 
 inline constexpr char kMagic[8] = {'D', 'K', 'R', 'E', 'P', 'L', 'A', 'Y'};
-inline constexpr uint32 kFormatVersion = 2;
+inline constexpr uint32 kFormatVersion = 3;
 // Turns between two keyframes.
 inline constexpr int32 kKeyframeInterval = 500;
 // Changes of a section before it is held whole again.
@@ -94,6 +97,16 @@ void restore_rng(const rng_state& state);
 // The save bytes of `game`, section by section; only the sections `which`
 // marks (all when null), the others left empty. False if a record failed.
 bool capture_state(Game& game, sections* out, const std::vector<bool>* which = nullptr);
+// The live state of `game`: for each creature with a path or state of its
+// kind's own (Creature::SaveLiveState), its id, the path and those bytes; the
+// same of the items (Object::SaveLiveState). Never empty.
+bool capture_live(Game& game, bytes* out);
+// Puts it back into a game just loaded from the save bytes of the same
+// keyframe; false, with the reason, when it does not fit that game.
+bool restore_live(Game& game, const bytes& live, std::string* why);
+// What a keyframe of this format holds: the save's sections (those `which`
+// marks, as capture_state), then the live state.
+bool capture_keyframe(Game& game, sections* out, const std::vector<bool>* which = nullptr);
 // FNV-1a 64 of the sections back to back: of the save file's bytes.
 uint64 state_hash(const sections& state);
 
@@ -159,6 +172,9 @@ struct keyframe {
     int32 turn = 0, level = 0;
     rng_state rng;
     uint32 count = 0; // sections in all
+    // Format 3 on: the last section is the live state, not save bytes.
+    bool live = false;
+    uint32 saved() const { return live ? count - 1 : count; }
     // A piece of the old bytes, `length` of them from `from` (zeros past
     // their end), laid after the one before.
     struct piece {

@@ -103,14 +103,15 @@ bool apply_holdings(Game& game, const bytes& payload)
 }
 
 // A whole state as a file the game's loader reads.
-bool load_state(MainWindow* window, const sections& state, std::string* why)
+bool load_state(MainWindow* window, const sections& state, size_t count, std::string* why)
 {
     int fd = memfd_create("drekmor-keyframe", MFD_CLOEXEC);
     if (fd < 0) {
         *why = strerror(errno);
         return false;
     }
-    for (const bytes& s : state) {
+    for (size_t i = 0; i < count && i < state.size(); i++) {
+        const bytes& s = state[i];
         size_t done = 0;
         while (done < s.size()) {
             ssize_t n = write(fd, s.data() + done, s.size() - done);
@@ -135,8 +136,10 @@ bool load_state(MainWindow* window, const sections& state, std::string* why)
     return true;
 }
 
-std::string section_name(size_t i)
+std::string section_name(size_t i, const keyframe& k)
 {
+    if (k.live && i + 1 == k.count)
+        return "what the creatures and items keep in mind";
     return i == 0 ? "the creatures and items" : "level " + std::to_string(i);
 }
 
@@ -144,7 +147,13 @@ std::string section_name(size_t i)
 
 bool restore(MainWindow* window, const keyframe& k, const sections& state, std::string* why)
 {
-    if (!load_state(window, state, why))
+    if (state.size() != k.count) {
+        *why = "a keyframe is damaged";
+        return false;
+    }
+    if (!load_state(window, state, k.saved(), why))
+        return false;
+    if (k.live && !restore_live(*window->game, state.back(), why))
         return false;
     restore_rng(k.rng);
     return true;
@@ -186,14 +195,19 @@ bool Playback::Next()
                 which[i] = which[i] || touched[i];
             if (size_t(window->game->current_level) + 1 < which.size())
                 which[size_t(window->game->current_level) + 1] = true;
+            if (k.live)
+                which.back() = true;
             sections now;
-            capture_state(*window->game, &now, &which);
+            if (k.live)
+                capture_keyframe(*window->game, &now, &which);
+            else
+                capture_state(*window->game, &now, &which);
             std::string differs;
             if (now.size() != reference.size())
                 differs = "the number of levels";
             for (size_t i = 0; differs.empty() && i < now.size(); i++)
                 if (which[i] && now[i] != reference[i])
-                    differs = section_name(i);
+                    differs = section_name(i, k);
             rng_state rng = capture_rng();
             if (differs.empty() && memcmp(rng.words, k.rng.words, sizeof rng.words) != 0)
                 differs = "the random generator";
@@ -268,7 +282,9 @@ bool Playback::Next()
         }
         break;
     case kind_load:
+        // A kept game continued goes on after its end.
         loading = true;
+        v.ended = false;
         break;
     case kind_end: {
         uint8 why = rec.payload.size() == 9 ? rec.payload[0] : 0;
@@ -330,11 +346,15 @@ bool Playback::Seek(int32 turn)
         return false;
     index = nearest + 1;
     loading = false;
-    resync = true;
+    // Keyframes before the live state's: what a save leaves out is lost at a
+    // seek, so the play is put back on the recording at each keyframe.
+    resync = !k.live;
     v = verdict();
     v.turns = k.turn;
     last_same = k.turn;
     touched.assign(k.count, false);
+    if (size_t(window->game->current_level) + 1 < touched.size())
+        touched[size_t(window->game->current_level) + 1] = true;
     while (index < r.records.size()
         && !(r.records[index].kind == kind_step && r.records[index].turn >= turn)) {
         if (!Next())

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class BMessage;
 class MainWindow;
 
 namespace replay {
@@ -38,6 +39,8 @@ public:
     bool Seek(int32 turn);
     // The turns of the whole recording.
     int32 Turns() const;
+    // The index of the record played next.
+    size_t Position() const { return index; }
 
     verdict v;
 
@@ -47,14 +50,25 @@ private:
     size_t index = 0;
     sections reference;
     bool loading = true; // the next keyframe is restored, not compared
-    // After a seek every keyframe is restored, not compared, and the end
-    // not checked: what the creatures keep out of the save (a path, a rat's
-    // anger) is not in a keyframe, so a play from one may drift from the
-    // recording until the next.
+    // After a seek in a recording whose keyframes lack the live state
+    // (format 2): every keyframe is restored, not compared, and the end not
+    // checked, since a path or a rat's anger is lost at the seek.
     bool resync = false;
     std::vector<bool> touched;
     int32 last_same = 0;
 };
+
+// What a watch does to reach `turn`: the log and its history show what they
+// showed at that turn, the lines of the turns before it as they came, none
+// of the loading's. The caller holds the window locked; the window's input
+// goes through watch_input (log_input below) for the lines to be sorted.
+bool seek_with_log(MainWindow* window, Playback& play, int32 turn);
+// Turns played before a seek's turn so the log holds what it held then:
+// in a quiet game too, more lines than the panel shows.
+inline constexpr int32 kLogTurns = 2000;
+// The watch's share of the window's input: false for a message it leaves
+// to the window.
+bool log_input(MainWindow* window, BMessage* message);
 
 // Plays every record of `r` into `window` (locked by the caller for each
 // record as it goes), checking each keyframe and the final hash.

@@ -14,6 +14,7 @@
 #include "game/DungeonView.h"
 #include "game/Game.h"
 #include "game/MainWindow.h"
+#include "game/MessageHistory.h"
 #include "game/TravelWalk.h"
 #include "game/replay/Recorder.h"
 #include "game/replay/Replayer.h"
@@ -25,6 +26,7 @@
 #include "platform/interface/View.h"
 #include "platform/kernel/OS.h"
 #include "ui/Graphics.h"
+#include "ui/InfoView.h"
 #include "ui/MapView.h"
 
 #include <unistd.h>
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace replay {
@@ -43,11 +46,15 @@ namespace {
 constexpr double kSpeeds[] = {0.25, 0.5, 1, 2, 4, 8, 16, 32, 64, 0};
 constexpr int kSpeedCount = int(sizeof kSpeeds / sizeof kSpeeds[0]);
 constexpr bigtime_t kTurnAtOne = 250000;
+// Messages of the turns played the window may have still to handle.
+constexpr int32 kQueueAhead = 64;
 
 struct WatchState {
     std::atomic<int> speed {2};
     std::atomic<bool> paused {false};
-    std::atomic<int> steps {0}; // turns to step while paused: +1 forward, -1 back
+    // Turns to step while paused, forward or back: each key press counts,
+    // however quickly they come.
+    std::atomic<int> steps {0};
     std::atomic<int32> seek {-1};
     std::atomic<bool> quit {false};
     std::atomic<int32> turn {0};
@@ -55,6 +62,24 @@ struct WatchState {
 };
 
 WatchState* watching = nullptr;
+MainWindow* watched = nullptr;
+std::string watched_name;
+
+// The window's title names the turn too, as the bar does: the desktop's
+// task list shows where the watch is.
+void show_turn_in_title(MainWindow* window, int32 turn, int32 total)
+{
+    window->SetTitle(("Drekmor - " + watched_name + " (recording): turn " + std::to_string(turn)
+        + " of " + std::to_string(total))
+                         .c_str());
+}
+
+// Markers in the window's queue, among the lines a seek's play sends: lines
+// between the two are the loading's and go nowhere; at the second the log
+// starts afresh.
+constexpr uint32 kLogMuted = 'wLMu';
+constexpr uint32 kLogAfresh = 'wLAf';
+bool log_muted = false;
 
 class ReplayBar : public BView {
 public:
@@ -81,17 +106,25 @@ public:
             snprintf(speedText, sizeof speedText, "%g×", speed);
         snprintf(line, sizeof line, "turn %ld of %ld   level %ld   %s%s", long(turn), long(w.total),
             long(level), speedText, w.paused.load() ? "   paused" : "");
+        // A play that went another way than the recording stops there, and
+        // says where.
+        if (!problem.empty())
+            snprintf(line, sizeof line, "%s", problem.c_str());
         SetHighColor(235, 235, 235);
         DrawString(line, BPoint(b.left + 6, b.bottom - 3));
     }
 
     int32 level = 1;
+    std::string problem; // set and read under the window's lock
+    bool problem_told = false;
 };
 
 ReplayBar* bar = nullptr;
 
 bool on_input(BMessage* message)
 {
+    if (log_input(watched, message))
+        return true;
     WatchState& w = *watching;
     switch (message->what) {
     case B_KEY_DOWN:
@@ -108,9 +141,9 @@ bool on_input(BMessage* message)
         else if (c == '-')
             w.speed = std::max(w.speed - 1, 0);
         else if (c == '.')
-            w.steps = 1, w.paused = true;
+            w.steps += 1, w.paused = true;
         else if (c == ',')
-            w.steps = -1, w.paused = true;
+            w.steps -= 1, w.paused = true;
         else if (key == RAW_KEY_HOME)
             w.seek = 0;
         else if (key == RAW_KEY_END)
@@ -141,6 +174,43 @@ bool on_input(BMessage* message)
     }
 }
 
+} // namespace
+
+bool log_input(MainWindow* window, BMessage* message)
+{
+    switch (message->what) {
+    case kLogMuted:
+        log_muted = true;
+        return true;
+    case kLogAfresh:
+        log_muted = false;
+        message_history().Clear();
+        if (window != nullptr && window->info_view != nullptr)
+            window->info_view->Clear();
+        return true;
+    case MSG_GAME_TEXT:
+    case MSG_ANIMATION:
+        return log_muted;
+    default:
+        return false;
+    }
+}
+
+bool seek_with_log(MainWindow* window, Playback& play, int32 turn)
+{
+    window->PostMessage(kLogMuted);
+    bool ok = play.Seek(std::max(0, turn - kLogTurns));
+    window->PostMessage(kLogAfresh);
+    while (ok && !play.Done() && play.v.turns < turn) {
+        const int32 from = play.v.turns;
+        while (!play.Done() && play.v.turns == from)
+            play.Next();
+    }
+    return ok && play.v.what.empty();
+}
+
+namespace {
+
 // One turn forward: the records up to and with the next step.
 void forward(Playback& play)
 {
@@ -154,44 +224,80 @@ void run_watch(MainWindow* window, const reading& r)
     WatchState& w = *watching;
     Playback play(window, r);
     window->Lock();
-    // The first keyframe, then the watch starts there.
+    // The first keyframe, then the watch starts there; the loading's lines
+    // are no part of the game.
+    window->PostMessage(kLogMuted);
     while (!play.Done() && play.v.turns == 0 && window->game->level_count() == 0)
         play.Next();
+    window->PostMessage(kLogAfresh);
+    show_turn_in_title(window, play.v.turns, w.total);
     window->Unlock();
+    bigtime_t titled = 0;
+    int32 titled_turn = play.v.turns;
     while (!w.quit) {
+        // The lines and pictures of the turns played wait in the window's
+        // queue with the viewer's input: played no faster than the window
+        // takes them, a key is answered at once at any speed.
+        while (!w.quit && window->CountMessages() > kQueueAhead)
+            snooze(2000);
         int32 target = w.seek.exchange(-1);
         const int step = w.steps.exchange(0);
         if (step < 0)
-            target = std::max(0, w.turn.load() - 1);
+            target = std::max(0, w.turn.load() + step);
         bool played = false;
         window->Lock();
         if (target >= 0) {
-            play.Seek(std::min(target, w.total));
+            seek_with_log(window, play, std::min(target, w.total));
             played = true;
         } else if ((!w.paused || step > 0) && !play.Done()
             && window->game->creatures.Find(1) != nullptr) {
-            forward(play);
+            for (int n = 0; n < std::max(step, 1) && !play.Done(); n++)
+                forward(play);
             played = true;
         }
         if (played) {
             w.turn = play.v.turns;
             if (bar != nullptr) {
                 bar->level = window->game->current_level + 1;
+                if (play.v.differs && !bar->problem_told) {
+                    // The bar is narrow: the whole line goes to standard error.
+                    fprintf(stderr, "Drekmor: %s\n", play.v.what.c_str());
+                    std::string shown = play.v.what;
+                    const size_t same = shown.find("; the same at");
+                    if (same != std::string::npos && shown.back() == ')')
+                        shown = shown.substr(0, same) + ")";
+                    bar->problem = shown;
+                    bar->problem_told = true;
+                } else if (!play.v.differs) {
+                    bar->problem_told = false;
+                    bar->problem.clear();
+                }
                 bar->Invalidate();
             }
         }
-        window->Unlock();
+        // Playing fast, a few times a second is enough for the title; paused
+        // or at the end, it catches up at once.
+        const bigtime_t now = system_time();
+        if (titled_turn != play.v.turns
+            && (w.paused || target >= 0 || step != 0 || play.Done() || now - titled >= 250000)) {
+            show_turn_in_title(window, play.v.turns, w.total);
+            titled = now;
+            titled_turn = play.v.turns;
+        }
         const double speed = kSpeeds[w.speed.load()];
+        // As fast as it draws: each turn drawn before the next, under the
+        // window's lock, as its own thread draws (never beside it).
+        if (played && speed == 0)
+            window->UpdateIfNeeded();
+        window->Unlock();
         if (w.paused || play.Done())
             snooze(20000);
         else if (speed > 0)
             snooze(bigtime_t(double(kTurnAtOne) / speed));
-        else if (window->Lock()) {
-            // Drawn under the lock, as the window's thread draws: unlocked,
-            // a frame read the view's strokes while that thread changed them.
-            window->UpdateIfNeeded();
-            window->Unlock();
-        }
+        else
+            // The window's thread takes its turn at the lock: the viewer's
+            // keys are handled at once.
+            snooze(1000);
     }
 }
 
@@ -241,11 +347,13 @@ int watch_replay_main(const char* path)
 
     MainWindow* window = new MainWindow(BRect(50, 50, 849, 649));
     window->Lock();
-    window->SetTitle(("Drekmor - " + r.head.name + " (recording)").c_str());
+    watched_name = r.head.name;
+    show_turn_in_title(window, 0, state.total);
     window->Setup(&graphics, &creatures, &objects);
     BRect view = window->dungeon_view->Frame();
     bar = new ReplayBar(BRect(view.left, view.bottom - 15, view.right, view.bottom));
     window->AddChild(bar);
+    watched = window;
     watch_input = on_input;
     window->Show();
     window->Unlock();

@@ -5,6 +5,7 @@
 # the player on the same square. The loader centres the view on the player,
 # so the pictures are compared around the player's mark on the map, which is
 # drawn over the explored squares the same wherever the view looks.
+# The continued game goes on with the recording it began with.
 # Then the kept game is continued by Enter in the dialog, by --continue and
 # by naming its file: none of these starts prints a seed, as the seed that
 # made the game is not in its file.
@@ -86,8 +87,17 @@ map_now "$work/continued.png"
 differ=$(around_mark "$work/walked.png" "$work/continued.png")
 [ "$differ" = 0 ] || fail "the continued game shows the player elsewhere ($differ pixels differ)"
 
+# The continued game goes on writing its own recording, which plays the
+# whole game, both sittings, the same.
+xdotool key KP_5 KP_5 KP_5
+sleep 0.5
 xdotool key ctrl+q
 game_ended
+replays=("$XDG_DATA_HOME"/drekmor/replays/*.dkr)
+[ "${#replays[@]}" = 1 ] || fail "the continued game has a recording of its own: ${replays[*]}"
+walked=$(awk '$1 == "key"' "$work/plan" | wc -l)
+verdict=$("$drekmor" --verify-replay "${replays[0]}" 2>> "$out")
+[ "$verdict" = "replay ok: $((walked + 3)) turns" ] || fail "the recording of both sittings: $verdict"
 
 # Enter in the dialog is "Continue" while a game is kept.
 start_game

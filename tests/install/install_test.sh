@@ -22,7 +22,9 @@ for f in "$lib/Drekmor" "$lib/libdrekmor.so" "$lib/libdrekmor_platform.so" \
          "$prefix/share/applications/io.github.drekmor.Drekmor.desktop" \
          "$prefix/share/metainfo/io.github.drekmor.Drekmor.metainfo.xml" \
          "$prefix/share/man/man6/drekmor.6" "$prefix/share/doc/drekmor/LICENSE" \
-         "$prefix/share/mime/packages/application-x-vnd.q_varlo.Drekmor.save.xml"; do
+         "$prefix/share/mime/packages/application-x-vnd.q_varlo.Drekmor.save.xml" \
+         "$prefix/share/mime/packages/application-x-drekmor-replay.xml" \
+         "$prefix/share/applications/io.github.drekmor.Drekmor.Replay.desktop"; do
     [ -f "$f" ] || fail "not installed: $f"
 done
 # The pictures live in the data folder; the program reaches them beside itself.
@@ -31,7 +33,8 @@ done
     || fail "lib/drekmor/add-ons/gfx is no link to the data folder"
 for size in 16 24 32 48 64 128 256; do
     for icon in "$prefix/share/icons/hicolor/${size}x$size/apps/io.github.drekmor.Drekmor.png" \
-                "$prefix/share/icons/hicolor/${size}x$size/mimetypes/io.github.drekmor.Drekmor-save.png"; do
+                "$prefix/share/icons/hicolor/${size}x$size/mimetypes/io.github.drekmor.Drekmor-save.png" \
+                "$prefix/share/icons/hicolor/${size}x$size/mimetypes/io.github.drekmor.Drekmor-replay.png"; do
         [ -f "$icon" ] || fail "not installed: $icon"
         # Width and height sit at bytes 16..23 of a PNG header.
         dims=$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ')
@@ -82,6 +85,31 @@ if command -v update-mime-database > /dev/null; then
         known "$work/stranger" && fail "a file that is no save is taken for one"
     fi
 fi
+# The recordings: their own type, name pattern, icon and magic, opened by an
+# entry of their own in the watch mode.
+replay_mime=$prefix/share/mime/packages/application-x-drekmor-replay.xml
+replay_desktop=$prefix/share/applications/io.github.drekmor.Drekmor.Replay.desktop
+grep -qF '<mime-type type="application/x-drekmor-replay">' "$replay_mime" \
+    || fail "the recording's type is not application/x-drekmor-replay"
+grep -qF '<glob pattern="*.dkr"/>' "$replay_mime" || fail "the recording's type has no *.dkr"
+grep -qF '<icon name="io.github.drekmor.Drekmor-replay"/>' "$replay_mime" \
+    || fail "the recording's type has no icon"
+grep -qx 'Exec=drekmor --replay %f' "$replay_desktop" || fail "the recording's entry does not replay"
+grep -qx 'MimeType=application/x-drekmor-replay;' "$replay_desktop" \
+    || fail "the recording's entry does not open the recording's type"
+grep -q '^MimeType=.*x-drekmor-replay' "$desktop" && fail "the game's entry claims the recordings"
+if command -v desktop-file-validate > /dev/null; then
+    out=$(desktop-file-validate "$replay_desktop" 2>&1) && [ -z "$out" ] \
+        || fail "the recording's entry is not valid: $out"
+fi
+if command -v update-mime-database > /dev/null && command -v gio > /dev/null; then
+    db=$work/mime
+    mkdir -p "$db/packages" && cp "$replay_mime" "$db/packages/" && update-mime-database "$db" 2> /dev/null
+    printf 'R\212\000\000\000DKREPLAY\001\000\000\000' > "$work/recorded"
+    XDG_DATA_DIRS=$work XDG_DATA_HOME=$work/none gio info -a standard::content-type "$work/recorded" \
+        2> /dev/null | grep -qF application/x-drekmor-replay \
+        || fail "a recording is not known by its bytes"
+fi
 
 # Nothing from the build tree may be reachable: the installed copy stands alone.
 unset LD_LIBRARY_PATH
@@ -110,3 +138,6 @@ fi
 written=$XDG_DATA_HOME/mime/packages/application-x-vnd.q_varlo.Drekmor.save.xml
 [ -f "$written" ] || fail "the program registered no save type in $XDG_DATA_HOME"
 cmp -s "$written" "$mime" || fail "the type the program registers differs from the package's: $(diff "$mime" "$written")"
+written=$XDG_DATA_HOME/mime/packages/application-x-drekmor-replay.xml
+cmp -s "$written" "$replay_mime" \
+    || fail "the recording's type the program registers differs from the package's: $(diff "$replay_mime" "$written")"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Writes what the package installs about the program, from the program's own
 // tables: the manual page (the options, environment and files of --help and
-// the keys of the F1 list) and the save file's shared-MIME package file (the
-// definition the program registers at its first start).
+// the keys of the F1 list) and the shared-MIME package files of the save file
+// and the recording (the definitions the program registers at its first start).
 //
-// Usage: packaging_files MANUAL_PAGE MIME_XML BINDIR LIBDIR DATADIR
+// Usage: packaging_files MANUAL_PAGE MIME_XML REPLAY_MIME_XML BINDIR LIBDIR DATADIR
 // (the folders as installed, for the manual page's FILES).
 #include "game/CommandLine.h"
 #include "game/KeyBindings.h"
@@ -144,18 +144,20 @@ bool write_file(const char* path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        fprintf(stderr, "Usage: packaging_files MANUAL_PAGE MIME_XML BINDIR LIBDIR DATADIR\n");
+    if (argc != 7) {
+        fprintf(stderr,
+            "Usage: packaging_files MANUAL_PAGE MIME_XML REPLAY_MIME_XML BINDIR LIBDIR DATADIR\n");
         return 2;
     }
-    BMimeType type;
+    BMimeType type, replay;
     save_file_type(&type);
-    if (type.InitCheck() != B_OK) {
-        fprintf(stderr, "packaging_files: the save file's type is not valid\n");
+    replay_file_type(&replay);
+    if (type.InitCheck() != B_OK || replay.InitCheck() != B_OK) {
+        fprintf(stderr, "packaging_files: a file type is not valid\n");
         return 1;
     }
-    return write_file(argv[1], manual_page(argv[3], argv[4], argv[5]))
-            && write_file(argv[2], type.PackageXml())
+    return write_file(argv[1], manual_page(argv[4], argv[5], argv[6]))
+            && write_file(argv[2], type.PackageXml()) && write_file(argv[3], replay.PackageXml())
         ? 0
         : 1;
 }
