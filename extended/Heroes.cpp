@@ -24,6 +24,19 @@ void set_stat(Creature::Stat& stat, int32 value)
     stat.current = value;
 }
 
+// Whether the amulet is anywhere in the game: on a floor, in a pack.
+bool amulet_exists(const Dungeon& level)
+{
+    if (level.objects == nullptr)
+        return false;
+    for (int32 i = 0; i < level.objects->NumObjects(); i++) {
+        const Object* object = level.objects->ObjectAt(i);
+        if (object->kind != nullptr && strcmp(object->kind, kind::amulet) == 0)
+            return true;
+    }
+    return false;
+}
+
 int32 roll(int32 base, int32 spread)
 {
     return base + (spread > 0 ? int32(random() % spread) : 0);
@@ -114,6 +127,16 @@ void Hero::Turn()
             if (symbol != nullptr && symbol->cooldown > 0)
                 symbol->cooldown--;
         }
+    }
+    // Population asks the kinds by the size of a level: a bottom level of a
+    // single small room may have been asked nothing, and held no guardian.
+    // Then it comes, with the amulet, while the hero stands there; asked
+    // afresh each turn from what the game holds, so a load or a replay finds
+    // the same answer.
+    if (here != nullptr && pos.level == dungeon_depth() && !amulet_exists(*here)) {
+        Pos at;
+        if (here->FindFreeSquare(&at))
+            here->CreateCreature(kind::guardian, at);
     }
     if (poison_turns == 0 && hitpoints.current < hitpoints.max
         && rules::regenerates(turns, rules.regen_every, WearsRegeneration()))

@@ -485,4 +485,49 @@ TEST_F(ExtendedGame, SeededGamesOfEachClassPlaySaveAndLoadWhole)
     }
 }
 
+// A bottom level too small for population to ask the kinds (a single room:
+// seeds 12 and 139 of 200 three-level games) held no guardian and no amulet,
+// and the game could not be won. The hero's first turn there brings them,
+// unless the amulet is in the game already.
+TEST_F(ExtendedGame, TheBottomLevelAlwaysHoldsTheAmulet)
+{
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "the amulet where the guardian fell" : "no amulet anywhere");
+        TestGame game(17, 1, kind::warrior);
+        ASSERT_EQ(game.Failure(), "");
+        game.Lock();
+        Creature* guardian = nullptr;
+        for (int32 i = 0; i < game.NumCreatures(); i++) {
+            Creature* c = game.CreatureAt(i);
+            if (c->kind != nullptr && strcmp(c->kind, kind::guardian) == 0)
+                guardian = c;
+        }
+        ASSERT_NE(guardian, nullptr);
+        const Pos fell = guardian->pos;
+        damage blow;
+        blow.amount = guardian->hitpoints.current;
+        blow.source = game.Player();
+        guardian->Damage(blow);
+        Tile* tile = game.Level()->TileAt(fell);
+        uint32 amulet = 0;
+        for (int32 k = 0; k < tile->num_items; k++)
+            if (game.Level()->FindObject(tile->ItemAt(k))->WinsGame())
+                amulet = tile->ItemAt(k);
+        ASSERT_NE(amulet, 0u);
+        if (!kept) {
+            tile->RemoveItem(amulet);
+            game.Level()->DeleteObject(amulet);
+        }
+        game.Unlock();
+        ASSERT_EQ(game.Count(kind::guardian), 0);
+
+        game.Step(none);
+        EXPECT_EQ(game.Count(kind::guardian), kept ? 0 : 1);
+        EXPECT_EQ(game.Count(kind::amulet), 1);
+        game.Step(none);
+        EXPECT_EQ(game.Count(kind::guardian), kept ? 0 : 1);
+        EXPECT_EQ(game.Check(), "");
+    }
+}
+
 } // namespace
