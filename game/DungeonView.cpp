@@ -172,7 +172,8 @@ void DungeonView::PaintStrokes(const Stroke* from, const Stroke* to)
         && from->bitmap != nullptr && from->mode == B_OP_COPY
         && from->bitmap->Bounds().Width() == kSquare - 1
         && from->bitmap->Bounds().Height() == kSquare - 1 && from->bitmap->IsValid();
-    for (const Stroke* stroke = from + 1; stack && stroke != to; stroke++)
+    // Not from + 1 before the test: an empty square's strokes may be null.
+    for (const Stroke* stroke = stack ? from + 1 : to; stack && stroke != to; stroke++)
         stack = stroke->bitmap != nullptr && stroke->bitmap->IsValid()
             && stroke->rect.LeftTop() == from->rect.LeftTop()
             && stroke->bitmap->Bounds().Width() <= kSquare - 1
