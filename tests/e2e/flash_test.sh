@@ -12,20 +12,7 @@
 drekmor=$1
 planner=$2
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../xserver.sh"
-
-wm=
-end_all() {
-  local status=$?
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  xserver_stop
-  (exit "$status")
-  session_end
-}
-trap end_all EXIT
-xserver_start -screen 0 1280x1024x24 || fail "no X server"
-unset WAYLAND_DISPLAY
-openbox_start || fail "openbox did not start"
+wm_session_start 1280x1024x24
 
 "$planner" "$work/flash.png" "$work/final.png" 1 > "$work/plan" || fail "no fight could be planned"
 seed=$(awk '$1 == "seed" { print $2 }' "$work/plan")

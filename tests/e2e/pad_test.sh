@@ -15,29 +15,14 @@
 # Usage: pad_test.sh DREKMOR (shots land in $DREKMOR_E2E_SHOTS when it is set)
 drekmor=$1
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../xserver.sh"
-
-wm=
-holder=
-end_all() {
-  local status=$?
-  [ -n "$holder" ] && kill "$holder" 2>/dev/null
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  xserver_stop
-  (exit "$status")
-  session_end
-}
-trap end_all EXIT
-xserver_start -screen 0 1280x1024x24 || fail "no X server"
-unset WAYLAND_DISPLAY
-openbox_start || fail "openbox did not start"
+wm_session_start 1280x1024x24
 export XDG_STATE_HOME=$work/home/.local/state
 
 # The pad's commands go through a FIFO the test keeps open, one at a time,
 # each given time to be answered.
 mkfifo "$work/pad"
 sleep 100000 > "$work/pad" &
-holder=$!
+session_pids=$!
 pad() { for c in "$@"; do echo "$c" > "$work/pad"; sleep 0.4; done; }
 shot() { [ -n "${DREKMOR_E2E_SHOTS:-}" ] && import -window root "$DREKMOR_E2E_SHOTS/pad-$1.png"; true; }
 out=$work/out

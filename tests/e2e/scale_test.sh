@@ -12,20 +12,8 @@
 drekmor=$1
 planner=$2
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../xserver.sh"
-
-wm=
-end_all() {
-  local status=$?
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  xserver_stop
-  (exit "$status")
-  session_end
-}
-trap end_all EXIT
-xserver_start -screen 0 1920x1080x24 || fail "no X server"
-unset WAYLAND_DISPLAY DREKMOR_SCALE
-openbox_start || fail "openbox did not start"
+wm_session_start 1920x1080x24
+unset DREKMOR_SCALE
 
 "$planner" "$work/planned.png" > "$work/plan" || fail "no travel could be planned"
 seed=$(awk '$1 == "seed" { print $2 }' "$work/plan")

@@ -64,6 +64,26 @@ differing() { { compare -metric AE -fuzz 3% "$1" "$2" null: 2>&1 || true; } | aw
 view_part="484 365 18 17"
 map_part="263 159 522 17"
 
+# A session on an X server of the test's own (screen "WxHxD"), managed by
+# openbox; both stop with the session, after the process ids a test puts
+# in `session_pids` (helpers it started beside the game).
+source "$(dirname "${BASH_SOURCE[0]}")/../xserver.sh"
+wm=
+session_pids=
+wm_session_start() {
+  trap wm_session_end EXIT
+  xserver_start -screen 0 "$1" || fail "no X server"
+  unset WAYLAND_DISPLAY
+  openbox_start || fail "openbox did not start"
+}
+wm_session_end() {
+  local status=$? pid
+  for pid in $session_pids $wm; do kill "$pid" 2>/dev/null; done
+  xserver_stop
+  (exit "$status")
+  session_end
+}
+
 # Starts openbox on the display and waits up to 5 s until it manages it; its
 # process id is left in `wm`.
 openbox_start() {
