@@ -4,6 +4,8 @@
 // game, which must stop at the damage with a reason, never crash.
 #include "game/replay/Recording.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/DungeonView.h"
+#include "game/TravelWalk.h"
 #include "game/replay/Recorder.h"
 #include "game/replay/Replayer.h"
 
@@ -21,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             replay::apply_keyframe(k, &state);
     }
     if (r.refused.empty() && !r.records.empty()) {
+        // As --verify-replay plays: no pause for a blow's flash or a walk's
+        // steps, or a recording of many fights outlasts every time limit.
+        animation_pause = 0;
+        travel_step_delay = 0;
         fuzz::game();
         replay::verify(fuzz::game_window(), r);
         fuzz::let_window_run();

@@ -21,7 +21,7 @@
 class Dungeon;
 class MapView;
 class PlayerView;
-class TravelWalk;
+struct TravelWalk;
 
 // How long an animation stays on the square before play goes on (microseconds).
 extern bigtime_t animation_pause;
