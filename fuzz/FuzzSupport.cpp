@@ -6,6 +6,9 @@
 #include "game/MainWindow.h"
 #include "platform/app/Application.h"
 #include "platform/display/Headless.h"
+#include "platform/interface/Alert.h"
+#include "platform/interface/InterfaceDefs.h"
+#include "platform/interface/WindowList.h"
 #include "platform/kernel/AppPath.h"
 #include "platform/kernel/image.h"
 #include "platform/storage/File.h"
@@ -140,6 +143,28 @@ void let_window_run()
         return;
     window->Unlock();
     headless::wait_idle();
+    if (!window->Lock())
+        abort();
+}
+
+void let_window_play()
+{
+    MainWindow* window = game().window;
+    if (!window)
+        return;
+    window->Unlock();
+    while (!headless::wait_idle(50000)) {
+        for (const BMessenger& each : kit::window_messengers()) {
+            if (each.LockTargetWithTimeout(20000) != B_OK)
+                continue;
+            BLooper* looper = nullptr;
+            each.Target(&looper);
+            BAlert* alert = dynamic_cast<BAlert*>(looper);
+            if (alert != nullptr && !alert->IsHidden())
+                headless::key(alert, RAW_KEY_ENTER, "\n");
+            looper->Unlock();
+        }
+    }
     if (!window->Lock())
         abort();
 }

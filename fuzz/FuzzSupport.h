@@ -42,6 +42,9 @@ void remove_own_home();
 Game& game();
 MainWindow* game_window();
 void let_window_run();
+// The same, answering with Enter, as a player would, whatever alert holds the
+// window's thread meanwhile (the player died).
+void let_window_play();
 
 // Ends the game made by game(), if any: the application quits the main window
 // and joins its thread, so the process can then end normally.

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         travel_step_delay = 0;
         fuzz::game();
         replay::verify(fuzz::game_window(), r);
-        fuzz::let_window_run();
+        fuzz::let_window_play();
     }
     return 0;
 }

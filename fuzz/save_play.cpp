@@ -16,9 +16,7 @@
 #include "game/MainWindow.h"
 #include "game/MainWindowSave.h"
 #include "platform/display/Headless.h"
-#include "platform/interface/Alert.h"
 #include "platform/interface/InterfaceDefs.h"
-#include "platform/interface/WindowList.h"
 #include "platform/storage/File.h"
 
 #include <cstdio>
@@ -28,32 +26,6 @@
 namespace {
 
 constexpr int kTurns = 8;
-
-// An alert holds the window's thread (the player died): answered with Enter,
-// its default button, as a player would.
-void answer_alerts()
-{
-    for (const BMessenger& window : kit::window_messengers()) {
-        if (window.LockTargetWithTimeout(20000) != B_OK)
-            continue;
-        BLooper* looper = nullptr;
-        window.Target(&looper);
-        BAlert* alert = dynamic_cast<BAlert*>(looper);
-        if (alert != nullptr && !alert->IsHidden())
-            headless::key(alert, RAW_KEY_ENTER, "\n");
-        looper->Unlock();
-    }
-}
-
-// fuzz::let_window_run, and whatever alert the input brought up is answered.
-void let_window_play(MainWindow* window)
-{
-    window->Unlock();
-    while (!headless::wait_idle(50000))
-        answer_alerts();
-    if (!window->Lock())
-        abort();
-}
 
 // Only stairs that lead to another level: up from the first ends the game,
 // down from the last asks nothing but an alert.
@@ -101,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // On stairs that lead on, they are taken one time in two.
         bool climb = stairs_lead_on(*window->game) && (choice >> 16) % 2 == 0;
         headless::key(window, climb ? RAW_KEY_F2 : keys[(choice >> 20) % 9]);
-        let_window_play(window);
+        fuzz::let_window_play();
     }
     if (window->game->finished || window->game->creatures.Find(1) == nullptr)
         return 0;
