@@ -17,6 +17,8 @@
 #include "platform/display/Headless.h"
 #include "platform/storage/File.h"
 #include "ui/Graphics.h"
+#include "ui/GroundView.h"
+#include "ui/PlayerView.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -100,6 +102,18 @@ bool apply_holdings(Game& game, const bytes& payload)
     tile->num_items = int8(items);
     memcpy(tile->items, slots, sizeof slots);
     return true;
+}
+
+// The slots are filled by the drags and keys that move items, which a replay
+// does not go through: they are filled again from what the player holds.
+void show_holdings(MainWindow* window)
+{
+    if (window->player_view != nullptr) {
+        window->player_view->Refill();
+        window->player_view->Update();
+    }
+    if (window->ground_view != nullptr)
+        window->ground_view->Update();
 }
 
 // A whole state as a file the game's loader reads.
@@ -261,6 +275,7 @@ bool Playback::Next()
             object->Use(player, nullptr);
             if (Creature* user = window->game->creatures.Find(1))
                 user->DiscardUsedUp(object, stood);
+            show_holdings(window);
         }
         break;
     }
@@ -270,6 +285,8 @@ bool Playback::Next()
             v.what = "replay differs at turn " + std::to_string(rec.turn)
                 + " (an item move does not fit the game)";
             bad = true;
+        } else {
+            show_holdings(window);
         }
         break;
     case kind_hitpoints:
@@ -360,6 +377,7 @@ bool Playback::Seek(int32 turn)
         if (!Next())
             break;
     }
+    show_holdings(window);
     return v.what.empty();
 }
 

@@ -12,6 +12,7 @@
 #include "game/MainWindowSave.h"
 #include "game/MessageHistory.h"
 #include "game/Morgue.h"
+#include "game/ScreenCheck.h"
 #include "platform/app/Message.h"
 #include "platform/storage/Entry.h"
 #include "platform/storage/File.h"
@@ -512,6 +513,59 @@ TEST_F(ReplayTest, ARecordingCutShortPlaysToItsLastKeyframe)
     EXPECT_EQ(v.turns, 500);
     EXPECT_EQ(v.what, "the recording ends at turn 500: it is cut short");
     (void)whole;
+}
+
+// The watch shows what the recorded player holds: every item move and use
+// played back, and a seek to the end, leaves the panels as the game stands.
+TEST_F(ReplayTest, ThePanelsShowWhatTheRecordedPlayerHolds)
+{
+    Start(1, 4242);
+    for (int i = 0; i < 30; i++) {
+        Wander(8, uint32(100 + i));
+        Type("g");
+        Type("q");
+        Type(i % 3 ? "w" : "d1");
+        // A drag from the pack to the ground.
+        window->Lock();
+        InventoryView* page = window->player_view->inventory_page;
+        BPoint from = page->inventory[0]->ConvertToWindow(BPoint(15, 15));
+        BPoint to = window->dungeon_view->ConvertToWindow(BPoint(100, 100));
+        window->Unlock();
+        headless::drag_and_drop(window, from, window, to);
+        wait_idle_answering();
+    }
+    replay::bytes file = Finish();
+    replay::reading r = replay::read_recording(file.data(), file.size());
+    ASSERT_EQ(r.refused, "");
+
+    replay::set_recording_enabled(false);
+    MainWindow* player = new MainWindow(BRect(50, 50, 849, 649));
+    BMessenger token(player);
+    player->Lock();
+    player->Show();
+    player->Setup(&shared->graphics, &shared->creatures, &shared->objects);
+    replay::Playback play(player, r);
+    int moves = 0, held = 0;
+    for (size_t i = 0; i < r.records.size() && !play.Done(); i++) {
+        const uint8 kind = r.records[i].kind;
+        ASSERT_TRUE(play.Next()) << play.v.what;
+        if (kind != replay::kind_holdings && kind != replay::kind_use)
+            continue;
+        moves++;
+        if (Creature* p = player->game->creatures.Find(1))
+            held = std::max(held, p->inventory.Count() + p->equipment.Count());
+        ASSERT_EQ(panel_fault(player), "") << "at turn " << r.records[i].turn;
+    }
+    EXPECT_GE(moves, 2);
+    EXPECT_GT(held, 0);
+    replay::Playback seeker(player, r);
+    ASSERT_TRUE(seeker.Seek(seeker.Turns())) << seeker.v.what;
+    EXPECT_EQ(panel_fault(player), "");
+    player->Unlock();
+    wait_idle_answering();
+    if (token.LockTarget())
+        player->Quit();
+    replay::set_recording_enabled(true);
 }
 
 } // namespace
