@@ -230,22 +230,21 @@ void HolySymbol::Use(Creature* target, Creature*)
         return;
     char line[160];
     if (cooldown > 0) {
-        snprintf(
-            line, sizeof line, "Your prayer goes unheard; try again in %d turns.", int(cooldown));
+        // Short enough for the log's width at the smallest scale.
+        snprintf(line, sizeof line, "Unheard: pray again in %d turns.", int(cooldown));
         game_message(target->pos, line, TextMode::plain, std_txt);
         return;
     }
     // Only a priest is heard; anyone else's prayer is a whisper.
     if (strcmp(hero->rules.kind, kind::priest) != 0) {
-        game_message(
-            target->pos, "You murmur a prayer. Nothing happens.", TextMode::plain, std_txt);
+        game_message(target->pos, "You pray, but are not heard.", TextMode::plain, std_txt);
         return;
     }
     int32 amount = rules::prayer_heal(hero->level);
     heal(hero, amount);
     hero->ApplyEffect("cure", 0, 0);
     cooldown = rules::kPrayerCooldown;
-    snprintf(line, sizeof line, "You pray, and are healed (%d hitpoints).", int(amount));
+    snprintf(line, sizeof line, "Your prayer heals %d hitpoints.", int(amount));
     game_message(target->pos, line, TextMode::bold, kHolyColor);
 }
 
