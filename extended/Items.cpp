@@ -240,8 +240,10 @@ void HolySymbol::Use(Creature* target, Creature*)
         game_message(target->pos, "You pray, but are not heard.", TextMode::plain, std_txt);
         return;
     }
-    int32 amount = rules::prayer_heal(hero->level);
-    heal(hero, amount);
+    // The line tells what the prayer gave, not what it could have.
+    const int32 before = hero->hitpoints.current;
+    heal(hero, rules::prayer_heal(hero->level));
+    const int32 amount = hero->hitpoints.current - before;
     hero->ApplyEffect("cure", 0, 0);
     cooldown = rules::kPrayerCooldown;
     snprintf(line, sizeof line, "Your prayer heals %d hitpoints.", int(amount));
