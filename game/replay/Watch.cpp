@@ -223,7 +223,11 @@ void run_watch(MainWindow* window, const reading& r)
 {
     WatchState& w = *watching;
     Playback play(window, r);
-    window->Lock();
+    // Escape or the close box ends the window in its own thread at any
+    // moment: it is reached through its messenger, which finds it gone.
+    const BMessenger messenger(window);
+    if (messenger.LockTargetWithTimeout(B_INFINITE_TIMEOUT) != B_OK)
+        return;
     // The first keyframe, then the watch starts there; the loading's lines
     // are no part of the game.
     window->PostMessage(kLogMuted);
@@ -235,17 +239,21 @@ void run_watch(MainWindow* window, const reading& r)
     bigtime_t titled = 0;
     int32 titled_turn = play.v.turns;
     while (!w.quit) {
+        if (messenger.LockTargetWithTimeout(B_INFINITE_TIMEOUT) != B_OK)
+            return;
         // The lines and pictures of the turns played wait in the window's
         // queue with the viewer's input: played no faster than the window
         // takes them, a key is answered at once at any speed.
-        while (!w.quit && window->CountMessages() > kQueueAhead)
+        if (window->CountMessages() > kQueueAhead) {
+            window->Unlock();
             snooze(2000);
+            continue;
+        }
         int32 target = w.seek.exchange(-1);
         const int step = w.steps.exchange(0);
         if (step < 0)
             target = std::max(0, w.turn.load() + step);
         bool played = false;
-        window->Lock();
         if (target >= 0) {
             seek_with_log(window, play, std::min(target, w.total));
             played = true;
