@@ -203,7 +203,7 @@ void register_file_types()
 // What the dialog's first frame waits for but not for the display: the fonts
 // and the pictures of the windows made before it (the icon, the main
 // window's), looked up and decoded in a thread while the display opens; the
-// file types are registered there too, since nothing waits for it.
+// file types are registered there too, after them, since nothing waits for it.
 void read_ahead()
 {
     std::vector<std::string> paths;
@@ -213,10 +213,10 @@ void read_ahead()
         for (const char* picture : kMainWindowPictures)
             paths.push_back(std::string(folder) + "/" + picture);
     }
-    kit::start_prefetch(std::move(paths), [] {
-        check_system_fonts();
-        register_file_types();
-    });
+    // The file types last: registering may start a program, and the
+    // pictures the dialog waits for must not wait for that.
+    kit::start_prefetch(
+        std::move(paths), [] { check_system_fonts(); }, [] { register_file_types(); });
 }
 
 void hang_up_as_terminate()

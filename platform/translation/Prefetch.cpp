@@ -62,7 +62,8 @@ std::string absolute(const char* path)
 
 } // namespace
 
-void start_prefetch(std::vector<std::string> paths, std::function<void()> first)
+void start_prefetch(
+    std::vector<std::string> paths, std::function<void()> first, std::function<void()> after)
 {
     finish_prefetch();
     Prefetch& p = prefetch();
@@ -72,22 +73,25 @@ void start_prefetch(std::vector<std::string> paths, std::function<void()> first)
             p.entries[path];
         p.pending = !p.entries.empty();
     }
-    p.worker = std::thread([paths = std::move(paths), first = std::move(first)] {
-        tIsWorker = true;
-        if (first)
-            first();
-        Prefetch& q = prefetch();
-        for (const std::string& path : paths) {
-            std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmapFile(path.c_str()));
-            std::lock_guard<std::mutex> lock(q.lock);
-            auto it = q.entries.find(path);
-            if (it != q.entries.end() && !it->second.done) {
-                it->second.bitmap = std::move(bitmap);
-                it->second.done = true;
+    p.worker = std::thread(
+        [paths = std::move(paths), first = std::move(first), after = std::move(after)] {
+            tIsWorker = true;
+            if (first)
+                first();
+            Prefetch& q = prefetch();
+            for (const std::string& path : paths) {
+                std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmapFile(path.c_str()));
+                std::lock_guard<std::mutex> lock(q.lock);
+                auto it = q.entries.find(path);
+                if (it != q.entries.end() && !it->second.done) {
+                    it->second.bitmap = std::move(bitmap);
+                    it->second.done = true;
+                }
+                q.decoded.notify_all();
             }
-            q.decoded.notify_all();
-        }
-    });
+            if (after)
+                after();
+        });
 }
 
 void finish_prefetch()

@@ -17,9 +17,11 @@ class BBitmap;
 
 namespace kit {
 
-// Runs `first` (may be empty), then decodes `paths` (absolute), in a thread
-// of its own. One prefetch at a time: a second call waits for the first.
-void start_prefetch(std::vector<std::string> paths, std::function<void()> first = {});
+// Runs `first` (may be empty), then decodes `paths` (absolute), then runs
+// `after` (what nobody waits for), in a thread of its own. One prefetch at a
+// time: a second call waits for the first.
+void start_prefetch(std::vector<std::string> paths, std::function<void()> first = {},
+    std::function<void()> after = {});
 // Waits for the thread and drops what was not taken.
 void finish_prefetch();
 // The bitmap decoded ahead from `path` (relative to the working folder, or
