@@ -183,6 +183,7 @@ KitSession* KitSession::Start(const std::string& plugins, std::string* why, bool
     // Nothing the game writes reaches the user's own folders.
     setenv("XDG_CONFIG_HOME", folder, 1);
     setenv("XDG_DATA_HOME", folder, 1);
+    setenv("XDG_STATE_HOME", folder, 1);
     std::string theirs = given.string();
     if (!none && S_ISREG(info.st_mode)) {
         // One file: a folder of its own, so nothing beside it is loaded.
