@@ -437,6 +437,19 @@ bool open_recording(const char* path, bytes* data, reading* out)
     return true;
 }
 
+bool load_recording_kinds(const reading& r, const std::vector<std::string>& folders,
+    CreatureInfoSet* creatures, ObjectInfoSet* objects)
+{
+    for (const std::string& f : folders)
+        objects->LoadAddons(f.c_str());
+    for (const std::string& f : folders)
+        creatures->LoadAddons(f.c_str());
+    if (lists_extended(r.head))
+        use_dungeon(dungeon_kind::extended, creatures, objects);
+    std::string addons = plugin_folder();
+    return chdir(addons.substr(0, addons.rfind('/')).c_str()) == 0;
+}
+
 int verify_replay_main(const char* path)
 {
     bytes data;
@@ -467,17 +480,8 @@ int verify_replay_main(const char* path)
     new BApplication("application/x-vnd.drekmor-replay");
     CreatureInfoSet creatures;
     ObjectInfoSet objects;
-    for (const std::string& f : folders)
-        objects.LoadAddons(f.c_str());
-    for (const std::string& f : folders)
-        creatures.LoadAddons(f.c_str());
-    if (lists_extended(r.head))
-        use_dungeon(dungeon_kind::extended, &creatures, &objects);
-    std::string addons = plugin_folder();
-    std::string exe = addons.substr(0, addons.rfind('/'));
-    if (chdir(exe.c_str()) != 0) {
-        // Pictures are missing then; the rules do not need them.
-    }
+    // Without the pictures' folder the rules still play.
+    load_recording_kinds(r, folders, &creatures, &objects);
     Graphics graphics;
     g_graphics = &graphics;
     travel_step_delay = 0;

@@ -14,6 +14,8 @@
 #include <vector>
 
 class BMessage;
+class CreatureInfoSet;
+class ObjectInfoSet;
 class MainWindow;
 
 namespace replay {
@@ -81,6 +83,12 @@ bool restore(MainWindow* window, const keyframe& k, const sections& state, std::
 // Reads a recording this program can play; false after a line on standard
 // error saying why not.
 bool open_recording(const char* path, bytes* data, reading* r);
+
+// The kinds a recording was made with: every plug-in folder's, in the
+// Extended dungeon's order when it lists Extended's; then the working folder
+// is the program's, where the pictures are. False when that folder is missing.
+bool load_recording_kinds(const reading& r, const std::vector<std::string>& folders,
+    CreatureInfoSet* creatures, ObjectInfoSet* objects);
 
 // `Drekmor --verify-replay FILE`: the whole program's run, headless; the
 // exit status.

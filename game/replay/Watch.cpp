@@ -325,8 +325,6 @@ int watch_replay_main(const char* path)
         perror("Drekmor: mkdtemp");
         return 1;
     }
-    const char* config = getenv("XDG_CONFIG_HOME");
-    std::string keptConfig = config != nullptr ? config : "";
     setenv("XDG_DATA_HOME", folder, 1);
     setenv("XDG_STATE_HOME", folder, 1);
     set_recording_enabled(false);
@@ -334,14 +332,7 @@ int watch_replay_main(const char* path)
     BApplication* app = new BApplication("application/x-vnd.drekmor-watch");
     CreatureInfoSet creatures;
     ObjectInfoSet objects;
-    for (const std::string& f : folders)
-        objects.LoadAddons(f.c_str());
-    for (const std::string& f : folders)
-        creatures.LoadAddons(f.c_str());
-    if (lists_extended(r.head))
-        use_dungeon(dungeon_kind::extended, &creatures, &objects);
-    std::string addons = plugin_folder();
-    if (chdir(addons.substr(0, addons.rfind('/')).c_str()) != 0)
+    if (!load_recording_kinds(r, folders, &creatures, &objects))
         fprintf(stderr, "Drekmor: the pictures' folder is missing\n");
     Graphics graphics;
     g_graphics = &graphics;
