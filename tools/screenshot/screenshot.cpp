@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -28,6 +30,16 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* out = argv[2];
+    // The user's settings and plug-ins must not change the picture, and the
+    // game's recording and records must not land among the user's: the
+    // folders are the tool's own, emptied each time.
+    std::error_code error;
+    const std::string home = std::filesystem::current_path(error).string() + "/screenshot-home";
+    std::filesystem::remove_all(home, error);
+    std::filesystem::create_directories(home, error);
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("XDG_STATE_HOME", home.c_str(), 1);
     headless::start();
     new BApplication("application/x-vnd.drekmor-screenshot");
     // The game's diagnostic lines are of no use here.
