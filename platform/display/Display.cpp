@@ -47,6 +47,7 @@ Display* install(std::unique_ptr<Display> display)
 }
 
 bool gHeadlessRequested = false;
+bool gOpenLater = false;
 
 std::atomic<int32> gNextWindowId {1};
 
@@ -261,6 +262,7 @@ BRect DisplayWindow::ShownArea() const
 
 double Display::Factor() const
 {
+    AwaitScreen();
     std::lock_guard<std::mutex> lock(fRegistryLock);
     return FactorLocked();
 }
@@ -274,6 +276,22 @@ double Display::FactorLocked() const
         return window_factor(w, h, asked);
     double set = fFactor.load();
     return set > 0 ? std::clamp(set, 1.0, kMaxFactor) : window_factor(w, h, 0);
+}
+
+void Display::SetScreenPending(bool pending)
+{
+    {
+        std::lock_guard<std::mutex> lock(fScreenWait);
+        fScreenPending = pending;
+    }
+    if (!pending)
+        fScreenKnown.notify_all();
+}
+
+void Display::AwaitScreen() const
+{
+    std::unique_lock<std::mutex> lock(fScreenWait);
+    fScreenKnown.wait(lock, [this] { return !fScreenPending; });
 }
 
 void Display::SetFactor(double factor)
@@ -512,11 +530,35 @@ bool open_display(std::string* reason)
         install(make_headless_display());
         return true;
     }
-    std::unique_ptr<Display> d = make_sdl_display(reason);
+    std::unique_ptr<Display> d
+        = gOpenLater ? make_unopened_sdl_display() : make_sdl_display(reason);
     if (!d)
         return false;
     install(std::move(d));
     return true;
+}
+
+void open_display_later()
+{
+    std::lock_guard<std::mutex> lock(choice_lock());
+    gOpenLater = true;
+}
+
+bool display_opens_later()
+{
+    std::lock_guard<std::mutex> lock(choice_lock());
+    return gOpenLater;
+}
+
+bool finish_display(std::string* reason)
+{
+    Display* d = gDisplay.load();
+    if (d == nullptr) {
+        if (reason)
+            *reason = "no display was chosen";
+        return false;
+    }
+    return d->IsHeadless() || open_sdl_display(d, reason);
 }
 
 void use_headless_display()
