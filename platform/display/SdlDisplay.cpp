@@ -233,10 +233,10 @@ void SdlDisplay::StartDrag(std::unique_ptr<DragState> drag)
 void SdlDisplay::Pump(bigtime_t timeout)
 {
     Sync();
-    // The pads start once the windows ready by now are on screen: their
-    // start (udev, every input device looked at) need not delay the first
-    // frame, and a pad already plugged in is announced by it as before.
-    if (!fPadsTried) {
+    // The pads start once a window is on screen: their start (udev, every
+    // input device looked at) need not delay the first frame, and a pad
+    // already plugged in is announced by it as before.
+    if (!fPadsTried && AnyShown()) {
         fPadsTried = true;
         OpenPadSupport();
     }
@@ -601,6 +601,14 @@ void SdlDisplay::HandOver()
         }
         w->direct = hand ? n.presenter.get() : nullptr;
     }
+}
+
+bool SdlDisplay::AnyShown() const
+{
+    for (const auto& [id, n] : fNatives)
+        if (n.window && n.shown)
+            return true;
+    return false;
 }
 
 bool SdlDisplay::IsShownNative(int32 id) const

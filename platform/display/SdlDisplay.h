@@ -175,6 +175,7 @@ private:
     void HandOver();
 
     bool IsShownNative(int32 id) const;
+    bool AnyShown() const;
 
     // Raises the window and gives it the input focus. Without a window
     // manager nothing else moves the X focus, and keys would go nowhere.
