@@ -384,8 +384,9 @@ int main(int argc, char** argv)
     // saved game instead, which this seed did not make.
     record_seed(seed);
 
-    read_ahead();
+    // Before the first thread: it may set the environment SDL reads.
     kit::open_display_later();
+    read_ahead();
     MyApp* app = new MyApp(
         saveFile != nullptr ? absolute_path(saveFile) : std::string(), continuing, extended);
     app->Run();

@@ -50,8 +50,8 @@ void BApplication::_Init(const char* signature, status_t* error)
         kit::finish_prefetch();
         exit(1);
     }
-    // The fonts are checked once the display is open, as here.
-    if (kit::display_opens_later()) {
+    // The fonts are checked once the display is open (FinishStart).
+    if (kit::display_opens_later() && !kit::display()->IsHeadless()) {
         fInitStatus = B_OK;
         if (error)
             *error = B_OK;

@@ -288,13 +288,18 @@ bool open_display(std::string* reason);
 // the SDL display at once, unopened; finish_display() then opens it on the
 // main thread. Windows may be made, shown and drawn meanwhile on other
 // threads: they come on screen once it is open, and what reads the screen
-// waits for it. The headless display opens at once as always.
+// waits for it. The headless display opens at once as always. Called first,
+// before any thread is started: it may set what SDL reads from the
+// environment.
 void open_display_later();
 // Opens the display installed by open_display_later (true at once for any
 // other); false with SDL's reason when it cannot.
 bool finish_display(std::string* reason);
 // Whether open_display_later was called.
 bool display_opens_later();
+// Whether the D-Bus library can find no session bus: none is named, there is
+// no user bus, and no dbus-launch in `folders` to find one from the X display.
+bool session_bus_unreachable(const std::vector<std::string>& folders);
 // Asks for the headless display (before any window exists).
 void use_headless_display();
 bool headless_requested();
