@@ -80,11 +80,11 @@ public:
         thread_id made = spawn_thread(make_dialog, "setup maker", B_NORMAL_PRIORITY, &maker);
         if (made >= B_OK && resume_thread(made) != B_OK)
             made = B_ERROR;
-        if (made < B_OK)
-            make_dialog(&maker);
         bool started = FinishStart();
         if (made >= B_OK)
             wait_for_thread(made, nullptr);
+        else if (started)
+            make_dialog(&maker); // no thread for it: made here, the display open
         if (!started) {
             // Said why; the windows made meanwhile may still be running.
             kit::finish_prefetch();
