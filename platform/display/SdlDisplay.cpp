@@ -18,6 +18,7 @@
 #include <cstring>
 #include <set>
 
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace kit {
@@ -170,6 +171,9 @@ bool SdlDisplay::Open(std::string* reason)
         fKeptFormats.push_back(SDL_AllocFormat(format));
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    // Made here, not with the pads: Wake reads it from any thread once the
+    // display is open. Only the pads' own wait reads from it.
+    fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     fOpen = true;
     return true;
 }
