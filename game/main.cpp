@@ -71,12 +71,27 @@ public:
                         stderr, "Drekmor: cannot enter %s: %s\n", folder.Path(), strerror(errno));
         }
 
-        // Without it the windows keep the desktop's default icon.
-        std::unique_ptr<BBitmap> icon(BTranslationUtils::GetBitmap(kWindowIcon));
-        kit::display()->SetIcon(icon.get());
-
-        SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
-        std::string problem = install_problem(dialog);
+        // The dialog is made, shown and drawn in a thread of its own while
+        // this one opens the display, which takes most of the start: the
+        // dialog comes on screen as soon as the display is open.
+        SetupWindow* dialog = nullptr;
+        std::string problem;
+        Maker maker {this, &dialog, &problem};
+        thread_id made = spawn_thread(make_dialog, "setup maker", B_NORMAL_PRIORITY, &maker);
+        if (made >= B_OK && resume_thread(made) != B_OK)
+            made = B_ERROR;
+        bool started = FinishStart();
+        if (made >= B_OK)
+            wait_for_thread(made, nullptr);
+        else if (started)
+            make_dialog(&maker); // no thread for it: made here, the display open
+        if (!started) {
+            // Said why; the windows made meanwhile may still be running.
+            kit::finish_prefetch();
+            fflush(stdout);
+            fflush(stderr);
+            _exit(1);
+        }
         if (!problem.empty()) {
             // A game without kinds or pictures cannot be played: say why, end.
             fprintf(stderr, "Drekmor: %s\n", problem.c_str());
@@ -90,21 +105,8 @@ public:
             // Running, though never shown, so it takes the request to quit.
             dialog->Run();
             PostMessage(B_QUIT_REQUESTED);
-            return BApplication::Run();
-        }
-        fMainWindow = dialog->main_messenger;
-        // As if chosen in the dialog, which keeps it for the next time.
-        if (fExtended && dialog->Lock()) {
-            dialog->ChooseDungeon(dungeon_kind::extended, true);
-            dialog->Unlock();
-        }
-        dialog->Show();
-        if (!fSaveFile.empty()) {
-            BMessage open(MSG_OPEN_GAME);
-            open.AddString("path", fSaveFile.c_str());
-            dialog->PostMessage(&open);
-        } else if (fContinue) {
-            dialog->PostMessage(MSG_CONTINUE_GAME);
+        } else if (fExtended) {
+            ShowDialog(dialog);
         }
         return BApplication::Run();
     }
@@ -122,6 +124,52 @@ public:
     }
 
 private:
+    struct Maker {
+        MyApp* app;
+        SetupWindow** dialog;
+        std::string* problem;
+    };
+
+    // The dialog and, when the game can be played, the dialog shown (with
+    // what was asked for on the command line posted to it).
+    static status_t make_dialog(void* data)
+    {
+        Maker* maker = static_cast<Maker*>(data);
+        MyApp* app = maker->app;
+        // Without it the windows keep the desktop's default icon.
+        std::unique_ptr<BBitmap> icon(BTranslationUtils::GetBitmap(kWindowIcon));
+        kit::display()->SetIcon(icon.get());
+
+        SetupWindow* dialog = new SetupWindow(BRect(50, 50, 400, 400));
+        *maker->dialog = dialog;
+        *maker->problem = install_problem(dialog);
+        if (!maker->problem->empty())
+            return B_OK;
+        app->fMainWindow = dialog->main_messenger;
+        // Choosing the Extended dungeon may have to tell, in an alert, that
+        // it is missing: that waits for the main thread, once it is free.
+        if (!app->fExtended)
+            app->ShowDialog(dialog);
+        return B_OK;
+    }
+
+    void ShowDialog(SetupWindow* dialog)
+    {
+        // As if chosen in the dialog, which keeps it for the next time.
+        if (fExtended && dialog->Lock()) {
+            dialog->ChooseDungeon(dungeon_kind::extended, true);
+            dialog->Unlock();
+        }
+        dialog->Show();
+        if (!fSaveFile.empty()) {
+            BMessage open(MSG_OPEN_GAME);
+            open.AddString("path", fSaveFile.c_str());
+            dialog->PostMessage(&open);
+        } else if (fContinue) {
+            dialog->PostMessage(MSG_CONTINUE_GAME);
+        }
+    }
+
     // What is missing from the install, naming the folder looked in; empty
     // when the game can be played.
     static std::string install_problem(SetupWindow* dialog)
@@ -336,6 +384,8 @@ int main(int argc, char** argv)
     // saved game instead, which this seed did not make.
     record_seed(seed);
 
+    // Before the first thread: it may set the environment SDL reads.
+    kit::open_display_later();
     read_ahead();
     MyApp* app = new MyApp(
         saveFile != nullptr ? absolute_path(saveFile) : std::string(), continuing, extended);

@@ -50,6 +50,13 @@ void BApplication::_Init(const char* signature, status_t* error)
         kit::finish_prefetch();
         exit(1);
     }
+    // The fonts are checked once the display is open (FinishStart).
+    if (kit::display_opens_later() && !kit::display()->IsHeadless()) {
+        fInitStatus = B_OK;
+        if (error)
+            *error = B_OK;
+        return;
+    }
     char why[512] = {};
     if (!check_system_fonts(why, sizeof(why))) {
         fInitStatus = B_ERROR;
@@ -64,6 +71,21 @@ void BApplication::_Init(const char* signature, status_t* error)
     fInitStatus = B_OK;
     if (error)
         *error = B_OK;
+}
+
+bool BApplication::FinishStart()
+{
+    std::string reason;
+    if (!kit::finish_display(&reason)) {
+        fprintf(stderr, "cannot open a display: %s\n", reason.c_str());
+        return false;
+    }
+    char why[512] = {};
+    if (!check_system_fonts(why, sizeof(why))) {
+        fprintf(stderr, "no usable font: %s\n", why);
+        return false;
+    }
+    return true;
 }
 
 BApplication::~BApplication()

@@ -14,6 +14,8 @@
 // away) ends the program at once: it says "lost the connection to the
 // display" with the display's name and the reason, and exits with status 1
 // without running static destructors, as the window threads may still run.
+// After kit::open_display_later() the constructor only chooses the display;
+// FinishStart opens it, so windows can be made while it opens.
 #pragma once
 
 #include "platform/app/Looper.h"
@@ -35,6 +37,12 @@ public:
     explicit BApplication(const char* signature);
     BApplication(const char* signature, status_t* error);
     ~BApplication() override;
+
+    // After kit::open_display_later(), on the main thread: opens the display
+    // and checks the fonts, which the constructor does otherwise. False, said
+    // on standard error as the constructor says it, when either fails; the
+    // program then ends (with _exit when windows were made meanwhile).
+    bool FinishStart();
 
     // The message loop on the calling thread; returns the loop thread's id.
     thread_id Run() override;

@@ -19,10 +19,14 @@
 #include "platform/interface/Window.h"
 #include "platform/kernel/OS.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kit {
 
@@ -47,6 +51,7 @@ Display* install(std::unique_ptr<Display> display)
 }
 
 bool gHeadlessRequested = false;
+bool gOpenLater = false;
 
 std::atomic<int32> gNextWindowId {1};
 
@@ -64,6 +69,32 @@ bool env_headless()
 {
     const char* value = getenv("DREKMOR_HEADLESS");
     return value && strcmp(value, "1") == 0;
+}
+
+bool is_program(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// SDL looks for the session bus as it starts. Where none is named and no
+// user bus is there, the D-Bus library forks to run dbus-launch, which finds
+// one from the X display; without that program the fork can only fail, at a
+// cost the first frame waits for. Then SDL is told that there is none (it
+// goes on without one, as after the failed search).
+void name_unreachable_session_bus()
+{
+    // The library's own folder first, as it looks there first.
+    std::vector<std::string> folders {"/usr/bin"};
+    const char* path = getenv("PATH");
+    for (std::string dirs = path ? path : ""; !dirs.empty();) {
+        size_t end = dirs.find(':');
+        if (end != 0)
+            folders.push_back(dirs.substr(0, end));
+        dirs = end == std::string::npos ? std::string() : dirs.substr(end + 1);
+    }
+    if (session_bus_unreachable(folders))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 } // namespace
@@ -261,6 +292,7 @@ BRect DisplayWindow::ShownArea() const
 
 double Display::Factor() const
 {
+    AwaitScreen();
     std::lock_guard<std::mutex> lock(fRegistryLock);
     return FactorLocked();
 }
@@ -274,6 +306,22 @@ double Display::FactorLocked() const
         return window_factor(w, h, asked);
     double set = fFactor.load();
     return set > 0 ? std::clamp(set, 1.0, kMaxFactor) : window_factor(w, h, 0);
+}
+
+void Display::SetScreenPending(bool pending)
+{
+    {
+        std::lock_guard<std::mutex> lock(fScreenWait);
+        fScreenPending = pending;
+    }
+    if (!pending)
+        fScreenKnown.notify_all();
+}
+
+void Display::AwaitScreen() const
+{
+    std::unique_lock<std::mutex> lock(fScreenWait);
+    fScreenKnown.wait(lock, [this] { return !fScreenPending; });
 }
 
 void Display::SetFactor(double factor)
@@ -512,11 +560,52 @@ bool open_display(std::string* reason)
         install(make_headless_display());
         return true;
     }
-    std::unique_ptr<Display> d = make_sdl_display(reason);
+    std::unique_ptr<Display> d
+        = gOpenLater ? make_unopened_sdl_display() : make_sdl_display(reason);
     if (!d)
         return false;
     install(std::move(d));
     return true;
+}
+
+bool session_bus_unreachable(const std::vector<std::string>& folders)
+{
+    if (getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
+        return false;
+    if (const char* runtime = getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        struct stat st;
+        if (stat((std::string(runtime) + "/bus").c_str(), &st) == 0)
+            return false;
+    }
+    for (const std::string& folder : folders)
+        if (is_program(folder + "/dbus-launch"))
+            return false;
+    return true;
+}
+
+void open_display_later()
+{
+    std::lock_guard<std::mutex> lock(choice_lock());
+    gOpenLater = true;
+    if (!gHeadlessRequested && !env_headless())
+        name_unreachable_session_bus();
+}
+
+bool display_opens_later()
+{
+    std::lock_guard<std::mutex> lock(choice_lock());
+    return gOpenLater;
+}
+
+bool finish_display(std::string* reason)
+{
+    Display* d = gDisplay.load();
+    if (d == nullptr) {
+        if (reason)
+            *reason = "no display was chosen";
+        return false;
+    }
+    return d->IsHeadless() || open_sdl_display(d, reason);
 }
 
 void use_headless_display()

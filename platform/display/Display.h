@@ -215,8 +215,10 @@ public:
     void SetButtons(uint32 buttons) { fButtons.store(buttons); }
 
     // The usable part of the main screen (the headless screen is 1024 × 768).
+    // While a display opened later is still opening, it waits for it.
     BRect ScreenFrame() const
     {
+        AwaitScreen();
         std::lock_guard<std::mutex> lock(fRegistryLock);
         return fScreen;
     }
@@ -258,8 +260,15 @@ protected:
     std::atomic<double> fFactor {0}; // 0: not set, the screen's
     // Factor, with the registry locked.
     double FactorLocked() const;
+    // The screen is not known until the back end has opened (open_display_later):
+    // ScreenFrame and Factor wait for it meanwhile.
+    void SetScreenPending(bool pending);
+    void AwaitScreen() const;
 
 private:
+    mutable std::mutex fScreenWait;
+    mutable std::condition_variable fScreenKnown;
+    bool fScreenPending = false;
     mutable std::mutex fIconLock;
     std::vector<uint32> fIcon;
     int32 fIconWidth = 0;
@@ -273,6 +282,24 @@ Display* display();
 // use_headless_display() was called, SDL otherwise. On failure answers false
 // with SDL's reason.
 bool open_display(std::string* reason);
+// Start-up in two halves, for a program that makes its first windows while
+// the display opens (SDL's start takes most of the time before a first
+// frame). Called before the application is made, it has open_display install
+// the SDL display at once, unopened; finish_display() then opens it on the
+// main thread. Windows may be made, shown and drawn meanwhile on other
+// threads: they come on screen once it is open, and what reads the screen
+// waits for it. The headless display opens at once as always. Called first,
+// before any thread is started: it may set what SDL reads from the
+// environment.
+void open_display_later();
+// Opens the display installed by open_display_later (true at once for any
+// other); false with SDL's reason when it cannot.
+bool finish_display(std::string* reason);
+// Whether open_display_later was called.
+bool display_opens_later();
+// Whether the D-Bus library can find no session bus: none is named, there is
+// no user bus, and no dbus-launch in `folders` to find one from the X display.
+bool session_bus_unreachable(const std::vector<std::string>& folders);
 // Asks for the headless display (before any window exists).
 void use_headless_display();
 bool headless_requested();
@@ -294,6 +321,9 @@ public:
 // Implemented by the back ends.
 std::unique_ptr<Display> make_headless_display();
 std::unique_ptr<Display> make_sdl_display(std::string* reason);
+// The SDL display not yet opened, and its opening (open_display_later).
+std::unique_ptr<Display> make_unopened_sdl_display();
+bool open_sdl_display(Display* display, std::string* reason);
 
 // Pixels of the window frames: 0xAARRGGBB words, bytes blue, green, red, alpha.
 inline uint32 pixel_of(rgb_color c)

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <set>
 
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace kit {
@@ -124,6 +125,11 @@ PixelRect frame_to_surface(
 
 bool SdlDisplay::Open(std::string* reason)
 {
+    // Whatever the outcome, nothing waits for the screen any longer.
+    struct ScreenKnown {
+        SdlDisplay* display;
+        ~ScreenKnown() { display->SetScreenPending(false); }
+    } known {this};
     fAccelerated = renderer_asked();
     // SDL would otherwise back a window surface with a renderer texture too.
     if (!fAccelerated)
@@ -165,7 +171,9 @@ bool SdlDisplay::Open(std::string* reason)
         fKeptFormats.push_back(SDL_AllocFormat(format));
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_StartTextInput();
-    OpenPadSupport();
+    // Made here, not with the pads: Wake reads it from any thread once the
+    // display is open. Only the pads' own wait reads from it.
+    fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     fOpen = true;
     return true;
 }
@@ -229,6 +237,13 @@ void SdlDisplay::StartDrag(std::unique_ptr<DragState> drag)
 void SdlDisplay::Pump(bigtime_t timeout)
 {
     Sync();
+    // The pads start once a window is on screen: their start (udev, every
+    // input device looked at) need not delay the first frame, and a pad
+    // already plugged in is announced by it as before.
+    if (!fPadsTried && AnyShown()) {
+        fPadsTried = true;
+        OpenPadSupport();
+    }
     SDL_Event event;
     int got;
     timeout = PadWait(timeout);
@@ -590,6 +605,14 @@ void SdlDisplay::HandOver()
         }
         w->direct = hand ? n.presenter.get() : nullptr;
     }
+}
+
+bool SdlDisplay::AnyShown() const
+{
+    for (const auto& [id, n] : fNatives)
+        if (n.window && n.shown)
+            return true;
+    return false;
 }
 
 bool SdlDisplay::IsShownNative(int32 id) const
@@ -1218,6 +1241,21 @@ std::unique_ptr<FramePresenter> FramePresenter::Create(
     if (!presenter->Open(width, height, factor, reason))
         return nullptr;
     return presenter;
+}
+
+std::unique_ptr<Display> make_unopened_sdl_display()
+{
+    auto display = std::make_unique<SdlDisplay>();
+    display->ScreenComesLater();
+    // Before any window is made: each record reads it once.
+    display->SetSharesFrames(true);
+    return display;
+}
+
+bool open_sdl_display(Display* display, std::string* reason)
+{
+    auto* sdl = dynamic_cast<SdlDisplay*>(display);
+    return sdl == nullptr || sdl->IsOpen() || sdl->Open(reason);
 }
 
 std::unique_ptr<Display> make_sdl_display(std::string* reason)

@@ -67,6 +67,9 @@ namespace kit {
 class SdlDisplay : public Display {
 public:
     bool Open(std::string* reason);
+    bool IsOpen() const { return fOpen.load(); }
+    // Made before it opens: the screen is looked up in Open.
+    void ScreenComesLater() { SetScreenPending(true); }
     ~SdlDisplay() override;
 
     bool IsHeadless() const override { return false; }
@@ -172,6 +175,7 @@ private:
     void HandOver();
 
     bool IsShownNative(int32 id) const;
+    bool AnyShown() const;
 
     // Raises the window and gives it the input focus. Without a window
     // manager nothing else moves the X focus, and keys would go nowhere.
@@ -287,6 +291,7 @@ private:
     void RunPadCommand(const PadCommand& c);
 
     bool fPadsOn = false;
+    bool fPadsTried = false; // the first Pump starts them
     std::vector<Pad> fPads;
     PadDirection fMove;
     PadDirection fLook;
@@ -304,7 +309,7 @@ private:
     bigtime_t fScriptResume = 0;
     SDL_JoystickID fVirtual = -1;
 
-    bool fOpen = false;
+    std::atomic<bool> fOpen {false}; // read by Wake, from any thread
     bool fAccelerated = false; // SDL's renderer instead of the window surface
     std::vector<SDL_PixelFormat*> fKeptFormats; // see Open
     Uint32 fWakeEvent = Uint32(-1);

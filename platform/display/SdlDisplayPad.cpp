@@ -66,7 +66,6 @@ void SdlDisplay::OpenPadSupport()
         return;
     }
     fPadsOn = true;
-    fWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     fDevicesFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     // /dev itself until the system makes /dev/input.
     if (fDevicesFd >= 0

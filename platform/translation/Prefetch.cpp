@@ -12,7 +12,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace kit {
 
@@ -28,6 +30,9 @@ struct Prefetch {
     std::condition_variable decoded;
     std::map<std::string, Entry> entries; // by absolute path, until taken
     std::thread worker;
+    // One a picture beside the worker: the largest alone takes as long as
+    // the rest together.
+    std::vector<std::thread> decoders;
     // Whether any entry is left: GetBitmapFile asks this before anything else.
     std::atomic<bool> pending {false};
 
@@ -36,6 +41,18 @@ struct Prefetch {
     {
         if (worker.joinable())
             worker.join();
+    }
+
+    void Decode(const std::string& path)
+    {
+        std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmapFile(path.c_str()));
+        std::lock_guard<std::mutex> hold(lock);
+        auto it = entries.find(path);
+        if (it != entries.end() && !it->second.done) {
+            it->second.bitmap = std::move(bitmap);
+            it->second.done = true;
+        }
+        decoded.notify_all();
     }
 };
 
@@ -76,19 +93,25 @@ void start_prefetch(
     p.worker = std::thread(
         [paths = std::move(paths), first = std::move(first), after = std::move(after)] {
             tIsWorker = true;
+            Prefetch& q = prefetch();
+            std::vector<std::string> left;
+            for (const std::string& path : paths) {
+                try {
+                    q.decoders.emplace_back([path] {
+                        tIsWorker = true;
+                        prefetch().Decode(path);
+                    });
+                } catch (const std::system_error&) {
+                    left.push_back(path); // no thread for it: decoded here
+                }
+            }
             if (first)
                 first();
-            Prefetch& q = prefetch();
-            for (const std::string& path : paths) {
-                std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmapFile(path.c_str()));
-                std::lock_guard<std::mutex> lock(q.lock);
-                auto it = q.entries.find(path);
-                if (it != q.entries.end() && !it->second.done) {
-                    it->second.bitmap = std::move(bitmap);
-                    it->second.done = true;
-                }
-                q.decoded.notify_all();
-            }
+            for (const std::string& path : left)
+                q.Decode(path);
+            for (std::thread& decoder : q.decoders)
+                decoder.join();
+            q.decoders.clear();
             if (after)
                 after();
         });

@@ -2,7 +2,7 @@
 // Pictures decoded ahead, at start-up.
 //
 // A program that knows which pictures its first windows read can have them
-// decoded in a thread of its own while the main thread opens the display;
+// decoded in threads of their own while the main thread opens the display;
 // GetBitmapFile then hands each one over, by its path, instead of reading the
 // file again. A picture is handed over once: a second read of the same path
 // reads the file as always. A picture that could not be decoded ahead is read
@@ -17,9 +17,10 @@ class BBitmap;
 
 namespace kit {
 
-// Runs `first` (may be empty), then decodes `paths` (absolute), then runs
-// `after` (what nobody waits for), in a thread of its own. One prefetch at a
-// time: a second call waits for the first.
+// In a thread of its own: runs `first` (may be empty) while `paths`
+// (absolute) are decoded, each in a thread of its own, then runs `after`
+// (what nobody waits for). One prefetch at a time: a second call waits for
+// the first.
 void start_prefetch(std::vector<std::string> paths, std::function<void()> first = {},
     std::function<void()> after = {});
 // Waits for the thread and drops what was not taken.
