@@ -764,10 +764,10 @@ int main(int argc, char** argv)
     // CPU per full turn: 100 steps, each until its frames are done (40 ms
     // without a frame), so each turn starts from an idle program as a
     // player's does. Then the same steps back to back, each sent once its
-    // frame came and 2 ms passed without another: the same work with the
-    // processor and its caches still warm from the turn before, which is
-    // what the headless benchmarks measure. What the first costs above the
-    // second is the machine coming back from idle, not the program's work.
+    // frame came and 0.5 ms passed without another (a step has one): the
+    // same work with the processor and its caches still warm from the turn
+    // before, as the headless benchmarks run it. What the first costs above
+    // the second is the machine coming back from idle, not more work.
     auto cpu_per_turn = [&](const char* prefix, double quietMs) {
         focus(game);
         drain(gameDamage);
@@ -807,7 +807,7 @@ int main(int argc, char** argv)
         printf("%sturn_misses %d\n", prefix, turn_samples.misses);
     };
     cpu_per_turn("", 40);
-    cpu_per_turn("back_to_back.", 2);
+    cpu_per_turn("back_to_back.", 0.5);
 
     // Idle: no input for a while.
     drain(gameDamage);
