@@ -185,5 +185,10 @@ void set_dungeon_depth(int32 levels);
 // Whether the player was teleported since the last call, which clears it:
 // the view follows it to the new square.
 bool take_player_teleport();
+// Counts the sweeps of sight and the maps revealed, on any level: the ways
+// squares become explored. Unchanged, no square was explored meanwhile.
+uint32 exploring_count();
+// Bumps it: for what marks squares explored.
+void note_exploring();
 // The player's sight radius in squares.
 extern float vis_range;

@@ -89,6 +89,7 @@ void Dungeon::RevealMap()
 {
     if (!tiles)
         return;
+    note_exploring();
     for (int32 y = 0; y < info.height; y++) {
         for (int32 x = 0; x < info.width; x++) {
             if (tiles[x + y * info.width].flags & tile_rock)

@@ -239,13 +239,26 @@ LitList* LitRecord(Dungeon& level, int32 flags)
     return &level.lit_squares;
 }
 
+uint32 gExploring = 0;
+
 } // namespace
+
+uint32 exploring_count()
+{
+    return gExploring;
+}
+
+void note_exploring()
+{
+    gExploring++;
+}
 
 void Dungeon::DoLOS(Pos origin, float radius, uint32 flags, direction facing)
 {
     Tile* start = TileAt(origin);
     if (!start)
         return;
+    note_exploring();
     const int sweep = (facing >= up && facing <= up_left) ? int(facing) : 8;
     const int32 bits = int32(flags);
     LitList* lit = LitRecord(*this, bits);

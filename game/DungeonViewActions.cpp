@@ -290,8 +290,10 @@ void DungeonView::Step(direction dir)
     if (dy < 4 || dy > Height() - 4)
         ScrollTo(left, target.y - Height() / 2);
 
-    if (dir != none)
-        UpdateMap();
+    // Before the monsters and sight only the player has moved on the map;
+    // the turn's end reads the squares sight explored.
+    if (dir != none && map != nullptr)
+        map->UpdatePlayer(Pos(left + Width() / 2, top + Height() / 2, level->Level()), zoom);
     auto before = std::make_unique<Picture>();
     Compose(Bounds(), before.get());
     before_monsters = std::move(before);

@@ -98,6 +98,16 @@ void MapView::FillSquare(int i, int j, uint32 word, int size)
 
 void MapView::UpdateMap(Pos center, int size)
 {
+    Paint(center, size, true);
+}
+
+void MapView::UpdatePlayer(Pos center, int size)
+{
+    Paint(center, size, false);
+}
+
+void MapView::Paint(Pos center, int size, bool squares)
+{
     if (!bitmap->IsValid())
         return;
 
@@ -131,6 +141,13 @@ void MapView::UpdateMap(Pos center, int size)
         || size == 1;
     first_square = first;
     square_size = size;
+    // Nothing explored since the squares were last read: only the player
+    // can have changed, and reading every tile again (cold after a pause,
+    // the dearest part of a turn's map) would find nothing.
+    const uint32 exploring = exploring_count();
+    const bool playerOnly = !squares && !whole && scanned_exploring == exploring;
+    if (!playerOnly)
+        scanned_exploring = exploring;
 
     // The squares are written row by row straight into the pixels; only the
     // columns and rows that have tiles are visited (the rest keep the
@@ -150,7 +167,7 @@ void MapView::UpdateMap(Pos center, int size)
     // drawn over, and the map is painted whole.
     uint32 background;
     memset(&background, kBackgroundByte, sizeof background);
-    for (int j = 0; !whole && j < jEnd; j++) {
+    for (int j = 0; !whole && !playerOnly && j < jEnd; j++) {
         const uint32* row = reinterpret_cast<const uint32*>(bits + int64(size) * j * bpr);
         const uint32* painted = painted_words.data() + size_t(j) * size_t(iEnd);
         for (int i = 0; i < iEnd && !whole; i++) {
@@ -159,7 +176,7 @@ void MapView::UpdateMap(Pos center, int size)
             whole = row[size * i] != (painted[i] != 0 ? painted[i] : background);
         }
     }
-    if (!whole) {
+    if (!whole && !playerOnly) {
         // The last pixel is in the margin past the squares, unless the player covers it.
         const int32 last = bitmap->BitsLength() / 4 - 1;
         const int64 lastX = bitmap->Width() - 1, lastY = bitmap->Height() - 1;
@@ -186,7 +203,7 @@ void MapView::UpdateMap(Pos center, int size)
         painted_rows = jEnd;
         painted_player = false;
     }
-    for (int j = 0; j < jEnd; j++) {
+    for (int j = 0; j < jEnd && !playerOnly; j++) {
         const int y = center.y + j;
         if (y < 0 || y >= height || level->tiles == nullptr)
             continue;

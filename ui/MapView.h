@@ -34,6 +34,11 @@ public:
     // Repaints the bitmap around center with squares of size pixels (the
     // dungeon view's zoom: 1, 2, 4, 8 or 16) and invalidates the view.
     void UpdateMap(Pos center, int size);
+    // The same where only the player may have moved since: while the spot,
+    // the size and the level are the ones painted and no square was
+    // explored since (exploring_count), only the player's square is
+    // written; otherwise as UpdateMap.
+    void UpdatePlayer(Pos center, int size);
     // Invalidates the view when the map or its level is not the one it shows.
     void Refresh();
     void Draw(BRect update) override;
@@ -51,6 +56,8 @@ public:
 
 private:
     void Tell(uint32 what, Pos square);
+    // UpdateMap, or with `squares` false UpdatePlayer.
+    void Paint(Pos center, int size, bool squares);
     // Fills the pixels of square (i, j) with word, clipped to the bitmap.
     void FillSquare(int i, int j, uint32 word, int size);
 
@@ -68,6 +75,8 @@ private:
     int painted_rows = 0;
     bool painted_player = false;
     Pos painted_player_square;
+    // exploring_count() when the tiles were last read.
+    uint32 scanned_exploring = 0;
 
     // The level square of the bitmap's top-left corner and the square size,
     // as the last UpdateMap drew them; size 0 before the first.

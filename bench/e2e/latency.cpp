@@ -761,42 +761,53 @@ int main(int argc, char** argv)
     report("floor", floor_samples);
     fflush(stdout);
 
-    // CPU per full turn: 100 steps, each until its frames are done.
-    focus(game);
-    drain(gameDamage);
-    std::map<std::string, double> perThread = thread_cpu_ns(pid);
-    std::map<std::string, long> woken = switches(pid);
-    std::map<std::string, long> preempted = switches(pid, true);
-    double before = cpu_ns(pid);
-    int turns = 100;
-    Samples turn_samples;
-    for (int t = 0; t < turns; t++) {
-        // Steps, not waits: a step always changes the picture (a wait with
-        // nothing in sight moving has nothing to draw).
-        KeySym keys[] = {XK_KP_Left, XK_KP_Right};
-        Clock::time_point sent = Clock::now();
-        press(keys[t % 2]);
-        sample(&turn_samples, game, sent);
-    }
-    double after = cpu_ns(pid);
-    printf("cpu_per_turn_ms %.3f\n", (after - before) / 1e6 / turns);
-    // The main thread's id is the process id; the others are window threads.
-    for (auto& [tid, ns] : thread_cpu_ns(pid)) {
-        double spent = (ns - perThread[tid]) / 1e6 / turns;
-        printf(
-            "cpu_per_turn_ms.%s %.3f\n", tid == std::to_string(pid) ? "main" : tid.c_str(), spent);
-    }
-    // Each voluntary switch is a sleep and a wake-up: how often a turn wakes
-    // a thread. Preemptions are the machine's load, shown apart.
-    for (auto& [tid, n] : switches(pid)) {
-        printf("wakeups_per_turn.%s %.2f\n", tid == std::to_string(pid) ? "main" : tid.c_str(),
-            double(n - woken[tid]) / turns);
-    }
-    for (auto& [tid, n] : switches(pid, true)) {
-        printf("preemptions_per_turn.%s %.2f\n", tid == std::to_string(pid) ? "main" : tid.c_str(),
-            double(n - preempted[tid]) / turns);
-    }
-    printf("turn_misses %d\n", turn_samples.misses);
+    // CPU per full turn: 100 steps, each until its frames are done (40 ms
+    // without a frame), so each turn starts from an idle program as a
+    // player's does. Then the same steps back to back, each sent once its
+    // frame came and 0.5 ms passed without another (a step has one): the
+    // same work with the processor and its caches still warm from the turn
+    // before, as the headless benchmarks run it. What the first costs above
+    // the second is the machine coming back from idle, not more work.
+    auto cpu_per_turn = [&](const char* prefix, double quietMs) {
+        focus(game);
+        drain(gameDamage);
+        std::map<std::string, double> perThread = thread_cpu_ns(pid);
+        std::map<std::string, long> woken = switches(pid);
+        std::map<std::string, long> preempted = switches(pid, true);
+        double before = cpu_ns(pid);
+        int turns = 100;
+        Samples turn_samples;
+        for (int t = 0; t < turns; t++) {
+            // Steps, not waits: a step always changes the picture (a wait with
+            // nothing in sight moving has nothing to draw).
+            KeySym keys[] = {XK_KP_Left, XK_KP_Right};
+            Clock::time_point sent = Clock::now();
+            press(keys[t % 2]);
+            sample(&turn_samples, game, sent, quietMs);
+        }
+        double after = cpu_ns(pid);
+        printf("%scpu_per_turn_ms %.3f\n", prefix, (after - before) / 1e6 / turns);
+        // The main thread's id is the process id; the others are window threads.
+        for (auto& [tid, ns] : thread_cpu_ns(pid)) {
+            double spent = (ns - perThread[tid]) / 1e6 / turns;
+            printf("%scpu_per_turn_ms.%s %.3f\n", prefix,
+                tid == std::to_string(pid) ? "main" : tid.c_str(), spent);
+        }
+        // Each voluntary switch is a sleep and a wake-up: how often a turn wakes
+        // a thread. Preemptions are the machine's load, shown apart.
+        for (auto& [tid, n] : switches(pid)) {
+            printf("%swakeups_per_turn.%s %.2f\n", prefix,
+                tid == std::to_string(pid) ? "main" : tid.c_str(), double(n - woken[tid]) / turns);
+        }
+        for (auto& [tid, n] : switches(pid, true)) {
+            printf("%spreemptions_per_turn.%s %.2f\n", prefix,
+                tid == std::to_string(pid) ? "main" : tid.c_str(),
+                double(n - preempted[tid]) / turns);
+        }
+        printf("%sturn_misses %d\n", prefix, turn_samples.misses);
+    };
+    cpu_per_turn("", 40);
+    cpu_per_turn("back_to_back.", 0.5);
 
     // Idle: no input for a while.
     drain(gameDamage);

@@ -43,6 +43,11 @@ awk -v d="$draw" -v m="$monsters" -v t="$turn" '
     printf "ratio.cpu_per_turn %.2f\n", v["cpu_per_turn_ms"] / work
     if (t > 0)
       printf "ratio.cpu_per_turn_whole_headless_turn %.2f\n", v["cpu_per_turn_ms"] / t
+    # The same steps back to back: the work of the program without the cost of
+    # coming back from idle.
+    printf "ratio.cpu_per_turn_back_to_back %.2f\n", v["back_to_back.cpu_per_turn_ms"] / work
+    if (t > 0)
+      printf "ratio.cpu_per_turn_back_to_back_whole_headless_turn %.2f\n", v["back_to_back.cpu_per_turn_ms"] / t
     printf "ratio.step_final_p90 %.2f\n", v["step.final.p90"] / v["floor.final.p90"]
     printf "ratio.turn_in_place_final_p90 %.2f\n", v["turn_in_place.final.p90"] / v["floor.final.p90"]
     printf "ratio.scroll_final_p90 %.2f\n", v["scroll.final.p90"] / v["floor.final.p90"]

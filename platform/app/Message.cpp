@@ -211,6 +211,10 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
     field.type = type;
     field.fixedSize = isFixedSize;
     field.items.push_back(std::move(item));
+    // Input messages carry up to eight fields: room for them at once, not
+    // four moves of the fields as the list doubles.
+    if (fFields.empty())
+        fFields.reserve(8);
     fFields.push_back(std::move(field));
     return B_OK;
 }

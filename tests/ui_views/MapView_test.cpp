@@ -245,3 +245,41 @@ TEST(MapView, RepaintsOfChangedSquaresMatchAWholePaint)
     fresh->UpdateMap(Pos(20, 15, 1), 4);
     EXPECT_TRUE(same(*kept, *fresh));
 }
+
+// A step's update writes only the player's square: it must show what a
+// whole paint shows while nothing was explored since the last one, and fall
+// back to a whole paint once sight or a revealed map explored squares.
+TEST(MapView, APlayerOnlyUpdateShowsWhatAWholePaintShows)
+{
+    auto same = [](MapView& a, MapView& b) {
+        return memcmp(a.bitmap->Bits(), b.bitmap->Bits(), size_t(a.bitmap->BitsLength())) == 0;
+    };
+    srandom(5);
+    TestLevel world(128, 128, Pos(64, 64, 1));
+    for (int i = 0; i < 128 * 128; i++)
+        world.level.tiles[i].flags = (i % 11 == 0) ? tile_rock : tile_room;
+    std::unique_ptr<MapView> kept(new_map());
+    const Pos center(64, 64, 1);
+    kept->UpdateMap(center, 4);
+    // How squares get explored between the step's update and the last whole one.
+    enum Explored { kNothing, kSight, kRevealed };
+    for (int turn = 0; turn < 120; turn++) {
+        SCOPED_TRACE(turn);
+        const Explored between = Explored(turn % 3);
+        if (between == kSight)
+            world.level.DoLOS(world.player->pos, 3.0f, tile_seen, none);
+        if (between == kRevealed && turn == 50)
+            world.level.RevealMap();
+        Pos p = world.player->pos;
+        world.Place(world.player,
+            Pos(std::clamp(p.x + int(random() % 3) - 1, 40, 88),
+                std::clamp(p.y + int(random() % 3) - 1, 50, 78), 1));
+        kept->UpdatePlayer(center, 4);
+        std::unique_ptr<MapView> fresh(new_map());
+        fresh->UpdateMap(center, 4);
+        ASSERT_TRUE(same(*kept, *fresh));
+        // The turn's end: sight, then the whole update.
+        world.level.DoLOS(world.player->pos, 2.0f, tile_seen, none);
+        kept->UpdateMap(center, 4);
+    }
+}
