@@ -18,11 +18,13 @@
 #include "dungeon/Dungeon.h"
 #include "game/Morgue.h"
 
+#include <memory>
 #include <vector>
 
 class CreatureInfoSet;
 class Graphics;
 class ObjectInfoSet;
+class save_bytes;
 
 // A file as it was when it was read: a file put in its place (a rename, a
 // copy) or written again is another.
@@ -68,4 +70,7 @@ public:
     file_identity origin;
     // The save it was read from, which its record file names.
     record_stamp loaded_stamp;
+    // The bytes it was read from, with its levels' records among them, from
+    // the reading until the recording has its keyframe of the load.
+    std::shared_ptr<const save_bytes> read_from;
 };

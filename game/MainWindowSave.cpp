@@ -28,6 +28,7 @@
 #include "game/MainWindow.h"
 #include "game/MainWindowPanels.h"
 #include "game/Morgue.h"
+#include "game/SaveBytes.h"
 #include "game/SaveWriter.h"
 #include "game/replay/Recorder.h"
 #include "platform/app/Message.h"
@@ -85,16 +86,16 @@ public:
     {
         if (position < 0 || (!buffer && size))
             return B_BAD_VALUE;
-        if ((size_t)position >= fSize)
+        if ((size_t)position >= Size())
             return 0;
-        size_t n = std::min(size, fSize - (size_t)position);
-        memcpy(buffer, fData.get() + position, n);
+        size_t n = std::min(size, Size() - (size_t)position);
+        memcpy(buffer, fBytes->Data() + position, n);
         return (ssize_t)n;
     }
     ssize_t WriteAt(off_t, const void*, size_t) override { return B_NOT_ALLOWED; }
     off_t Seek(off_t position, uint32 mode) override
     {
-        off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? (off_t)fSize : 0;
+        off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? (off_t)Size() : 0;
         if (mode != SEEK_SET && mode != SEEK_CUR && mode != SEEK_END)
             return B_BAD_VALUE;
         if (base + position < 0)
@@ -108,12 +109,14 @@ public:
     {
         if (size == nullptr)
             return B_BAD_VALUE;
-        *size = (off_t)fSize;
+        *size = (off_t)Size();
         return B_OK;
     }
 
-    const void* Data() const { return fData.get(); }
-    size_t Size() const { return fSize; }
+    const void* Data() const { return fBytes != nullptr ? fBytes->Data() : nullptr; }
+    size_t Size() const { return fBytes != nullptr ? fBytes->size : 0; }
+    // The bytes, for whoever goes on using them after the reading.
+    const std::shared_ptr<save_bytes>& Bytes() const { return fBytes; }
 
     // Takes a whole stream of at most `limit` bytes in and starts at its
     // beginning; false on a read error, or when it is longer or does not fit
@@ -127,23 +130,23 @@ public:
         // One byte more than the size, so a file that grew is still read to
         // its end; the buffer is not cleared first, every byte used is read.
         size_t room = (size_t)std::max<off_t>(size, 0) + 1;
-        std::unique_ptr<uint8[]> data(new (std::nothrow) uint8[room]);
+        auto data = std::make_shared<save_bytes>(room);
         size_t got = 0;
         for (;;) {
-            if (data == nullptr)
+            if (data->Data() == nullptr)
                 return false;
+            room = data->Capacity();
             if (got == room) {
                 if (room > limit)
                     return false;
                 size_t larger = std::min(limit + 1, std::max(room * 2, kChunk));
-                std::unique_ptr<uint8[]> grown(new (std::nothrow) uint8[larger]);
-                if (grown != nullptr)
-                    memcpy(grown.get(), data.get(), got);
+                auto grown = std::make_shared<save_bytes>(larger);
+                if (grown->Data() != nullptr)
+                    memcpy(grown->Data(), data->Data(), got);
                 data = std::move(grown);
-                room = larger;
                 continue;
             }
-            ssize_t n = file->Read(data.get() + got, room - got);
+            ssize_t n = file->Read(data->Data() + got, room - got);
             if (n < 0)
                 return false;
             if (n == 0)
@@ -152,16 +155,15 @@ public:
         }
         if (got > limit)
             return false;
-        fData = std::move(data);
-        fSize = got;
+        data->size = got;
+        fBytes = std::move(data);
         fPosition = 0;
         return true;
     }
 
 private:
     static constexpr size_t kChunk = 1u << 20;
-    std::unique_ptr<uint8[]> fData;
-    size_t fSize = 0;
+    std::shared_ptr<save_bytes> fBytes;
     off_t fPosition = 0;
 };
 
@@ -364,6 +366,7 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
     // The reading finds the occupied squares, so the check need not walk the tiles again.
     occupied_squares occupied(size_t(game.level_count()));
     seen->assign(size_t(game.level_count()), 0);
+    input.Bytes()->levels.clear();
     for (int32 i = 0; i < game.level_count(); i++) {
         char line[64];
         snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
@@ -376,6 +379,7 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
         if (status != record_ok)
             return level_failure(i + 1, game.level_count(), status,
                 static_cast<const uint8*>(input.Data()) + start, input.Size() - start);
+        input.Bytes()->levels.emplace_back(start, input.Size() - left() - start);
     }
     if (!sets_sound(game.creatures, game.objects))
         return "a name in the game is damaged";
@@ -447,6 +451,7 @@ std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet
             // Its record, from what the save holds, until its record file says more.
             game->loaded_stamp.size = uint64(input.Size());
             game->loaded_stamp.hash = stamp;
+            game->read_from = input.Bytes();
             start_record(&game->record, *game->creatures.Find(1), game->level_count(),
                 deepest_seen(*game, seen), true);
         }
@@ -540,7 +545,10 @@ void MainWindow::Load(BFile* file, dungeon_kind first)
     watch_record(&game->record);
 
     log_line("Load complete");
-    replay::game_loaded(*game);
+    // The recording's keyframe of the load is taken from the bytes read;
+    // the game holds them no longer than that.
+    replay::game_loaded(*game, std::move(game->read_from));
+    game->read_from.reset();
     if (dungeon_view != nullptr) {
         dungeon_view->ScrollToPlayer();
         dungeon_view->UpdateMap();
