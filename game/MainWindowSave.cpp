@@ -41,6 +41,7 @@
 #include "ui/PlayerView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -49,6 +50,7 @@
 #include <memory>
 #include <new>
 #include <pthread.h>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -318,6 +320,49 @@ bool check_save_header(const save_header& header)
 
 namespace {
 
+// The levels' tile arrays copied and checked on a few threads of their own
+// (only the game's own code runs there), as far as the records stand one
+// after the other from where `input` is; the reading then takes them level
+// by level, with its every line and check.
+void read_tiles_ahead(const MemoryFile& input, std::span<const uint32> creatureIds,
+    std::vector<Dungeon::TilesAhead>* ahead)
+{
+    const uint8* data = static_cast<const uint8*>(input.Data());
+    std::vector<const uint8*> records;
+    size_t at = size_t(input.Position());
+    while (records.size() < ahead->size() && at <= input.Size()) {
+        size_t length
+            = Dungeon::StrictRecordLength(data + at, input.Size() - at, int32(records.size() + 1));
+        if (length == 0)
+            break;
+        records.push_back(data + at);
+        at += length;
+    }
+    struct work {
+        const std::vector<const uint8*>* records;
+        std::span<const uint32> ids;
+        std::vector<Dungeon::TilesAhead>* ahead;
+        std::atomic<size_t> next {0};
+        static void* Run(void* self)
+        {
+            work* w = static_cast<work*>(self);
+            for (size_t i; (i = w->next.fetch_add(1)) < w->records->size();)
+                Dungeon::ReadTilesAhead((*w->records)[i], w->ids, &(*w->ahead)[i]);
+            return nullptr;
+        }
+    } shared {&records, creatureIds, ahead};
+    // Copying is bound by memory, which a few threads fill.
+    constexpr size_t kHelpers = 3;
+    pthread_t helpers[kHelpers];
+    size_t started = 0;
+    while (started < kHelpers && started + 1 < records.size()
+        && pthread_create(&helpers[started], nullptr, &work::Run, &shared) == 0)
+        started++;
+    work::Run(&shared);
+    for (size_t i = 0; i < started; i++)
+        pthread_join(helpers[i], nullptr);
+}
+
 // Every line of a save but the last; true when every record was written.
 // The records go straight to `file`, which gathers them into large writes.
 bool write_records(Game& game, BFile* file)
@@ -367,6 +412,8 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
     occupied_squares occupied(size_t(game.level_count()));
     seen->assign(size_t(game.level_count()), 0);
     input.Bytes()->levels.clear();
+    std::vector<Dungeon::TilesAhead> ahead(size_t(game.level_count()));
+    read_tiles_ahead(input, creatureIds, &ahead);
     for (int32 i = 0; i < game.level_count(); i++) {
         char line[64];
         snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
@@ -374,7 +421,7 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
         size_t start = input.Size() - left();
         bool explored = false;
         int32 status = game.levels[i].LoadStrict(
-            &input, i + 1, creatureIds, &occupied[size_t(i)], &explored);
+            &input, i + 1, creatureIds, &occupied[size_t(i)], &explored, &ahead[size_t(i)]);
         (*seen)[size_t(i)] = explored;
         if (status != record_ok)
             return level_failure(i + 1, game.level_count(), status,
