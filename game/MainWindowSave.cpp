@@ -53,6 +53,7 @@
 #include <span>
 #include <string>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -133,7 +134,7 @@ public:
         // its end; the buffer is not cleared first, every byte used is read.
         size_t room = (size_t)std::max<off_t>(size, 0) + 1;
         auto data = std::make_shared<save_bytes>(room);
-        size_t got = 0;
+        size_t got = data->Data() != nullptr ? ReadInPieces(file, size_t(size), data->Data()) : 0;
         for (;;) {
             if (data->Data() == nullptr)
                 return false;
@@ -164,6 +165,52 @@ public:
     }
 
 private:
+    // A large plain file is read in a few pieces at once: copying it out of
+    // the system's cache is bound by memory, which one thread does not fill.
+    // Only a plain file, whose reads at a place may run side by side; the
+    // stream is left after the bytes read. The count of bytes read, 0 when
+    // it was not done or a piece came short (a file that shrank).
+    static size_t ReadInPieces(BFile* file, size_t size, uint8* to)
+    {
+        constexpr size_t kPieces = 4;
+        const BFile& plain = *file;
+        if (size < kPieces * kChunk || typeid(plain) != typeid(BFile) || file->Position() != 0)
+            return 0;
+        struct piece {
+            BFile* file;
+            off_t at;
+            size_t size;
+            uint8* to;
+            bool whole;
+            pthread_t thread;
+            bool started;
+            static void* Run(void* self)
+            {
+                piece* p = static_cast<piece*>(self);
+                p->whole = p->file->ReadAt(p->at, p->to, p->size) == ssize_t(p->size);
+                return nullptr;
+            }
+        } pieces[kPieces];
+        for (size_t i = 0; i < kPieces; i++) {
+            const size_t from = size / kPieces * i;
+            const size_t end = i + 1 == kPieces ? size : size / kPieces * (i + 1);
+            pieces[i] = {file, off_t(from), end - from, to + from, false, {}, false};
+            if (i > 0)
+                pieces[i].started
+                    = pthread_create(&pieces[i].thread, nullptr, &piece::Run, &pieces[i]) == 0;
+        }
+        for (piece& p : pieces)
+            if (!p.started)
+                piece::Run(&p);
+        bool whole = true;
+        for (piece& p : pieces) {
+            if (p.started)
+                pthread_join(p.thread, nullptr);
+            whole = whole && p.whole;
+        }
+        return whole && file->Seek(off_t(size), SEEK_SET) == off_t(size) ? size : 0;
+    }
+
     static constexpr size_t kChunk = 1u << 20;
     std::shared_ptr<save_bytes> fBytes;
     off_t fPosition = 0;
@@ -239,44 +286,6 @@ void log_lines(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
         log_line(line.c_str());
 }
-
-// The hash of a block of bytes, taken on a thread of its own while the caller
-// goes on; where no thread can be had, at once.
-class side_hash {
-public:
-    side_hash(const void* data, size_t size) : fData(data), fSize(size)
-    {
-        fStarted = pthread_create(&fThread, nullptr, &side_hash::Run, this) == 0;
-        if (!fStarted)
-            Run(this);
-    }
-    ~side_hash() { Value(); }
-    side_hash(const side_hash&) = delete;
-    side_hash& operator=(const side_hash&) = delete;
-
-    uint64 Value()
-    {
-        if (fStarted) {
-            pthread_join(fThread, nullptr);
-            fStarted = false;
-        }
-        return fHasher.Value();
-    }
-
-private:
-    static void* Run(void* self)
-    {
-        side_hash* me = static_cast<side_hash*>(self);
-        me->fHasher.Add(me->fData, me->fSize);
-        return nullptr;
-    }
-
-    const void* fData;
-    size_t fSize;
-    record_hasher fHasher;
-    pthread_t fThread {};
-    bool fStarted = false;
-};
 
 // Names and pictures are C strings everywhere they are used.
 bool sets_sound(const CreatureSet& creatures, const ObjectSet& objects)
@@ -487,17 +496,16 @@ std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet
         game->AddLevels(header.level_count);
         game->current_level = header.current_level;
         std::vector<char> seen;
-        // The file's stamp is wanted only if it loads, but costs a pass over
-        // every byte: it is taken beside the reading, on a thread of its own.
-        side_hash stamping(input.Data(), input.Size());
+        // The file's stamp is wanted only if it loads and its record file is
+        // read, but costs a pass over every byte: it is taken beside the
+        // reading and after it, on a thread of its own.
+        game->loaded_hash = std::make_unique<save_hash>(input.Bytes());
         failure = read_records(*game, input, &seen);
-        const uint64 stamp = stamping.Value();
         if (!failure.empty())
             game.reset();
         else {
             // Its record, from what the save holds, until its record file says more.
             game->loaded_stamp.size = uint64(input.Size());
-            game->loaded_stamp.hash = stamp;
             game->read_from = input.Bytes();
             start_record(&game->record, *game->creatures.Find(1), game->level_count(),
                 deepest_seen(*game, seen), true);

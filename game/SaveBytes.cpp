@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "game/SaveBytes.h"
 
+#include "game/Morgue.h"
+
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -51,4 +54,42 @@ save_bytes::~save_bytes()
         kept().data = std::move(fData);
         kept().capacity = fCapacity;
     }
+}
+
+save_hash::save_hash(std::shared_ptr<const save_bytes> bytes) : fBytes(std::move(bytes))
+{
+    fStarted = pthread_create(&fThread, nullptr, &save_hash::Run, this) == 0;
+    if (!fStarted)
+        Run(this);
+}
+
+save_hash::~save_hash()
+{
+    fStop = true;
+    Value();
+}
+
+uint64 save_hash::Value()
+{
+    if (fStarted) {
+        pthread_join(fThread, nullptr);
+        fStarted = false;
+        fBytes.reset();
+    }
+    return fValue;
+}
+
+void* save_hash::Run(void* self)
+{
+    save_hash* me = static_cast<save_hash*>(self);
+    record_hasher hasher;
+    // In pieces, so that one given up stops soon; the value is the same
+    // however the bytes are cut.
+    constexpr size_t kPiece = 1u << 20;
+    const uint8* data = me->fBytes != nullptr ? me->fBytes->Data() : nullptr;
+    const size_t size = me->fBytes != nullptr ? me->fBytes->size : 0;
+    for (size_t at = 0; at < size && !me->fStop; at += kPiece)
+        hasher.Add(data + at, std::min(kPiece, size - at));
+    me->fValue = hasher.Value();
+    return nullptr;
 }

@@ -10,8 +10,10 @@
 
 #include "platform/support/SupportDefs.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
+#include <pthread.h>
 #include <utility>
 #include <vector>
 
@@ -36,4 +38,30 @@ public:
 private:
     std::unique_ptr<uint8[]> fData;
     size_t fCapacity = 0;
+};
+
+// The whole-file hash of a save's bytes (record_hasher, which its record
+// file names), taken on a thread of its own from the start, inline where no
+// thread can be had: it is a pass over every byte that nothing else needs
+// until the record file beside the save is read. The bytes are kept until
+// it is done.
+class save_hash {
+public:
+    explicit save_hash(std::shared_ptr<const save_bytes> bytes);
+    // Stops a hash nobody will ask for.
+    ~save_hash();
+    save_hash(const save_hash&) = delete;
+    save_hash& operator=(const save_hash&) = delete;
+
+    // Waits for it.
+    uint64 Value();
+
+private:
+    static void* Run(void* self);
+
+    std::shared_ptr<const save_bytes> fBytes;
+    uint64 fValue = 0;
+    std::atomic<bool> fStop {false};
+    pthread_t fThread {};
+    bool fStarted = false;
 };
