@@ -174,7 +174,7 @@ private:
     {
         constexpr size_t kPieces = 4;
         const BFile& plain = *file;
-        if (size < kPieces * kChunk || typeid(plain) != typeid(BFile) || file->Position() != 0)
+        if (size < 2 * kChunk || typeid(plain) != typeid(BFile) || file->Position() != 0)
             return 0;
         struct piece {
             BFile* file;
