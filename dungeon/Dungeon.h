@@ -140,9 +140,11 @@ public:
     // its mark, info block and size are those LoadStrict takes for level
     // `number`; 0 otherwise. Says nothing: the reading says it.
     static size_t StrictRecordLength(const void* record, size_t left, int32 number);
-    // Copies and checks the tiles of a record StrictRecordLength took.
-    static void ReadTilesAhead(
-        const void* record, std::span<const uint32> creatureIds, TilesAhead* out);
+    // Copies and checks the tiles of a record StrictRecordLength took, but
+    // for the creatures they name, which may not be known yet; then
+    // CheckTilesAhead checks those.
+    static void ReadTilesAhead(const void* record, TilesAhead* out);
+    static void CheckTilesAhead(std::span<const uint32> creatureIds, TilesAhead* ahead);
 
     // Tiles for `tiles`: new tiles, or, for a reader that fills every byte,
     // memory left as it is. Freed with FreeTiles, or delete[] as new Tile[].

@@ -58,21 +58,22 @@ inline bool picture_terminated(const char (&picture)[24])
 }
 
 // A tile as the game writes it: a terminated picture, 0 to 9 items, nobody or
-// a creature that exists.
-bool tile_sound(const Tile& tile, std::span<const uint32> creatureIds)
+// a creature that exists (among `creatureIds`; any, without them).
+bool tile_sound(const Tile& tile, const std::span<const uint32>* creatureIds)
 {
     if (!picture_terminated(tile.picture))
         return false;
     if (tile.num_items < 0 || tile.num_items > 9)
         return false;
-    return tile.creature == 0
-        || std::binary_search(creatureIds.begin(), creatureIds.end(), tile.creature);
+    return tile.creature == 0 || creatureIds == nullptr
+        || std::binary_search(creatureIds->begin(), creatureIds->end(), tile.creature);
 }
 
-// Checks tiles `first` on, as a strict reading does, into `out`; false at
-// the first damaged one, which `out->damaged` names.
-bool check_tiles(const Tile* tiles, size_t first, size_t n, std::span<const uint32> creatureIds,
-    std::vector<int32>* occupied, uint32* flags, int64* damaged)
+// Checks `n` tiles, the first of them tile `first`, as a strict reading
+// does; false at the first damaged one, which `damaged` gets.
+bool check_tiles(const Tile* tiles, size_t first, size_t n,
+    const std::span<const uint32>* creatureIds, std::vector<int32>* occupied, uint32* flags,
+    int64* damaged)
 {
     for (size_t i = 0; i < n; i++) {
         const Tile& tile = tiles[i];
@@ -190,7 +191,7 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
                 return refuse(level);
             int64 damaged = -1;
             if (!check_tiles(
-                    block, first, n, strict->creature_ids, strict->occupied, &flags, &damaged)) {
+                    block, first, n, &strict->creature_ids, strict->occupied, &flags, &damaged)) {
                 debug_line("damaged tile %ld\n", long(damaged));
                 return refuse(level);
             }
@@ -249,6 +250,21 @@ int Dungeon::LoadStrict(BFile* file, int32 number, std::span<const uint32> creat
     return read_record(*this, file, &rules);
 }
 
+void Dungeon::CheckTilesAhead(std::span<const uint32> creatureIds, TilesAhead* ahead)
+{
+    if (ahead->tiles == nullptr)
+        return;
+    // The squares that name anyone, in grid order, all before a damaged
+    // tile: the first unknown one is the first damaged tile.
+    for (int32 at : ahead->occupied) {
+        const uint32 id = ahead->tiles[at].creature;
+        if (id != 0 && !std::binary_search(creatureIds.begin(), creatureIds.end(), id)) {
+            ahead->damaged = at;
+            return;
+        }
+    }
+}
+
 Dungeon::TilesAhead::~TilesAhead()
 {
     FreeTiles(tiles);
@@ -271,8 +287,7 @@ size_t Dungeon::StrictRecordLength(const void* record, size_t left, int32 number
     return bytes <= left - sizeof(head) ? sizeof(head) + bytes : 0;
 }
 
-void Dungeon::ReadTilesAhead(
-    const void* record, std::span<const uint32> creatureIds, TilesAhead* out)
+void Dungeon::ReadTilesAhead(const void* record, TilesAhead* out)
 {
     int32 head[6];
     memcpy(head, record, sizeof(head));
@@ -288,7 +303,7 @@ void Dungeon::ReadTilesAhead(
         const size_t n = std::min(kBlockTiles, count - first);
         memcpy(out->tiles + first, from + first * sizeof(Tile), n * sizeof(Tile));
         if (!check_tiles(
-                out->tiles + first, first, n, creatureIds, &out->occupied, &flags, &out->damaged))
+                out->tiles + first, first, n, nullptr, &out->occupied, &flags, &out->damaged))
             return;
     }
     out->seen = (flags & tile_seen) != 0;

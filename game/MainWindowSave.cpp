@@ -49,6 +49,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <pthread.h>
 #include <span>
 #include <string>
@@ -330,46 +331,82 @@ bool check_save_header(const save_header& header)
 namespace {
 
 // The levels' tile arrays copied and checked on a few threads of their own
-// (only the game's own code runs there), as far as the records stand one
-// after the other from where `input` is; the reading then takes them level
-// by level, with its every line and check.
-void read_tiles_ahead(const MemoryFile& input, std::span<const uint32> creatureIds,
-    std::vector<Dungeon::TilesAhead>* ahead)
-{
-    const uint8* data = static_cast<const uint8*>(input.Data());
-    std::vector<const uint8*> records;
-    size_t at = size_t(input.Position());
-    while (records.size() < ahead->size() && at <= input.Size()) {
-        size_t length
-            = Dungeon::StrictRecordLength(data + at, input.Size() - at, int32(records.size() + 1));
-        if (length == 0)
-            break;
-        records.push_back(data + at);
-        at += length;
-    }
-    struct work {
-        const std::vector<const uint8*>* records;
-        std::span<const uint32> ids;
-        std::vector<Dungeon::TilesAhead>* ahead;
-        std::atomic<size_t> next {0};
-        static void* Run(void* self)
-        {
-            work* w = static_cast<work*>(self);
-            for (size_t i; (i = w->next.fetch_add(1)) < w->records->size();)
-                Dungeon::ReadTilesAhead((*w->records)[i], w->ids, &(*w->ahead)[i]);
-            return nullptr;
+// (only the game's own code runs there) while the reading goes on: from a
+// place in the file on, as far as a game's level records stand there one
+// after the other. The reading then takes them level by level, with its
+// every line and check.
+class tiles_ahead {
+public:
+    tiles_ahead(const MemoryFile& input, size_t first, int32 count)
+        : fFirst(first), fAhead(size_t(count))
+    {
+        const uint8* data = static_cast<const uint8*>(input.Data());
+        for (size_t at = first; fRecords.size() < fAhead.size() && at < input.Size();) {
+            const size_t length = Dungeon::StrictRecordLength(
+                data + at, input.Size() - at, int32(fRecords.size() + 1));
+            if (length == 0)
+                break;
+            fRecords.push_back(data + at);
+            at += length;
         }
-    } shared {&records, creatureIds, ahead};
-    // Copying is bound by memory, which a few threads fill.
-    constexpr size_t kHelpers = 3;
-    pthread_t helpers[kHelpers];
-    size_t started = 0;
-    while (started < kHelpers && started + 1 < records.size()
-        && pthread_create(&helpers[started], nullptr, &work::Run, &shared) == 0)
-        started++;
-    work::Run(&shared);
-    for (size_t i = 0; i < started; i++)
-        pthread_join(helpers[i], nullptr);
+        // Copying is bound by memory, which a few threads fill.
+        while (fStarted < kHelpers && fStarted < fRecords.size()
+            && pthread_create(&fHelpers[fStarted], nullptr, &tiles_ahead::Run, this) == 0)
+            fStarted++;
+    }
+    ~tiles_ahead() { Join(); }
+    tiles_ahead(const tiles_ahead&) = delete;
+    tiles_ahead& operator=(const tiles_ahead&) = delete;
+
+    size_t First() const { return fFirst; }
+
+    // The levels read ahead, their creatures checked against `creatureIds`;
+    // a level not read ahead has no tiles.
+    std::vector<Dungeon::TilesAhead>& Take(std::span<const uint32> creatureIds)
+    {
+        Join();
+        for (size_t i = 0; i < fRecords.size(); i++)
+            Dungeon::CheckTilesAhead(creatureIds, &fAhead[i]);
+        return fAhead;
+    }
+
+private:
+    static void* Run(void* self)
+    {
+        tiles_ahead* me = static_cast<tiles_ahead*>(self);
+        for (size_t i; (i = me->fNext.fetch_add(1)) < me->fRecords.size();)
+            Dungeon::ReadTilesAhead(me->fRecords[i], &me->fAhead[i]);
+        return nullptr;
+    }
+
+    void Join()
+    {
+        // Without a thread, here.
+        if (fStarted == 0)
+            Run(this);
+        for (size_t i = 0; i < fStarted; i++)
+            pthread_join(fHelpers[i], nullptr);
+        fStarted = 0;
+    }
+
+    static constexpr size_t kHelpers = 4;
+    size_t fFirst;
+    std::vector<const uint8*> fRecords;
+    std::vector<Dungeon::TilesAhead> fAhead;
+    std::atomic<size_t> fNext {0};
+    pthread_t fHelpers[kHelpers];
+    size_t fStarted = 0;
+};
+
+// Where a game's level records would start, were they all of the size the
+// program makes its levels, so that reading them ahead need not wait for the
+// sets before them; the reading checks it was so.
+size_t levels_guessed(const MemoryFile& input, int32 count)
+{
+    constexpr size_t kSide = 128;
+    constexpr size_t kRecord = 24 + kSide * kSide * sizeof(Tile);
+    const size_t all = size_t(count) * kRecord;
+    return input.Size() >= all + size_t(input.Position()) ? input.Size() - all : SIZE_MAX;
 }
 
 // Every line of a save but the last; true when every record was written.
@@ -402,6 +439,9 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
 {
     auto left
         = [&input] { return input.Size() - std::min<size_t>(input.Size(), input.Position()); };
+    std::optional<tiles_ahead> ahead;
+    if (size_t guess = levels_guessed(input, game.level_count()); guess != SIZE_MAX)
+        ahead.emplace(input, guess, game.level_count());
     log_line("Loading creatures..");
     auto data = static_cast<const uint8*>(input.Data());
     if (game.creatures.Load(&input, game.creature_infos) != B_OK)
@@ -421,8 +461,12 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
     occupied_squares occupied(size_t(game.level_count()));
     seen->assign(size_t(game.level_count()), 0);
     input.Bytes()->levels.clear();
-    std::vector<Dungeon::TilesAhead> ahead(size_t(game.level_count()));
-    read_tiles_ahead(input, creatureIds, &ahead);
+    // Guessed wrong: read ahead from where the levels are.
+    if (ahead.has_value() && ahead->First() != size_t(input.Position()))
+        ahead.reset();
+    if (!ahead.has_value())
+        ahead.emplace(input, size_t(input.Position()), game.level_count());
+    std::vector<Dungeon::TilesAhead>& tiles = ahead->Take(creatureIds);
     for (int32 i = 0; i < game.level_count(); i++) {
         char line[64];
         snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
@@ -430,7 +474,7 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
         size_t start = input.Size() - left();
         bool explored = false;
         int32 status = game.levels[i].LoadStrict(
-            &input, i + 1, creatureIds, &occupied[size_t(i)], &explored, &ahead[size_t(i)]);
+            &input, i + 1, creatureIds, &occupied[size_t(i)], &explored, &tiles[size_t(i)]);
         (*seen)[size_t(i)] = explored;
         if (status != record_ok)
             return level_failure(i + 1, game.level_count(), status,
