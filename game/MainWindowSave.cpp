@@ -8,6 +8,8 @@
 // levels) while the running one stays untouched; only when the header and
 // every record have been read and checked does the new game replace the old.
 // A damaged file therefore costs nothing but the line "Error reading file".
+// Only the game's own work runs beside the reading, on threads of its own:
+// the levels' tiles copied and checked ahead, the file's hash.
 //
 // The creature kinds' constructors run while the creature set is read. No
 // level is current meanwhile, so they cannot put anything (an orc's potion)
@@ -72,7 +74,7 @@ void show_save_failure(const std::string& path, const std::string& why)
 constexpr size_t kMaxSaveFileSize = 256u << 20;
 
 // A saved game held in memory for the record readers, which all take a
-// BFile: read once, in one piece, straight from the file.
+// BFile: read once, whole, straight from the file.
 class MemoryFile : public BFile {
 public:
     MemoryFile() { SetPathAndStatus(nullptr, B_OK); }
