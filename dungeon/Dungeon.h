@@ -142,7 +142,7 @@ public:
     static size_t StrictRecordLength(const void* record, size_t left, int32 number);
     // Copies and checks the tiles of a record StrictRecordLength took, but
     // for the creatures they name, which may not be known yet; then
-    // CheckTilesAhead checks those.
+    // CheckTilesAhead checks those. Into `out`'s tiles when they are as many.
     static void ReadTilesAhead(const void* record, TilesAhead* out);
     static void CheckTilesAhead(std::span<const uint32> creatureIds, TilesAhead* ahead);
 

@@ -292,9 +292,11 @@ void Dungeon::ReadTilesAhead(const void* record, TilesAhead* out)
     int32 head[6];
     memcpy(head, record, sizeof(head));
     const size_t count = size_t(head[3]) * size_t(head[4]);
-    FreeTiles(out->tiles);
-    out->tiles = AllocateTiles(count, false);
-    out->count = count;
+    if (out->tiles == nullptr || out->count != count) {
+        FreeTiles(out->tiles);
+        out->tiles = AllocateTiles(count, false);
+        out->count = count;
+    }
     out->damaged = -1;
     out->occupied.clear();
     const uint8* from = static_cast<const uint8*>(record) + sizeof(head);

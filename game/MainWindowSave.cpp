@@ -348,6 +348,11 @@ public:
                 data + at, input.Size() - at, int32(fRecords.size() + 1));
             if (length == 0)
                 break;
+            // The tiles are allocated here, not by the helpers: memory a
+            // thread allocates stays with its own pool when it is freed.
+            const size_t count = (length - kRecordHead) / sizeof(Tile);
+            fAhead[fRecords.size()].tiles = Dungeon::AllocateTiles(count, false);
+            fAhead[fRecords.size()].count = count;
             fRecords.push_back(data + at);
             at += length;
         }
@@ -392,6 +397,8 @@ private:
     }
 
     static constexpr size_t kHelpers = 4;
+    // The mark and the info block before a record's tiles.
+    static constexpr size_t kRecordHead = 24;
     size_t fFirst;
     std::vector<const uint8*> fRecords;
     std::vector<Dungeon::TilesAhead> fAhead;
