@@ -108,14 +108,43 @@ public:
     // record it can hold and mends damaged tiles.
     int Save(BFile* file);
     int Load(BFile* file);
+    // A record's tile array copied and checked ahead of LoadStrict, which
+    // then takes them instead of reading the array itself: what it would
+    // find, so that work may run on another thread while no level is read.
+    struct TilesAhead {
+        TilesAhead() = default;
+        ~TilesAhead();
+        TilesAhead(const TilesAhead&) = delete;
+        TilesAhead& operator=(const TilesAhead&) = delete;
+
+        Tile* tiles = nullptr;
+        size_t count = 0;
+        // The first tile the reading refuses, or -1.
+        int64 damaged = -1;
+        bool seen = false;
+        std::vector<int32> occupied;
+    };
+
     // The reading of a saved game: refuses besides, with record_bad_data and
     // no tiles left, a record of another level number or without tiles, and a
     // damaged tile or one naming a creature not among `creatureIds` (in
     // ascending order). `occupied`, when given, gets the index of every tile
     // that names a creature or holds items, in grid order, found in the same
-    // pass; `seen`, when given, whether any tile is explored.
+    // pass; `seen`, when given, whether any tile is explored. `ahead`, when
+    // it holds this record's tiles (ReadTilesAhead), stands for reading and
+    // checking the tile array: the lines and the results are the same.
     int LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds,
-        std::vector<int32>* occupied = nullptr, bool* seen = nullptr);
+        std::vector<int32>* occupied = nullptr, bool* seen = nullptr, TilesAhead* ahead = nullptr);
+
+    // The length of the level record at `record` (`left` bytes there), when
+    // its mark, info block and size are those LoadStrict takes for level
+    // `number`; 0 otherwise. Says nothing: the reading says it.
+    static size_t StrictRecordLength(const void* record, size_t left, int32 number);
+    // Copies and checks the tiles of a record StrictRecordLength took, but
+    // for the creatures they name, which may not be known yet; then
+    // CheckTilesAhead checks those. Into `out`'s tiles when they are as many.
+    static void ReadTilesAhead(const void* record, TilesAhead* out);
+    static void CheckTilesAhead(std::span<const uint32> creatureIds, TilesAhead* ahead);
 
     // Tiles for `tiles`: new tiles, or, for a reader that fills every byte,
     // memory left as it is. Freed with FreeTiles, or delete[] as new Tile[].

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -35,6 +36,8 @@ struct strict_rules {
     std::vector<int32>* occupied;
     // Whether any tile is explored, when asked.
     bool* seen;
+    // The tile array read ahead, when it was.
+    Dungeon::TilesAhead* ahead;
 };
 
 // Tiles are read and checked this many at a time, so the check finds them
@@ -55,15 +58,34 @@ inline bool picture_terminated(const char (&picture)[24])
 }
 
 // A tile as the game writes it: a terminated picture, 0 to 9 items, nobody or
-// a creature that exists.
-bool tile_sound(const Tile& tile, std::span<const uint32> creatureIds)
+// a creature that exists (among `creatureIds`; any, without them).
+bool tile_sound(const Tile& tile, const std::span<const uint32>* creatureIds)
 {
     if (!picture_terminated(tile.picture))
         return false;
     if (tile.num_items < 0 || tile.num_items > 9)
         return false;
-    return tile.creature == 0
-        || std::binary_search(creatureIds.begin(), creatureIds.end(), tile.creature);
+    return tile.creature == 0 || creatureIds == nullptr
+        || std::binary_search(creatureIds->begin(), creatureIds->end(), tile.creature);
+}
+
+// Checks `n` tiles, the first of them tile `first`, as a strict reading
+// does; false at the first damaged one, which `damaged` gets.
+bool check_tiles(const Tile* tiles, size_t first, size_t n,
+    const std::span<const uint32>* creatureIds, std::vector<int32>* occupied, uint32* flags,
+    int64* damaged)
+{
+    for (size_t i = 0; i < n; i++) {
+        const Tile& tile = tiles[i];
+        if (!tile_sound(tile, creatureIds)) {
+            *damaged = int64(first + i);
+            return false;
+        }
+        if (occupied != nullptr && (tile.creature != 0 || tile.num_items > 0))
+            occupied->push_back(int32(first + i));
+        *flags |= uint32(tile.flags);
+    }
+    return true;
 }
 
 void mend_tile(Tile& tile)
@@ -136,7 +158,26 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
         printf("load dungeon ok\n");
         return record_ok;
     }
-    if (strict != nullptr) {
+    if (strict != nullptr && strict->ahead != nullptr && strict->ahead->tiles != nullptr
+        && strict->ahead->count == count) {
+        // Read ahead: the same tiles and findings, the file passed over as
+        // far as the reading would have gone.
+        Dungeon::TilesAhead& ahead = *strict->ahead;
+        level.tiles = ahead.tiles;
+        ahead.tiles = nullptr;
+        const size_t upTo = ahead.damaged < 0
+            ? count
+            : std::min(count, (size_t(ahead.damaged) / kBlockTiles + 1) * kBlockTiles);
+        file->Seek(off_t(upTo * sizeof(Tile)), SEEK_CUR);
+        if (ahead.damaged >= 0) {
+            debug_line("damaged tile %ld\n", long(ahead.damaged));
+            return refuse(level);
+        }
+        if (strict->occupied != nullptr)
+            *strict->occupied = std::move(ahead.occupied);
+        if (strict->seen != nullptr)
+            *strict->seen = ahead.seen;
+    } else if (strict != nullptr) {
         // Every byte is read before the level is used, so the tiles need no
         // construction first; the record is refused at the first damaged one.
         level.tiles = Dungeon::AllocateTiles(count, false);
@@ -148,15 +189,11 @@ int read_record(Dungeon& level, BFile* file, const strict_rules* strict)
             Tile* block = level.tiles + first;
             if (file->Read(block, n * sizeof(Tile)) != ssize_t(n * sizeof(Tile)))
                 return refuse(level);
-            for (size_t i = 0; i < n; i++) {
-                const Tile& tile = block[i];
-                if (!tile_sound(tile, strict->creature_ids)) {
-                    debug_line("damaged tile %ld\n", long(first + i));
-                    return refuse(level);
-                }
-                if (strict->occupied != nullptr && (tile.creature != 0 || tile.num_items > 0))
-                    strict->occupied->push_back(int32(first + i));
-                flags |= uint32(tile.flags);
+            int64 damaged = -1;
+            if (!check_tiles(
+                    block, first, n, &strict->creature_ids, strict->occupied, &flags, &damaged)) {
+                debug_line("damaged tile %ld\n", long(damaged));
+                return refuse(level);
             }
         }
         if (strict->seen != nullptr)
@@ -205,10 +242,71 @@ int Dungeon::Load(BFile* file)
 }
 
 int Dungeon::LoadStrict(BFile* file, int32 number, std::span<const uint32> creatureIds,
-    std::vector<int32>* occupied, bool* seen)
+    std::vector<int32>* occupied, bool* seen, TilesAhead* ahead)
 {
     if (seen != nullptr)
         *seen = false;
-    strict_rules rules {number, creatureIds, occupied, seen};
+    strict_rules rules {number, creatureIds, occupied, seen, ahead};
     return read_record(*this, file, &rules);
+}
+
+void Dungeon::CheckTilesAhead(std::span<const uint32> creatureIds, TilesAhead* ahead)
+{
+    if (ahead->tiles == nullptr)
+        return;
+    // The squares that name anyone, in grid order, all before a damaged
+    // tile: the first unknown one is the first damaged tile.
+    for (int32 at : ahead->occupied) {
+        const uint32 id = ahead->tiles[at].creature;
+        if (id != 0 && !std::binary_search(creatureIds.begin(), creatureIds.end(), id)) {
+            ahead->damaged = at;
+            return;
+        }
+    }
+}
+
+Dungeon::TilesAhead::~TilesAhead()
+{
+    FreeTiles(tiles);
+}
+
+size_t Dungeon::StrictRecordLength(const void* record, size_t left, int32 number)
+{
+    // The mark and the info block's five numbers.
+    int32 head[6];
+    if (record == nullptr || left < sizeof(head))
+        return 0;
+    memcpy(head, record, sizeof(head));
+    const auto [width, height, level] = std::tuple(head[3], head[4], head[5]);
+    // The version as numbers: comparing Versions prints.
+    if (uint32(head[0]) != kBeginMark || head[1] != 1 || head[2] != 0)
+        return 0;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || level != number)
+        return 0;
+    const size_t bytes = size_t(width) * size_t(height) * sizeof(Tile);
+    return bytes <= left - sizeof(head) ? sizeof(head) + bytes : 0;
+}
+
+void Dungeon::ReadTilesAhead(const void* record, TilesAhead* out)
+{
+    int32 head[6];
+    memcpy(head, record, sizeof(head));
+    const size_t count = size_t(head[3]) * size_t(head[4]);
+    if (out->tiles == nullptr || out->count != count) {
+        FreeTiles(out->tiles);
+        out->tiles = AllocateTiles(count, false);
+        out->count = count;
+    }
+    out->damaged = -1;
+    out->occupied.clear();
+    const uint8* from = static_cast<const uint8*>(record) + sizeof(head);
+    uint32 flags = 0;
+    for (size_t first = 0; first < count; first += kBlockTiles) {
+        const size_t n = std::min(kBlockTiles, count - first);
+        memcpy(out->tiles + first, from + first * sizeof(Tile), n * sizeof(Tile));
+        if (!check_tiles(
+                out->tiles + first, first, n, nullptr, &out->occupied, &flags, &out->damaged))
+            return;
+    }
+    out->seen = (flags & tile_seen) != 0;
 }

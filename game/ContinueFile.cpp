@@ -257,7 +257,8 @@ void read_record_beside(Game& game, const std::string& path)
     game_record record;
     record_stamp stamp;
     if (!read_small_file(path + kRecordSuffix, kMaxRecordFile, &text)
-        || !parse_record_file(text, &record, &stamp) || !(stamp == game.loaded_stamp))
+        || !parse_record_file(text, &record, &stamp) || stamp.size != game.loaded_stamp.size
+        || !(stamp == game.LoadedStamp()))
         return;
     // The game's own levels count, whatever the file says, and its dungeon
     // is the one whose kinds read it.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/Game.h"
 
+#include "game/SaveBytes.h"
+
 #include <sys/stat.h>
 
 Game::Game(Graphics* g, CreatureInfoSet* creatureInfos, ObjectInfoSet* objectInfos)
@@ -20,6 +22,15 @@ Game::~Game()
 {
     // The blows of another game never reach a record that is gone.
     forget_record(&record);
+}
+
+record_stamp Game::LoadedStamp()
+{
+    if (loaded_hash != nullptr) {
+        loaded_stamp.hash = loaded_hash->Value();
+        loaded_hash.reset();
+    }
+    return loaded_stamp;
 }
 
 namespace {

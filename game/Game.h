@@ -18,11 +18,14 @@
 #include "dungeon/Dungeon.h"
 #include "game/Morgue.h"
 
+#include <memory>
 #include <vector>
 
 class CreatureInfoSet;
 class Graphics;
 class ObjectInfoSet;
+class save_bytes;
+class save_hash;
 
 // A file as it was when it was read: a file put in its place (a rename, a
 // copy) or written again is another.
@@ -66,6 +69,12 @@ public:
     game_record record;
     // The file it was loaded from; unknown for a new game.
     file_identity origin;
-    // The save it was read from, which its record file names.
+    // The save it was read from, which its record file names: its size, and
+    // its hash, waited for from `loaded_hash` the first time it is asked.
+    record_stamp LoadedStamp();
     record_stamp loaded_stamp;
+    std::unique_ptr<save_hash> loaded_hash;
+    // The bytes it was read from, with its levels' records among them, from
+    // the reading until the recording has its keyframe of the load.
+    std::shared_ptr<const save_bytes> read_from;
 };

@@ -8,6 +8,8 @@
 // levels) while the running one stays untouched; only when the header and
 // every record have been read and checked does the new game replace the old.
 // A damaged file therefore costs nothing but the line "Error reading file".
+// Only the game's own work runs beside the reading, on threads of its own:
+// the levels' tiles copied and checked ahead, the file's hash.
 //
 // The creature kinds' constructors run while the creature set is read. No
 // level is current meanwhile, so they cannot put anything (an orc's potion)
@@ -28,6 +30,7 @@
 #include "game/MainWindow.h"
 #include "game/MainWindowPanels.h"
 #include "game/Morgue.h"
+#include "game/SaveBytes.h"
 #include "game/SaveWriter.h"
 #include "game/replay/Recorder.h"
 #include "platform/app/Message.h"
@@ -40,6 +43,7 @@
 #include "ui/PlayerView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -47,9 +51,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <pthread.h>
+#include <span>
 #include <string>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -67,7 +74,7 @@ void show_save_failure(const std::string& path, const std::string& why)
 constexpr size_t kMaxSaveFileSize = 256u << 20;
 
 // A saved game held in memory for the record readers, which all take a
-// BFile: read once, in one piece, straight from the file.
+// BFile: read once, whole, straight from the file.
 class MemoryFile : public BFile {
 public:
     MemoryFile() { SetPathAndStatus(nullptr, B_OK); }
@@ -85,16 +92,16 @@ public:
     {
         if (position < 0 || (!buffer && size))
             return B_BAD_VALUE;
-        if ((size_t)position >= fSize)
+        if ((size_t)position >= Size())
             return 0;
-        size_t n = std::min(size, fSize - (size_t)position);
-        memcpy(buffer, fData.get() + position, n);
+        size_t n = std::min(size, Size() - (size_t)position);
+        memcpy(buffer, fBytes->Data() + position, n);
         return (ssize_t)n;
     }
     ssize_t WriteAt(off_t, const void*, size_t) override { return B_NOT_ALLOWED; }
     off_t Seek(off_t position, uint32 mode) override
     {
-        off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? (off_t)fSize : 0;
+        off_t base = mode == SEEK_CUR ? fPosition : mode == SEEK_END ? (off_t)Size() : 0;
         if (mode != SEEK_SET && mode != SEEK_CUR && mode != SEEK_END)
             return B_BAD_VALUE;
         if (base + position < 0)
@@ -108,12 +115,14 @@ public:
     {
         if (size == nullptr)
             return B_BAD_VALUE;
-        *size = (off_t)fSize;
+        *size = (off_t)Size();
         return B_OK;
     }
 
-    const void* Data() const { return fData.get(); }
-    size_t Size() const { return fSize; }
+    const void* Data() const { return fBytes != nullptr ? fBytes->Data() : nullptr; }
+    size_t Size() const { return fBytes != nullptr ? fBytes->size : 0; }
+    // The bytes, for whoever goes on using them after the reading.
+    const std::shared_ptr<save_bytes>& Bytes() const { return fBytes; }
 
     // Takes a whole stream of at most `limit` bytes in and starts at its
     // beginning; false on a read error, or when it is longer or does not fit
@@ -127,23 +136,23 @@ public:
         // One byte more than the size, so a file that grew is still read to
         // its end; the buffer is not cleared first, every byte used is read.
         size_t room = (size_t)std::max<off_t>(size, 0) + 1;
-        std::unique_ptr<uint8[]> data(new (std::nothrow) uint8[room]);
-        size_t got = 0;
+        auto data = std::make_shared<save_bytes>(room);
+        size_t got = data->Data() != nullptr ? ReadInPieces(file, size_t(size), data->Data()) : 0;
         for (;;) {
-            if (data == nullptr)
+            if (data->Data() == nullptr)
                 return false;
+            room = data->Capacity();
             if (got == room) {
                 if (room > limit)
                     return false;
                 size_t larger = std::min(limit + 1, std::max(room * 2, kChunk));
-                std::unique_ptr<uint8[]> grown(new (std::nothrow) uint8[larger]);
-                if (grown != nullptr)
-                    memcpy(grown.get(), data.get(), got);
+                auto grown = std::make_shared<save_bytes>(larger);
+                if (grown->Data() != nullptr)
+                    memcpy(grown->Data(), data->Data(), got);
                 data = std::move(grown);
-                room = larger;
                 continue;
             }
-            ssize_t n = file->Read(data.get() + got, room - got);
+            ssize_t n = file->Read(data->Data() + got, room - got);
             if (n < 0)
                 return false;
             if (n == 0)
@@ -152,16 +161,61 @@ public:
         }
         if (got > limit)
             return false;
-        fData = std::move(data);
-        fSize = got;
+        data->size = got;
+        fBytes = std::move(data);
         fPosition = 0;
         return true;
     }
 
 private:
+    // A large plain file is read in a few pieces at once: copying it out of
+    // the system's cache is bound by memory, which one thread does not fill.
+    // Only a plain file, whose reads at a place may run side by side; the
+    // stream is left after the bytes read. The count of bytes read, 0 when
+    // it was not done or a piece came short (a file that shrank).
+    static size_t ReadInPieces(BFile* file, size_t size, uint8* to)
+    {
+        constexpr size_t kPieces = 4;
+        const BFile& plain = *file;
+        if (size < 2 * kChunk || typeid(plain) != typeid(BFile) || file->Position() != 0)
+            return 0;
+        struct piece {
+            BFile* file;
+            off_t at;
+            size_t size;
+            uint8* to;
+            bool whole;
+            pthread_t thread;
+            bool started;
+            static void* Run(void* self)
+            {
+                piece* p = static_cast<piece*>(self);
+                p->whole = p->file->ReadAt(p->at, p->to, p->size) == ssize_t(p->size);
+                return nullptr;
+            }
+        } pieces[kPieces];
+        for (size_t i = 0; i < kPieces; i++) {
+            const size_t from = size / kPieces * i;
+            const size_t end = i + 1 == kPieces ? size : size / kPieces * (i + 1);
+            pieces[i] = {file, off_t(from), end - from, to + from, false, {}, false};
+            if (i > 0)
+                pieces[i].started
+                    = pthread_create(&pieces[i].thread, nullptr, &piece::Run, &pieces[i]) == 0;
+        }
+        for (piece& p : pieces)
+            if (!p.started)
+                piece::Run(&p);
+        bool whole = true;
+        for (piece& p : pieces) {
+            if (p.started)
+                pthread_join(p.thread, nullptr);
+            whole = whole && p.whole;
+        }
+        return whole && file->Seek(off_t(size), SEEK_SET) == off_t(size) ? size : 0;
+    }
+
     static constexpr size_t kChunk = 1u << 20;
-    std::unique_ptr<uint8[]> fData;
-    size_t fSize = 0;
+    std::shared_ptr<save_bytes> fBytes;
     off_t fPosition = 0;
 };
 
@@ -236,44 +290,6 @@ void log_lines(const std::vector<std::string>& lines)
         log_line(line.c_str());
 }
 
-// The hash of a block of bytes, taken on a thread of its own while the caller
-// goes on; where no thread can be had, at once.
-class side_hash {
-public:
-    side_hash(const void* data, size_t size) : fData(data), fSize(size)
-    {
-        fStarted = pthread_create(&fThread, nullptr, &side_hash::Run, this) == 0;
-        if (!fStarted)
-            Run(this);
-    }
-    ~side_hash() { Value(); }
-    side_hash(const side_hash&) = delete;
-    side_hash& operator=(const side_hash&) = delete;
-
-    uint64 Value()
-    {
-        if (fStarted) {
-            pthread_join(fThread, nullptr);
-            fStarted = false;
-        }
-        return fHasher.Value();
-    }
-
-private:
-    static void* Run(void* self)
-    {
-        side_hash* me = static_cast<side_hash*>(self);
-        me->fHasher.Add(me->fData, me->fSize);
-        return nullptr;
-    }
-
-    const void* fData;
-    size_t fSize;
-    record_hasher fHasher;
-    pthread_t fThread {};
-    bool fStarted = false;
-};
-
 // Names and pictures are C strings everywhere they are used.
 bool sets_sound(const CreatureSet& creatures, const ObjectSet& objects)
 {
@@ -316,6 +332,92 @@ bool check_save_header(const save_header& header)
 
 namespace {
 
+// The levels' tile arrays copied and checked on a few threads of their own
+// (only the game's own code runs there) while the reading goes on: from a
+// place in the file on, as far as a game's level records stand there one
+// after the other. The reading then takes them level by level, with its
+// every line and check.
+class tiles_ahead {
+public:
+    tiles_ahead(const MemoryFile& input, size_t first, int32 count)
+        : fFirst(first), fAhead(size_t(count))
+    {
+        const uint8* data = static_cast<const uint8*>(input.Data());
+        for (size_t at = first; fRecords.size() < fAhead.size() && at < input.Size();) {
+            const size_t length = Dungeon::StrictRecordLength(
+                data + at, input.Size() - at, int32(fRecords.size() + 1));
+            if (length == 0)
+                break;
+            // The tiles are allocated here, not by the helpers: memory a
+            // thread allocates stays with its own pool when it is freed.
+            const size_t count = (length - kRecordHead) / sizeof(Tile);
+            fAhead[fRecords.size()].tiles = Dungeon::AllocateTiles(count, false);
+            fAhead[fRecords.size()].count = count;
+            fRecords.push_back(data + at);
+            at += length;
+        }
+        // Copying is bound by memory, which a few threads fill.
+        while (fStarted < kHelpers && fStarted < fRecords.size()
+            && pthread_create(&fHelpers[fStarted], nullptr, &tiles_ahead::Run, this) == 0)
+            fStarted++;
+    }
+    ~tiles_ahead() { Join(); }
+    tiles_ahead(const tiles_ahead&) = delete;
+    tiles_ahead& operator=(const tiles_ahead&) = delete;
+
+    size_t First() const { return fFirst; }
+
+    // The levels read ahead, their creatures checked against `creatureIds`;
+    // a level not read ahead has no tiles.
+    std::vector<Dungeon::TilesAhead>& Take(std::span<const uint32> creatureIds)
+    {
+        Join();
+        for (size_t i = 0; i < fRecords.size(); i++)
+            Dungeon::CheckTilesAhead(creatureIds, &fAhead[i]);
+        return fAhead;
+    }
+
+private:
+    static void* Run(void* self)
+    {
+        tiles_ahead* me = static_cast<tiles_ahead*>(self);
+        for (size_t i; (i = me->fNext.fetch_add(1)) < me->fRecords.size();)
+            Dungeon::ReadTilesAhead(me->fRecords[i], &me->fAhead[i]);
+        return nullptr;
+    }
+
+    void Join()
+    {
+        // Without a thread, here.
+        if (fStarted == 0)
+            Run(this);
+        for (size_t i = 0; i < fStarted; i++)
+            pthread_join(fHelpers[i], nullptr);
+        fStarted = 0;
+    }
+
+    static constexpr size_t kHelpers = 4;
+    // The mark and the info block before a record's tiles.
+    static constexpr size_t kRecordHead = 24;
+    size_t fFirst;
+    std::vector<const uint8*> fRecords;
+    std::vector<Dungeon::TilesAhead> fAhead;
+    std::atomic<size_t> fNext {0};
+    pthread_t fHelpers[kHelpers];
+    size_t fStarted = 0;
+};
+
+// Where a game's level records would start, were they all of the size the
+// program makes its levels, so that reading them ahead need not wait for the
+// sets before them; the reading checks it was so.
+size_t levels_guessed(const MemoryFile& input, int32 count)
+{
+    constexpr size_t kSide = 128;
+    constexpr size_t kRecord = 24 + kSide * kSide * sizeof(Tile);
+    const size_t all = size_t(count) * kRecord;
+    return input.Size() >= all + size_t(input.Position()) ? input.Size() - all : SIZE_MAX;
+}
+
 // Every line of a save but the last; true when every record was written.
 // The records go straight to `file`, which gathers them into large writes.
 bool write_records(Game& game, BFile* file)
@@ -346,6 +448,9 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
 {
     auto left
         = [&input] { return input.Size() - std::min<size_t>(input.Size(), input.Position()); };
+    std::optional<tiles_ahead> ahead;
+    if (size_t guess = levels_guessed(input, game.level_count()); guess != SIZE_MAX)
+        ahead.emplace(input, guess, game.level_count());
     log_line("Loading creatures..");
     auto data = static_cast<const uint8*>(input.Data());
     if (game.creatures.Load(&input, game.creature_infos) != B_OK)
@@ -364,6 +469,13 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
     // The reading finds the occupied squares, so the check need not walk the tiles again.
     occupied_squares occupied(size_t(game.level_count()));
     seen->assign(size_t(game.level_count()), 0);
+    input.Bytes()->levels.clear();
+    // Guessed wrong: read ahead from where the levels are.
+    if (ahead.has_value() && ahead->First() != size_t(input.Position()))
+        ahead.reset();
+    if (!ahead.has_value())
+        ahead.emplace(input, size_t(input.Position()), game.level_count());
+    std::vector<Dungeon::TilesAhead>& tiles = ahead->Take(creatureIds);
     for (int32 i = 0; i < game.level_count(); i++) {
         char line[64];
         snprintf(line, sizeof(line), "Loading dungeon level %d", (int)(i + 1));
@@ -371,11 +483,12 @@ std::string read_records(Game& game, MemoryFile& input, std::vector<char>* seen)
         size_t start = input.Size() - left();
         bool explored = false;
         int32 status = game.levels[i].LoadStrict(
-            &input, i + 1, creatureIds, &occupied[size_t(i)], &explored);
+            &input, i + 1, creatureIds, &occupied[size_t(i)], &explored, &tiles[size_t(i)]);
         (*seen)[size_t(i)] = explored;
         if (status != record_ok)
             return level_failure(i + 1, game.level_count(), status,
                 static_cast<const uint8*>(input.Data()) + start, input.Size() - start);
+        input.Bytes()->levels.emplace_back(start, input.Size() - left() - start);
     }
     if (!sets_sound(game.creatures, game.objects))
         return "a name in the game is damaged";
@@ -436,17 +549,17 @@ std::unique_ptr<Game> read_game(BFile* file, Graphics* graphics, CreatureInfoSet
         game->AddLevels(header.level_count);
         game->current_level = header.current_level;
         std::vector<char> seen;
-        // The file's stamp is wanted only if it loads, but costs a pass over
-        // every byte: it is taken beside the reading, on a thread of its own.
-        side_hash stamping(input.Data(), input.Size());
+        // The file's stamp is wanted only if it loads and its record file is
+        // read, but costs a pass over every byte: it is taken beside the
+        // reading and after it, on a thread of its own.
+        game->loaded_hash = std::make_unique<save_hash>(input.Bytes());
         failure = read_records(*game, input, &seen);
-        const uint64 stamp = stamping.Value();
         if (!failure.empty())
             game.reset();
         else {
             // Its record, from what the save holds, until its record file says more.
             game->loaded_stamp.size = uint64(input.Size());
-            game->loaded_stamp.hash = stamp;
+            game->read_from = input.Bytes();
             start_record(&game->record, *game->creatures.Find(1), game->level_count(),
                 deepest_seen(*game, seen), true);
         }
@@ -540,7 +653,10 @@ void MainWindow::Load(BFile* file, dungeon_kind first)
     watch_record(&game->record);
 
     log_line("Load complete");
-    replay::game_loaded(*game);
+    // The recording's keyframe of the load is taken from the bytes read;
+    // the game holds them no longer than that.
+    replay::game_loaded(*game, std::move(game->read_from));
+    game->read_from.reset();
     if (dungeon_view != nullptr) {
         dungeon_view->ScrollToPlayer();
         dungeon_view->UpdateMap();

@@ -7,9 +7,11 @@
 #include "game/Game.h"
 #include "game/MainWindowPanels.h"
 #include "game/Morgue.h"
+#include "game/SaveBytes.h"
 #include "ui/IconView.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,7 +59,7 @@ std::vector<uint32> holdings(Game& game)
 
 class Recorder {
 public:
-    void Start(Game& game, bool loaded)
+    void Start(Game& game, bool loaded, std::shared_ptr<const save_bytes> read = nullptr)
     {
         Close();
         this->game = &game;
@@ -81,7 +83,8 @@ public:
             return;
         writer.Buffer().clear();
         writer.Header(h);
-        WholeKeyframe();
+        last.clear();
+        Keyframe(true, std::move(read));
         game.record.recording = Name();
         fresh = loaded;
     }
@@ -91,6 +94,7 @@ public:
     // begins, it goes on there and the one just begun goes.
     void Resumed(Game& game)
     {
+        Settle();
         if (fd < 0 || &game != this->game) {
             game.record.recording.clear();
             return;
@@ -124,10 +128,11 @@ public:
         fresh = false;
     }
 
-    void Loaded(Game& game)
+    void Loaded(Game& game, std::shared_ptr<const save_bytes> read)
     {
+        Settle();
         if (fd < 0) {
-            Start(game, true);
+            Start(game, true, std::move(read));
             return;
         }
         this->game = &game;
@@ -135,7 +140,7 @@ public:
         writer.Event(kind_load, turn);
         // Every section, but as changes: a load mid-game mostly loads what
         // was there.
-        Keyframe(true);
+        Keyframe(true, std::move(read));
     }
 
     // Before a step: a keyframe when one is due.
@@ -152,6 +157,7 @@ public:
 
     void Event(record_kind kind, const void* payload, size_t size)
     {
+        Settle();
         if (fd < 0)
             return;
         fresh = false;
@@ -171,6 +177,7 @@ public:
 
     void Step(direction dir)
     {
+        Settle();
         if (fd < 0)
             return;
         uint8 d = uint8(dir);
@@ -182,6 +189,7 @@ public:
 
     void Level(int32 index)
     {
+        Settle();
         if (fd < 0)
             return;
         Event(kind_level, &index, 4);
@@ -192,6 +200,7 @@ public:
 
     void Input(Game& game)
     {
+        Settle();
         if (fd < 0 || &game != this->game)
             return;
         std::vector<uint32> now = holdings(game);
@@ -204,6 +213,7 @@ public:
 
     void Ended(Game& game, end_reason why)
     {
+        Settle();
         if (fd < 0 || &game != this->game)
             return;
         sections state;
@@ -215,6 +225,7 @@ public:
 
     void Close()
     {
+        Settle();
         if (fd >= 0)
             close(fd);
         fd = -1;
@@ -320,32 +331,96 @@ private:
         fd = -1;
     }
 
-    void WholeKeyframe()
-    {
-        last.clear();
-        Keyframe(true);
-    }
-
-    void Keyframe(bool whole)
-    {
-        std::vector<bool> which(size_t(game->level_count()) + 1, whole);
-        which[0] = true;
-        if (!whole) {
-            for (size_t i = 1; i < touched.size() && i < which.size(); i++)
-                which[i] = touched[i];
-        }
-        which[size_t(game->current_level) + 1] = true;
-        // The live state, last, is held at every keyframe it changed.
-        which.push_back(true);
+    // A keyframe taken, to be compared, written and kept as the last.
+    struct taken {
+        int32 turn = 0, level = 0;
+        rng_state rng;
         sections now;
-        if (!capture_keyframe(*game, &now, &which)) {
+        std::vector<bool> which;
+        // The save's bytes the levels' sections are, left empty in `now`.
+        std::shared_ptr<const save_bytes> read;
+    };
+
+    // `read`, when it holds every level's record, gives the levels' sections:
+    // those bytes are what saving the levels just loaded writes.
+    void Keyframe(bool whole, std::shared_ptr<const save_bytes> read = nullptr)
+    {
+        taken k;
+        k.which.assign(size_t(game->level_count()) + 1, whole);
+        k.which[0] = true;
+        if (!whole) {
+            for (size_t i = 1; i < touched.size() && i < k.which.size(); i++)
+                k.which[i] = touched[i];
+        }
+        k.which[size_t(game->current_level) + 1] = true;
+        // The live state, last, is held at every keyframe it changed.
+        k.which.push_back(true);
+        if (read != nullptr && read->levels.size() == size_t(game->level_count()))
+            k.read = std::move(read);
+        std::vector<bool> captured = k.which;
+        if (k.read != nullptr)
+            std::fill(captured.begin() + 1, captured.end() - 1, false);
+        if (!capture_keyframe(*game, &k.now, &captured)) {
             Fail(path, "the game's state could not be written");
             return;
         }
+        k.turn = turn;
+        k.level = game->current_level + 1;
+        k.rng = capture_rng();
+        // The level the player stands on goes on changing until it is left:
+        // the next keyframe holds it wherever the player is by then.
+        touched.assign(k.which.size(), false);
+        touched[size_t(game->current_level) + 1] = true;
+        if (k.read == nullptr) {
+            Write(k);
+            return;
+        }
+        job = std::make_unique<taken>(std::move(k));
+        working = pthread_create(&worker, nullptr, &Recorder::Work, this) == 0;
+        if (!working)
+            Work(this);
+    }
+
+    static void* Work(void* self)
+    {
+        Recorder* me = static_cast<Recorder*>(self);
+        me->Write(*me->job);
+        me->job.reset();
+        return nullptr;
+    }
+
+    // Waits for a keyframe being written on its own thread.
+    void Settle()
+    {
+        if (working)
+            pthread_join(worker, nullptr);
+        working = false;
+    }
+
+    void Write(taken& k)
+    {
+        sections& now = k.now;
         // A section long held as changes is held whole again, so a seek
         // rebuilds it from a few.
         if (last.size() != now.size())
             last.assign(now.size(), bytes());
+        if (k.read != nullptr) {
+            for (size_t i = 1; i + 1 < now.size(); i++) {
+                if (!k.which[i])
+                    continue;
+                const auto [at, length] = k.read->levels[i - 1];
+                const uint8* level = k.read->Data() + at;
+                // The same as at the last keyframe: neither held nor kept again.
+                if (!last[i].empty() && last[i].size() == length
+                    && memcmp(last[i].data(), level, length) == 0) {
+                    k.which[i] = false;
+                    continue;
+                }
+                now[i].assign(level, level + length);
+            }
+            k.read.reset();
+        }
+        const std::vector<bool>& which = k.which;
         // A continued recording's chains start again: its old ones only
         // make a seek read a little further back.
         if (chain.size() != now.size())
@@ -353,18 +428,13 @@ private:
         std::vector<bool> entire(now.size(), false);
         for (size_t i = 0; i < now.size(); i++)
             entire[i] = chain[i] >= keyframe_spacing().whole_every;
-        std::vector<bool> held = writer.Keyframe(
-            turn, game->current_level + 1, capture_rng(), last, now, which, &entire);
+        std::vector<bool> held = writer.Keyframe(k.turn, k.level, k.rng, last, now, which, &entire);
         for (size_t i = 0; i < now.size(); i++) {
             if (held[i])
                 chain[i] = entire[i] || last[i].empty() ? 0 : chain[i] + 1;
             if (which[i])
                 last[i] = std::move(now[i]);
         }
-        // The level the player stands on goes on changing until it is left:
-        // the next keyframe holds it wherever the player is by then.
-        touched.assign(which.size(), false);
-        touched[size_t(game->current_level) + 1] = true;
         Flush();
     }
 
@@ -389,6 +459,11 @@ private:
 
     Game* game = nullptr;
     int fd = -1;
+    // While `working`, the keyframe `job` is written by `worker`, which alone
+    // touches the writer, the file and the last keyframe's sections.
+    std::unique_ptr<taken> job;
+    pthread_t worker {};
+    bool working = false;
     Writer writer;
     sections last;
     // Changes written of each section since it was last written whole.
@@ -432,11 +507,11 @@ void game_started(Game& game)
         recorder().Start(game, false);
 }
 
-void game_loaded(Game& game)
+void game_loaded(Game& game, std::shared_ptr<const save_bytes> read)
 {
     object_use_observer = item_used;
     if (recording_enabled())
-        recorder().Loaded(game);
+        recorder().Loaded(game, std::move(read));
 }
 
 void step(direction dir)

@@ -6,7 +6,10 @@
 // the recording with each keyframe (every kKeyframeInterval turns), and at
 // the end or when the game is kept, so a recording cut short by a crash
 // still plays up to its last keyframe. It never draws a random number and
-// never touches what the game saves.
+// never touches what the game saves. The keyframe of a load alone is
+// finished on a thread of its own: its levels are the bytes the load read,
+// which nothing changes, and comparing and deflating 19 of them is most of a
+// load's time. Every later call waits for it first.
 //
 // Recordings live in $XDG_DATA_HOME/drekmor/replays/NAME-YYYYMMDD-HHMMSS.dkr.
 // A failure to write one is said once on standard error and never stops the
@@ -16,11 +19,13 @@
 #include "core/misc.h"
 #include "game/replay/Recording.h"
 
+#include <memory>
 #include <string>
 
 class BMessage;
 class Creature;
 class Game;
+class save_bytes;
 
 namespace replay {
 
@@ -32,8 +37,10 @@ void set_recording_enabled(bool on);
 // first keyframe is the whole game.
 void game_started(Game& game);
 // A game was loaded: into the running recording as a load and a whole
-// keyframe, or, with none running, a new recording from it.
-void game_loaded(Game& game);
+// keyframe, or, with none running, a new recording from it. `read` is what
+// it was loaded from, when known: the keyframe's levels are its bytes, and
+// the keyframe is written on a thread of its own.
+void game_loaded(Game& game, std::shared_ptr<const save_bytes> read = nullptr);
 // The loaded game's record has been read from beside its file: a kept
 // game goes on writing the recording it was kept with, when that ends in
 // the state loaded. The record names the recording written either way.

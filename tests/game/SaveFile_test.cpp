@@ -370,6 +370,12 @@ TEST_F(SaveFileTest, DamagedFilesAreRefusedAndTheGameStaysAsItWas)
             "level 1 of 2 is damaged"},
         {"tile names a missing creature", patched(firstTile + 28, &huge, 4),
             "level 1 of 2 is damaged"},
+        // The levels' tiles are read ahead, the last level's last tile too.
+        {"last tile names a missing creature", patched(good.size() - 72 + 28, &huge, 4),
+            "level 2 of 2 is damaged"},
+        {"last tile picture without end", patched(good.size() - 72, noZero, sizeof(noZero)),
+            "level 2 of 2 is damaged"},
+        {"last level's mark", patched(firstLevel + 1179672, "GNUX", 4), "level 2 of 2 is damaged"},
     };
 
     Dungeon* running = Level();

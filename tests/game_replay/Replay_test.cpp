@@ -427,6 +427,53 @@ TEST_F(ReplayTest, EveryWayAGameGoesPlaysBackTheSame)
     }
 }
 
+// The keyframe after a load is taken from the file's bytes, not from a save
+// of the game: it must hold the very game loaded, every level, whether the
+// level changed since the last keyframe or not.
+TEST_F(ReplayTest, TheKeyframeOfALoadHoldsTheGameLoaded)
+{
+    Start(3, 2718);
+    Wander(30, 21);
+    const std::string file = std::string(getenv("XDG_DATA_HOME")) + "/kept.save";
+    window->Lock();
+    {
+        BFile out(file.c_str(), B_READ_WRITE | B_CREATE_FILE | B_ERASE_FILE);
+        window->Save(&out);
+    }
+    window->Unlock();
+    window->PostMessage(MSG_LEVEL_DOWN);
+    settle();
+    Wander(20, 22);
+    replay::sections loaded;
+    window->Lock();
+    {
+        BFile in(file.c_str(), B_READ_ONLY);
+        window->Load(&in);
+    }
+    ASSERT_TRUE(replay::capture_state(*window->game, &loaded));
+    window->Unlock();
+    settle();
+    // Played on at once: the steps come after the keyframe.
+    Wander(5, 23);
+    const int32 turns = replay::current_turn();
+    replay::bytes bytes = Finish();
+    replay::reading r = replay::read_recording(bytes.data(), bytes.size());
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < r.records.size(); i++)
+        if (r.records[i].kind == replay::kind_load)
+            at = i + 1;
+    ASSERT_GT(at, 0u);
+    ASSERT_EQ(r.records[at].kind, replay::kind_keyframe);
+    replay::sections state;
+    ASSERT_TRUE(replay::rebuild_state(r.records, at, r.head.format, &state));
+    ASSERT_EQ(state.size(), loaded.size() + 1);
+    for (size_t i = 0; i < loaded.size(); i++)
+        EXPECT_TRUE(state[i] == loaded[i]) << "section " << i;
+    replay::verdict v = Verify(bytes);
+    EXPECT_FALSE(v.differs) << v.what;
+    EXPECT_EQ(v.turns, turns);
+}
+
 TEST_F(ReplayTest, AChangedInputNamesTheTurnWhereTheGameWentAnotherWay)
 {
     Start(1, 99);
