@@ -208,6 +208,8 @@ public:
     List<Creature> creatures;
 
 private:
+    // Its monsters' turn asks the memory of the level's creatures ahead.
+    friend class Dungeon;
     IdIndex<Creature> index;
     // Where a level's creatures lie in the list: none outside [first, end).
     // Kept as a cover (never too narrow) by every change; found by a walk of

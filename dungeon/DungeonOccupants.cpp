@@ -14,6 +14,7 @@
 #include "creatures/Creature.h"
 #include "creatures/Object.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -177,8 +178,32 @@ void Dungeon::DeleteObject(uint32 id)
 
 void Dungeon::DoAI()
 {
-    if (creatures)
-        creatures->DoAI(info.level);
+    if (!creatures)
+        return;
+    // After a pause the level's creatures and the squares around them are
+    // out of the caches, and each step would wait for its own: asked for all
+    // at once, the waits overlap. Reads nothing the turn does not.
+    if (tiles) {
+        const CreatureSet::Span span = creatures->SpanOf(info.level);
+        const int32 end = std::min<int32>(span.end, creatures->NumCreatures());
+        const int32* at = creatures->levels.data();
+        for (int32 i = span.first; i < end; i++)
+            if (at[i] == info.level)
+                __builtin_prefetch(creatures->CreatureAt(i));
+        for (int32 i = span.first; i < end; i++) {
+            if (at[i] != info.level)
+                continue;
+            const Pos p = creatures->CreatureAt(i)->pos;
+            if (p.x < 1 || p.y < 1 || p.x >= info.width - 1 || p.y >= info.height - 1)
+                continue;
+            for (int32 dy = -1; dy <= 1; dy++) {
+                const Tile* row = tiles + (p.x - 1) + (p.y + dy) * info.width;
+                __builtin_prefetch(row);
+                __builtin_prefetch(reinterpret_cast<const char*>(row) + 3 * sizeof(Tile) - 1);
+            }
+        }
+    }
+    creatures->DoAI(info.level);
 }
 
 void Dungeon::Populate(float usage)
