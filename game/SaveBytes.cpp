@@ -56,40 +56,60 @@ save_bytes::~save_bytes()
     }
 }
 
-save_hash::save_hash(std::shared_ptr<const save_bytes> bytes) : fBytes(std::move(bytes))
+struct save_hash::work {
+    std::shared_ptr<const save_bytes> bytes;
+    std::atomic<bool> stop {false};
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    uint64 value = 0;
+};
+
+save_hash::save_hash(std::shared_ptr<const save_bytes> bytes) : fWork(std::make_shared<work>())
 {
-    fStarted = pthread_create(&fThread, nullptr, &save_hash::Run, this) == 0;
-    if (!fStarted)
-        Run(this);
+    fWork->bytes = std::move(bytes);
+    auto* held = new (std::nothrow) std::shared_ptr<work>(fWork);
+    pthread_t thread;
+    if (held != nullptr && pthread_create(&thread, nullptr, &save_hash::Run, held) == 0)
+        pthread_detach(thread);
+    else {
+        delete held;
+        std::shared_ptr<work> here = fWork;
+        Run(new std::shared_ptr<work>(std::move(here)));
+    }
 }
 
 save_hash::~save_hash()
 {
-    fStop = true;
-    Value();
+    fWork->stop = true;
 }
 
 uint64 save_hash::Value()
 {
-    if (fStarted) {
-        pthread_join(fThread, nullptr);
-        fStarted = false;
-        fBytes.reset();
-    }
-    return fValue;
+    std::unique_lock<std::mutex> guard(fWork->lock);
+    fWork->finished.wait(guard, [this] { return fWork->done; });
+    return fWork->value;
 }
 
-void* save_hash::Run(void* self)
+void* save_hash::Run(void* data)
 {
-    save_hash* me = static_cast<save_hash*>(self);
+    std::unique_ptr<std::shared_ptr<work>> held(static_cast<std::shared_ptr<work>*>(data));
+    work& w = **held;
     record_hasher hasher;
     // In pieces, so that one given up stops soon; the value is the same
     // however the bytes are cut.
     constexpr size_t kPiece = 1u << 20;
-    const uint8* data = me->fBytes != nullptr ? me->fBytes->Data() : nullptr;
-    const size_t size = me->fBytes != nullptr ? me->fBytes->size : 0;
-    for (size_t at = 0; at < size && !me->fStop; at += kPiece)
-        hasher.Add(data + at, std::min(kPiece, size - at));
-    me->fValue = hasher.Value();
+    const uint8* bytes = w.bytes != nullptr ? w.bytes->Data() : nullptr;
+    const size_t size = w.bytes != nullptr ? w.bytes->size : 0;
+    for (size_t at = 0; at < size && !w.stop; at += kPiece)
+        hasher.Add(bytes + at, std::min(kPiece, size - at));
+    // The bytes go back to be kept for the next load as soon as they are read.
+    w.bytes.reset();
+    {
+        std::lock_guard<std::mutex> guard(w.lock);
+        w.value = hasher.Value();
+        w.done = true;
+    }
+    w.finished.notify_all();
     return nullptr;
 }

@@ -11,8 +11,10 @@
 #include "platform/support/SupportDefs.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <utility>
 #include <vector>
@@ -48,7 +50,7 @@ private:
 class save_hash {
 public:
     explicit save_hash(std::shared_ptr<const save_bytes> bytes);
-    // Stops a hash nobody will ask for.
+    // Stops a hash nobody will ask for; does not wait for it.
     ~save_hash();
     save_hash(const save_hash&) = delete;
     save_hash& operator=(const save_hash&) = delete;
@@ -57,11 +59,10 @@ public:
     uint64 Value();
 
 private:
-    static void* Run(void* self);
+    // Shared with the thread, which is never joined: a game the program
+    // ends with (a verified replay, say) leaves no thread unjoined behind.
+    struct work;
+    static void* Run(void* data);
 
-    std::shared_ptr<const save_bytes> fBytes;
-    uint64 fValue = 0;
-    std::atomic<bool> fStop {false};
-    pthread_t fThread {};
-    bool fStarted = false;
+    std::shared_ptr<work> fWork;
 };

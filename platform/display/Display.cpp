@@ -587,8 +587,10 @@ void open_display_later()
 {
     std::lock_guard<std::mutex> lock(choice_lock());
     gOpenLater = true;
-    if (!gHeadlessRequested && !env_headless())
+    if (!gHeadlessRequested && !env_headless()) {
         name_unreachable_session_bus();
+        hold_sdl_pixel_formats();
+    }
 }
 
 bool display_opens_later()

@@ -324,6 +324,10 @@ std::unique_ptr<Display> make_sdl_display(std::string* reason);
 // The SDL display not yet opened, and its opening (open_display_later).
 std::unique_ptr<Display> make_unopened_sdl_display();
 bool open_sdl_display(Display* display, std::string* reason);
+// On the main thread before any other starts: the pixel formats the glyphs'
+// surfaces use, made once and kept, so threads rendering text while the
+// display opens share none that SDL makes meanwhile.
+void hold_sdl_pixel_formats();
 
 // Pixels of the window frames: 0xAARRGGBB words, bytes blue, green, red, alpha.
 inline uint32 pixel_of(rgb_color c)

@@ -1252,6 +1252,12 @@ std::unique_ptr<Display> make_unopened_sdl_display()
     return display;
 }
 
+void hold_sdl_pixel_formats()
+{
+    static SDL_PixelFormat* const held = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    (void)held;
+}
+
 bool open_sdl_display(Display* display, std::string* reason)
 {
     auto* sdl = dynamic_cast<SdlDisplay*>(display);

@@ -152,7 +152,6 @@ TEST_F(PictureTest, ReadAheadHandsEachPictureOverOnce)
 
     std::unique_ptr<BBitmap> ahead(kit::take_prefetched("good"));
     ASSERT_TRUE(ahead);
-    EXPECT_TRUE(firstRan.load());
     std::unique_ptr<BBitmap> again(BTranslationUtils::GetBitmapFile("good"));
     ASSERT_TRUE(again);
     EXPECT_EQ(ahead->Bounds(), again->Bounds());
@@ -165,6 +164,8 @@ TEST_F(PictureTest, ReadAheadHandsEachPictureOverOnce)
     // Once taken or dropped, reads go to the files.
     kit::start_prefetch({good});
     kit::finish_prefetch();
+    // `first` runs beside the decoding: done once the first prefetch is.
+    EXPECT_TRUE(firstRan.load());
     EXPECT_EQ(kit::take_prefetched("good"), nullptr);
     ASSERT_EQ(chdir(here), 0);
     free(here);
