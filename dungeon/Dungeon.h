@@ -140,6 +140,8 @@ public:
     // its mark, info block and size are those LoadStrict takes for level
     // `number`; 0 otherwise. Says nothing: the reading says it.
     static size_t StrictRecordLength(const void* record, size_t left, int32 number);
+    // What stands before a level record's tiles: its mark and info block.
+    static constexpr size_t kRecordHead = sizeof(int32) + sizeof(DungeonInfo);
     // Copies and checks the tiles of a record StrictRecordLength took, but
     // for the creatures they name, which may not be known yet; then
     // CheckTilesAhead checks those. Into `out`'s tiles when they are as many.

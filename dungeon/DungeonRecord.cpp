@@ -274,6 +274,7 @@ size_t Dungeon::StrictRecordLength(const void* record, size_t left, int32 number
 {
     // The mark and the info block's five numbers.
     int32 head[6];
+    static_assert(sizeof(head) == kRecordHead);
     if (record == nullptr || left < sizeof(head))
         return 0;
     memcpy(head, record, sizeof(head));

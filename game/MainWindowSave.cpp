@@ -350,7 +350,7 @@ public:
                 break;
             // The tiles are allocated here, not by the helpers: memory a
             // thread allocates stays with its own pool when it is freed.
-            const size_t count = (length - kRecordHead) / sizeof(Tile);
+            const size_t count = (length - Dungeon::kRecordHead) / sizeof(Tile);
             fAhead[fRecords.size()].tiles = Dungeon::AllocateTiles(count, false);
             fAhead[fRecords.size()].count = count;
             fRecords.push_back(data + at);
@@ -397,8 +397,6 @@ private:
     }
 
     static constexpr size_t kHelpers = 4;
-    // The mark and the info block before a record's tiles.
-    static constexpr size_t kRecordHead = 24;
     size_t fFirst;
     std::vector<const uint8*> fRecords;
     std::vector<Dungeon::TilesAhead> fAhead;
@@ -413,7 +411,7 @@ private:
 size_t levels_guessed(const MemoryFile& input, int32 count)
 {
     constexpr size_t kSide = 128;
-    constexpr size_t kRecord = 24 + kSide * kSide * sizeof(Tile);
+    constexpr size_t kRecord = Dungeon::kRecordHead + kSide * kSide * sizeof(Tile);
     const size_t all = size_t(count) * kRecord;
     return input.Size() >= all + size_t(input.Position()) ? input.Size() - all : SIZE_MAX;
 }
